@@ -1,0 +1,36 @@
+# pennyloft_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>] [TIMEOUT <s>])
+#
+# A Qt Test executable registered with CTest. Every test runs with a fixed time zone and the
+# offscreen platform, so results do not depend on the machine's zone or display.
+function(pennyloft_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+endfunction()
+
+# pennyloft_add_views([SOURCES <c++ files...>] [QML_FILES <qml files...>])
+#
+# Adds a feature's screen classes and QML files to the one QML module `Pennyloft`
+# (target pennyloft_ui). A QML file is addressed by its bare file name inside the module, so
+# each feature keeps its views in its own folder while QML imports just `Pennyloft`.
+function(pennyloft_add_views)
+    cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES" ${ARGN})
+    if(ARG_SOURCES)
+        target_sources(pennyloft_ui PRIVATE ${ARG_SOURCES})
+    endif()
+    if(ARG_QML_FILES)
+        foreach(qml IN LISTS ARG_QML_FILES)
+            get_filename_component(alias "${qml}" NAME)
+            set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS "${alias}")
+        endforeach()
+        qt_target_qml_sources(pennyloft_ui QML_FILES ${ARG_QML_FILES})
+    endif()
+endfunction()
