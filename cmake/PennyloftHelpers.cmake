@@ -25,6 +25,8 @@ function(pennyloft_add_views)
     cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES" ${ARGN})
     if(ARG_SOURCES)
         target_sources(pennyloft_ui PRIVATE ${ARG_SOURCES})
+        # The generated type registration includes each header by its bare name.
+        target_include_directories(pennyloft_ui PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
     if(ARG_QML_FILES)
         foreach(qml IN LISTS ARG_QML_FILES)

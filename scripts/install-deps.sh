@@ -15,8 +15,8 @@ packages=(
     qml6-module-qtcharts qml6-module-qttest
     # libraries
     qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libbenchmark-dev
-    # the font shipped with the program
-    fonts-noto-cjk
+    # the fonts shipped with the program: text and icons
+    fonts-noto-cjk fonts-material-design-icons-iconfont
     # screenshots and window tests: a virtual display with software OpenGL
     xvfb xauth libgl1-mesa-dri
     # schema tests run on a real PostgreSQL server

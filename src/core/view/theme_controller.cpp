@@ -1,0 +1,66 @@
+#include "core/view/theme_controller.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSettings>
+
+ThemeController *ThemeController::instance()
+{
+    static ThemeController *theme = new ThemeController(qApp);
+    return theme;
+}
+
+ThemeController *ThemeController::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+ThemeController::ThemeController(QObject *parent)
+    : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    update();
+}
+
+void ThemeController::setMode(Mode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+QColor ThemeController::primary() const
+{
+    // The blue scheme's primary: #1565C0 on light surfaces, its light tone on dark ones.
+    return m_dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+}
+
+bool ThemeController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The platform announces a changed light/dark setting with one of these on the application.
+    if (watched == qApp && (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange))
+        update();
+    return QObject::eventFilter(watched, event);
+}
+
+void ThemeController::update()
+{
+    const bool dark = m_mode == Mode::Dark || (m_mode == Mode::System && systemPrefersDark());
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    Q_EMIT darkChanged();
+}
+
+bool ThemeController::systemPrefersDark()
+{
+#ifdef Q_OS_WIN
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    return personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0;
+#else
+    // Desktop environments that switch to dark hand the application a dark palette.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+#endif
+}
