@@ -1,0 +1,140 @@
+#include "core/state/live_collection.h"
+
+#include "core/errors/app_error.h"
+#include "core/state/collection_snapshot.h"
+#include "core/store/preferences_store.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+LiveCollection::LiveCollection(std::function<CollectionSource()> watch,
+                               std::chrono::milliseconds retryInterval, QObject *parent)
+    : ObservableState(parent)
+    , m_watch(std::move(watch))
+{
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(retryInterval);
+    connect(&m_retryTimer, &QTimer::timeout, this, &LiveCollection::subscribe);
+}
+
+LiveCollection::~LiveCollection() = default;
+
+void LiveCollection::start()
+{
+    ++m_runId;
+    m_deliveredThisRun = false;
+    m_source = m_watch();
+    run(m_runId);
+}
+
+void LiveCollection::restart()
+{
+    m_retryTimer.stop();
+    dropStream();
+    start();
+}
+
+QCoro::Task<> LiveCollection::run(quint64 runId)
+{
+    const QPointer<LiveCollection> self(this);
+    const std::optional<QJsonArray> snapshot = co_await loadSnapshot(m_source);
+    if (!self || m_runId != runId)
+        co_return; // restarted or released meanwhile
+
+    if (snapshot)
+        deliver(*snapshot); // a snapshot that does not convert is ignored
+    if (m_runId == runId) // a listener may have restarted the collection
+        subscribe();
+}
+
+void LiveCollection::subscribe()
+{
+    try {
+        m_stream = m_source.openStream();
+    } catch (const AppError &) {
+        onStreamFailed();
+        return;
+    }
+    connect(m_stream.get(), &TableStream::delivered, this, &LiveCollection::onDelivered);
+    connect(m_stream.get(), &TableStream::failed, this, &LiveCollection::onStreamFailed);
+    connect(m_stream.get(), &TableStream::ended, this, &LiveCollection::onStreamEnded);
+}
+
+void LiveCollection::onDelivered(const QJsonArray &rows)
+{
+    // A list that does not convert is not saved either: the snapshot keeps the last list the
+    // program could read, so the next offline start still shows it.
+    const quint64 runId = m_runId;
+    if (!deliver(rows)) {
+        onStreamFailed();
+        return;
+    }
+    if (m_runId == runId)
+        saveSnapshot(rows);
+}
+
+void LiveCollection::onStreamFailed()
+{
+    dropStream();
+    const quint64 runId = m_runId;
+    if (!m_deliveredThisRun)
+        deliver({});
+    if (m_runId == runId)
+        m_retryTimer.start();
+}
+
+void LiveCollection::onStreamEnded()
+{
+    dropStream();
+}
+
+void LiveCollection::dropStream()
+{
+    if (!m_stream)
+        return;
+    // This may run inside one of the stream's own signals: delete it once that has returned.
+    m_stream->disconnect(this);
+    m_stream.release()->deleteLater();
+}
+
+bool LiveCollection::deliver(const QJsonArray &rows)
+{
+    try {
+        adoptRows(rows);
+    } catch (const AppError &) {
+        return false;
+    }
+    m_deliveredThisRun = true;
+    markData();
+    return true;
+}
+
+void LiveCollection::saveSnapshot(const QJsonArray &rows)
+{
+    m_pendingSnapshot = PendingSnapshot{rows, m_runId};
+    if (!m_writingSnapshot)
+        writeSnapshots();
+}
+
+QCoro::Task<> LiveCollection::writeSnapshots()
+{
+    const QPointer<LiveCollection> self(this);
+    m_writingSnapshot = true;
+    while (m_pendingSnapshot) {
+        const PendingSnapshot next = *std::exchange(m_pendingSnapshot, std::nullopt);
+        const CollectionSource source = m_source;
+        const QString text = co_await QtConcurrent::run(encodeSnapshot, next.rows);
+        if (!self)
+            co_return;
+        if (next.runId != m_runId)
+            continue; // restarted meanwhile: the new run saves its own lists
+        try {
+            co_await source.store->setString(source.snapshotKey, text);
+        } catch (const AppError &) {
+            // The next delivery writes again.
+        }
+        if (!self)
+            co_return;
+    }
+    m_writingSnapshot = false;
+}
