@@ -1,0 +1,25 @@
+#include "core/format/money_text.h"
+
+#include "core/format/number_text.h"
+
+namespace {
+
+QString prefixText(MoneyPrefix prefix)
+{
+    switch (prefix) {
+    case MoneyPrefix::FullWidthYen:
+        return QStringLiteral("\uFFE5");
+    case MoneyPrefix::YenAndBlank:
+        return QStringLiteral("\u00A5 ");
+    case MoneyPrefix::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString moneyText(double amount, MoneyPrefix prefix)
+{
+    return prefixText(prefix) + fixedText(amount, 2);
+}

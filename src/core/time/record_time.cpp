@@ -1,0 +1,252 @@
+#include "core/time/record_time.h"
+
+#include "core/errors/app_error.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kMicrosecondsPerMillisecond = 1000;
+
+// Reads ISO-8601 text from left to right; a read that does not match consumes nothing.
+class IsoScanner
+{
+public:
+    explicit IsoScanner(QStringView text)
+        : m_text(text)
+    {
+    }
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+
+    bool accept(char c)
+    {
+        if (atEnd() || m_text[m_pos] != QLatin1Char(c))
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    bool atDigit() const { return !atEnd() && isAsciiDigit(m_text[m_pos]); }
+
+    // Exactly `count` ASCII digits as a number.
+    std::optional<int> number(int count)
+    {
+        if (m_pos + count > m_text.size())
+            return std::nullopt;
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const QChar c = m_text[m_pos + i];
+            if (!isAsciiDigit(c))
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        m_pos += count;
+        return value;
+    }
+
+    // A fraction of a second written with at least one digit, in microseconds. Digits beyond
+    // the sixth are dropped rather than rounded, so the value never carries into the next second.
+    std::optional<int> fractionInMicroseconds()
+    {
+        if (!atDigit())
+            return std::nullopt;
+        int value = 0;
+        int scale = 100000;
+        while (atDigit()) {
+            value += (m_text[m_pos].unicode() - '0') * scale;
+            scale /= 10;
+            ++m_pos;
+        }
+        return value;
+    }
+
+private:
+    static bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+enum class Zone { Local, Utc, Offset };
+
+struct ZoneDesignator
+{
+    Zone zone = Zone::Local;
+    int offsetSeconds = 0;
+};
+
+// "Z", "±HH:mm", "±HHmm" or "±HH"; nothing when the text has none.
+std::optional<ZoneDesignator> scanZone(IsoScanner &scanner)
+{
+    if (scanner.accept('Z') || scanner.accept('z'))
+        return ZoneDesignator{Zone::Utc, 0};
+    int sign = 0;
+    if (scanner.accept('+'))
+        sign = 1;
+    else if (scanner.accept('-'))
+        sign = -1;
+    else
+        return std::nullopt;
+    const auto hours = scanner.number(2);
+    if (!hours || *hours > 23)
+        return std::nullopt;
+    std::optional<int> minutes = 0;
+    if (scanner.accept(':') || scanner.atDigit())
+        minutes = scanner.number(2);
+    if (!minutes || *minutes > 59)
+        return std::nullopt;
+    return ZoneDesignator{Zone::Offset, sign * (*hours * 3600 + *minutes * 60)};
+}
+
+void appendPadded(QString &text, int value, int width)
+{
+    text += QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
+
+RecordTime::RecordTime(QDateTime dateTime, int microsecond)
+    : m_dateTime(std::move(dateTime))
+    , m_microsecond(microsecond)
+{
+    if (microsecond < 0 || microsecond >= kMicrosecondsPerMillisecond)
+        throw AppError::invalidArgument(
+            QStringLiteral("Microseconds below the millisecond must be 0 to 999, not %1.").arg(microsecond));
+    if (!m_dateTime.isValid())
+        throw AppError::invalidArgument(QStringLiteral("A record time needs a valid date and time."));
+}
+
+RecordTime RecordTime::now()
+{
+    using namespace std::chrono;
+    const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    // Instants before 1970 do not occur here, so plain division and remainder suffice.
+    return RecordTime(QDateTime::fromMSecsSinceEpoch(micros / kMicrosecondsPerMillisecond, Qt::LocalTime),
+                      int(micros % kMicrosecondsPerMillisecond));
+}
+
+std::optional<RecordTime> RecordTime::fromIsoText(QStringView text)
+{
+    IsoScanner scanner(text);
+    const auto year = scanner.number(4);
+    if (!year || !scanner.accept('-'))
+        return std::nullopt;
+    const auto month = scanner.number(2);
+    if (!month || !scanner.accept('-'))
+        return std::nullopt;
+    const auto day = scanner.number(2);
+    if (!day)
+        return std::nullopt;
+
+    int hour = 0, minute = 0, second = 0, fraction = 0;
+    ZoneDesignator designator;
+    if (!scanner.atEnd()) {
+        if (!scanner.accept('T') && !scanner.accept('t') && !scanner.accept(' '))
+            return std::nullopt;
+        const auto h = scanner.number(2);
+        if (!h || !scanner.accept(':'))
+            return std::nullopt;
+        const auto m = scanner.number(2);
+        if (!m)
+            return std::nullopt;
+        hour = *h;
+        minute = *m;
+        if (scanner.accept(':')) {
+            const auto s = scanner.number(2);
+            if (!s)
+                return std::nullopt;
+            second = *s;
+            if (scanner.accept('.') || scanner.accept(',')) {
+                const auto f = scanner.fractionInMicroseconds();
+                if (!f)
+                    return std::nullopt;
+                fraction = *f;
+            }
+        }
+        const bool blankBeforeZone = scanner.accept(' ');
+        if (auto zone = scanZone(scanner))
+            designator = *zone;
+        else if (blankBeforeZone)
+            return std::nullopt;
+    }
+    if (!scanner.atEnd())
+        return std::nullopt;
+
+    const QDate date(*year, *month, *day);
+    const QTime time(hour, minute, second, fraction / kMicrosecondsPerMillisecond);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime dateTime;
+    switch (designator.zone) {
+    case Zone::Local:
+        dateTime = QDateTime(date, time, Qt::LocalTime);
+        break;
+    case Zone::Utc:
+        dateTime = QDateTime(date, time, Qt::UTC);
+        break;
+    case Zone::Offset:
+        dateTime = QDateTime(date, time, Qt::OffsetFromUTC, designator.offsetSeconds);
+        break;
+    }
+    if (!dateTime.isValid())
+        return std::nullopt;
+    return RecordTime(dateTime, fraction % kMicrosecondsPerMillisecond);
+}
+
+QString RecordTime::toIsoText() const
+{
+    const QDate date = m_dateTime.date();
+    const QTime time = m_dateTime.time();
+    QString text;
+    text.reserve(32);
+    appendPadded(text, date.year(), 4);
+    text += QLatin1Char('-');
+    appendPadded(text, date.month(), 2);
+    text += QLatin1Char('-');
+    appendPadded(text, date.day(), 2);
+    text += QLatin1Char('T');
+    appendPadded(text, time.hour(), 2);
+    text += QLatin1Char(':');
+    appendPadded(text, time.minute(), 2);
+    text += QLatin1Char(':');
+    appendPadded(text, time.second(), 2);
+    text += QLatin1Char('.');
+    appendPadded(text, time.msec(), 3);
+    if (m_microsecond != 0)
+        appendPadded(text, m_microsecond, 3);
+
+    switch (m_dateTime.timeSpec()) {
+    case Qt::UTC:
+        text += QLatin1Char('Z');
+        break;
+    case Qt::OffsetFromUTC:
+    case Qt::TimeZone: {
+        const int offsetMinutes = m_dateTime.offsetFromUtc() / 60;
+        text += offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
+        appendPadded(text, std::abs(offsetMinutes) / 60, 2);
+        text += QLatin1Char(':');
+        appendPadded(text, std::abs(offsetMinutes) % 60, 2);
+        break;
+    }
+    case Qt::LocalTime:
+        break;
+    }
+    return text;
+}
+
+RecordTime RecordTime::toLocal() const
+{
+    return RecordTime(m_dateTime.toLocalTime(), m_microsecond);
+}
+
+QString RecordTime::monthKey() const
+{
+    const QDate localDate = m_dateTime.toLocalTime().date();
+    return QStringLiteral("%1-%2").arg(localDate.year()).arg(localDate.month(), 2, 10, QLatin1Char('0'));
+}
+
+qint64 RecordTime::microsecondsSinceEpoch() const
+{
+    return m_dateTime.toMSecsSinceEpoch() * kMicrosecondsPerMillisecond + m_microsecond;
+}
