@@ -1,0 +1,274 @@
+#include "server/auth/auth_endpoint.h"
+
+#include "server/auth/password_hasher.h"
+#include "server/storage/database.h"
+
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace {
+
+constexpr int MinimumPasswordLength = 6;
+
+HttpReply authError(int status, const QString &errorCode, const QString &message, QJsonObject extra = {})
+{
+    extra.insert(QStringLiteral("code"), status);
+    extra.insert(QStringLiteral("error_code"), errorCode);
+    extra.insert(QStringLiteral("msg"), message);
+    return HttpReply::json(status, extra);
+}
+
+HttpReply invalidCredentials()
+{
+    return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+}
+
+// The HTML form rule for e-mail addresses, which GoTrue also applies.
+bool isValidEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)"
+        R"((?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)"));
+    return email.size() <= 255 && pattern.match(email).hasMatch();
+}
+
+QString normalizedEmail(const QJsonObject &body)
+{
+    return body.value(QStringLiteral("email")).toString().trimmed().toLower();
+}
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonObject userJson(const StoredUser &user)
+{
+    QJsonObject json{
+        {QStringLiteral("id"), user.id},
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("email"), user.email},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("app_metadata"),
+         QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                     {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+        {QStringLiteral("user_metadata"), QJsonObject()},
+        {QStringLiteral("identities"), QJsonArray()},
+        {QStringLiteral("created_at"), user.createdAt},
+        {QStringLiteral("updated_at"), user.updatedAt},
+        {QStringLiteral("is_anonymous"), false},
+    };
+    if (!user.emailConfirmedAt.isEmpty()) {
+        json.insert(QStringLiteral("email_confirmed_at"), user.emailConfirmedAt);
+        json.insert(QStringLiteral("confirmed_at"), user.emailConfirmedAt);
+    } else {
+        json.insert(QStringLiteral("confirmation_sent_at"), user.createdAt);
+    }
+    if (!user.lastSignInAt.isEmpty())
+        json.insert(QStringLiteral("last_sign_in_at"), textOrNull(user.lastSignInAt));
+    return json;
+}
+
+} // namespace
+
+AuthEndpoint::AuthEndpoint(Database &database, const AccessTokens &tokens, ServerClock clock, Options options)
+    : m_database(database)
+    , m_users(database)
+    , m_tokens(tokens)
+    , m_clock(std::move(clock))
+    , m_options(options)
+    , m_throttle(options.signInAttemptLimit, options.signInAttemptWindowSeconds)
+{
+}
+
+QString AuthEndpoint::nowText() const
+{
+    return m_clock().toUTC().toString(Qt::ISODateWithMs);
+}
+
+HttpReply AuthEndpoint::handle(const QHttpServerRequest &request, const QString &route)
+{
+    using Method = QHttpServerRequest::Method;
+    const Method method = request.method();
+    if (route == QStringLiteral("/user") && method == Method::Get)
+        return currentUser(request);
+    if (route == QStringLiteral("/logout") && method == Method::Post)
+        return logout(request);
+
+    const bool isSignUp = route == QStringLiteral("/signup");
+    const bool isToken = route == QStringLiteral("/token");
+    if (!isSignUp && !isToken)
+        return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+    if (method != Method::Post)
+        return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
+    const QJsonObject body = document.object();
+
+    if (isSignUp)
+        return signUp(body);
+    const QString grantType = request.query().queryItemValue(QStringLiteral("grant_type"));
+    if (grantType == QStringLiteral("password"))
+        return signInWithPassword(body);
+    if (grantType == QStringLiteral("refresh_token"))
+        return refreshSession(body);
+    return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
+}
+
+HttpReply AuthEndpoint::sessionReply(const StoredUser &user, const QString &sessionId, const QString &refreshToken)
+{
+    const AccessTokens::Issued access = m_tokens.issue(user.id, user.email, sessionId);
+    return HttpReply::json(200, QJsonObject{
+        {QStringLiteral("access_token"), access.token},
+        {QStringLiteral("token_type"), QStringLiteral("bearer")},
+        {QStringLiteral("expires_in"), access.expiresIn},
+        {QStringLiteral("expires_at"), access.expiresAt},
+        {QStringLiteral("refresh_token"), refreshToken},
+        {QStringLiteral("user"), userJson(user)},
+    });
+}
+
+HttpReply AuthEndpoint::signUp(const QJsonObject &body)
+{
+    const QString email = normalizedEmail(body);
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (email.isEmpty())
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("To signup, please provide your email"));
+    if (!isValidEmail(email))
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+    if (password.isEmpty())
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
+    if (password.size() < MinimumPasswordLength) {
+        return authError(422, QStringLiteral("weak_password"),
+                         QStringLiteral("Password should be at least %1 characters.").arg(MinimumPasswordLength),
+                         {{QStringLiteral("weak_password"), QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
+    }
+
+    const QString now = nowText();
+    StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, PasswordHasher::hash(password),
+                    m_options.requireEmailConfirmation ? QString() : now, now, now, QString()};
+
+    SqlTransaction transaction(m_database);
+    if (!m_users.insert(user))
+        return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+    if (m_options.requireEmailConfirmation) {
+        transaction.commit();
+        return HttpReply::json(200, userJson(user)); // no session until the address is confirmed
+    }
+    user.lastSignInAt = now;
+    m_users.recordSignIn(user.id, now);
+    const QString sessionId = m_users.createSession(user.id, now);
+    const QString refreshToken = m_users.issueRefreshToken(sessionId, user.id, now);
+    transaction.commit();
+    return sessionReply(user, sessionId, refreshToken);
+}
+
+HttpReply AuthEndpoint::signInWithPassword(const QJsonObject &body)
+{
+    const QString email = normalizedEmail(body);
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (email.isEmpty() || password.isEmpty())
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("missing email or phone"));
+
+    const QDateTime now = m_clock();
+    if (m_throttle.isBlocked(email, now)) {
+        return authError(429, QStringLiteral("over_request_rate_limit"),
+                         QStringLiteral("Too many failed sign-in attempts for this email. Please try again later."));
+    }
+
+    std::optional<StoredUser> user = m_users.findByEmail(email);
+    const bool matches = user ? PasswordHasher::verify(user->passwordHash, password)
+                              : (PasswordHasher::verifyAgainstDummy(password), false);
+    if (!matches) {
+        m_throttle.recordFailure(email, now);
+        return invalidCredentials();
+    }
+    m_throttle.reset(email);
+    if (user->emailConfirmedAt.isEmpty())
+        return authError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
+
+    const QString nowString = nowText();
+    SqlTransaction transaction(m_database);
+    m_users.recordSignIn(user->id, nowString);
+    user->lastSignInAt = nowString;
+    const QString sessionId = m_users.createSession(user->id, nowString);
+    const QString refreshToken = m_users.issueRefreshToken(sessionId, user->id, nowString);
+    transaction.commit();
+    return sessionReply(*user, sessionId, refreshToken);
+}
+
+HttpReply AuthEndpoint::refreshSession(const QJsonObject &body)
+{
+    const QString token = body.value(QStringLiteral("refresh_token")).toString();
+    const HttpReply notFound = authError(400, QStringLiteral("refresh_token_not_found"),
+                                         QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    if (token.isEmpty())
+        return notFound;
+
+    SqlTransaction transaction(m_database);
+    const std::optional<StoredRefreshToken> stored = m_users.findRefreshToken(token);
+    if (!stored)
+        return notFound;
+    if (stored->used) {
+        // A rotated token coming back means it leaked or was copied: end the whole session.
+        m_users.endSession(stored->sessionId);
+        transaction.commit();
+        return authError(400, QStringLiteral("refresh_token_already_used"), QStringLiteral("Invalid Refresh Token: Already Used"));
+    }
+    const std::optional<StoredUser> user = m_users.findById(stored->userId);
+    if (!user)
+        return notFound;
+
+    m_users.markRefreshTokenUsed(token);
+    const QString next = m_users.issueRefreshToken(stored->sessionId, user->id, nowText());
+    transaction.commit();
+    return sessionReply(*user, stored->sessionId, next);
+}
+
+HttpReply AuthEndpoint::logout(const QHttpServerRequest &request)
+{
+    const QString token = bearerToken(request);
+    if (token.isEmpty())
+        return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
+    const AccessTokens::Check checked = m_tokens.check(token);
+    if (checked.status != AccessTokens::Status::Valid || checked.claims.role != QStringLiteral("authenticated"))
+        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
+
+    const QString scope = request.query().queryItemValue(QStringLiteral("scope"));
+    SqlTransaction transaction(m_database);
+    if (scope == QStringLiteral("global"))
+        m_users.endSessionsOfUser(checked.claims.userId);
+    else if (scope == QStringLiteral("others"))
+        m_users.endSessionsOfUser(checked.claims.userId, checked.sessionId);
+    else
+        m_users.endSession(checked.sessionId);
+    transaction.commit();
+    return HttpReply::empty(204);
+}
+
+HttpReply AuthEndpoint::currentUser(const QHttpServerRequest &request)
+{
+    const QString token = bearerToken(request);
+    if (token.isEmpty())
+        return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
+    const AccessTokens::Check checked = m_tokens.check(token);
+    if (checked.status == AccessTokens::Status::Expired)
+        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"));
+    if (checked.status != AccessTokens::Status::Valid || checked.claims.role != QStringLiteral("authenticated"))
+        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
+    if (!m_users.sessionExists(checked.sessionId))
+        return authError(403, QStringLiteral("session_not_found"), QStringLiteral("Session from session_id claim in JWT does not exist"));
+    const std::optional<StoredUser> user = m_users.findById(checked.claims.userId);
+    if (!user)
+        return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+    return HttpReply::json(200, userJson(*user));
+}

@@ -1,0 +1,44 @@
+#include "server/http/routing_http_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+
+namespace {
+
+void writeReply(const HttpReply &reply, QHttpServerResponder &&responder)
+{
+    QHttpServerResponse response(reply.contentType, reply.body,
+                                 static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    for (const auto &[name, value] : reply.headers)
+        response.addHeader(name, value);
+    response.write(std::move(responder));
+}
+
+} // namespace
+
+RoutingHttpServer::RoutingHttpServer(Handler handler, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_handler(std::move(handler))
+{
+}
+
+bool RoutingHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    HttpReply reply;
+    try {
+        reply = m_handler(request);
+    } catch (const std::exception &error) {
+        qWarning("pennyloft-server: request to %s failed: %s", qPrintable(request.url().path()), error.what());
+        reply = HttpReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
+    }
+    writeReply(reply, makeResponder(request, socket));
+    return true;
+}
+
+void RoutingHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    writeReply(HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}),
+               makeResponder(request, socket));
+}

@@ -1,0 +1,154 @@
+#include "server/local_server.h"
+
+#include "server/auth/access_tokens.h"
+#include "server/auth/auth_endpoint.h"
+#include "server/auth/jwt_secret_file.h"
+#include "server/http/routing_http_server.h"
+#include "server/rest/rest_endpoint.h"
+#include "server/storage/database.h"
+
+#include <QDir>
+#include <QHttpServerRequest>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <sodium.h>
+
+namespace {
+
+// The publishable key's issue time is fixed, so one secret always yields the same key and a
+// key printed by an earlier start keeps working.
+constexpr qint64 AnonKeyIssuedAt = 1735689600; // 2025-01-01T00:00:00Z
+
+const QString AuthPrefix = QStringLiteral("/auth/v1");
+const QString RestPrefix = QStringLiteral("/rest/v1");
+
+HttpReply gatewayError(const QString &message, const QString &hint)
+{
+    return HttpReply::json(401, QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("hint"), hint}});
+}
+
+bool fail(QString *errorMessage, const QString &text)
+{
+    if (errorMessage)
+        *errorMessage = text;
+    return false;
+}
+
+} // namespace
+
+LocalServer::LocalServer(LocalServerOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_changeFeed(new ChangeFeed(this))
+    , m_httpServer(new RoutingHttpServer([this](const QHttpServerRequest &request) { return dispatch(request); }, this))
+{
+    if (!m_options.clock)
+        m_options.clock = systemClock();
+}
+
+LocalServer::~LocalServer()
+{
+    // The HTTP server goes first, so no request reaches the endpoints while they are torn down.
+    delete m_httpServer;
+    m_httpServer = nullptr;
+}
+
+bool LocalServer::start(QString *errorMessage)
+{
+    if (sodium_init() < 0)
+        return fail(errorMessage, QStringLiteral("The cryptography library could not be initialised"));
+    QDir dataDir(m_options.dataDir);
+    if (!dataDir.exists()) {
+        if (!dataDir.mkpath(QStringLiteral(".")))
+            return fail(errorMessage, QStringLiteral("Cannot create the data folder %1").arg(m_options.dataDir));
+        QFile::setPermissions(dataDir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    const std::optional<QByteArray> secret = JwtSecretFile::loadOrCreate(dataDir.absolutePath(), errorMessage);
+    if (!secret)
+        return false;
+    m_tokens = std::make_unique<AccessTokens>(JwtCodec(*secret), m_options.clock, m_options.accessTokenLifetimeSeconds);
+    m_anonKey = m_tokens->anonKey(AnonKeyIssuedAt);
+
+    m_database = std::make_unique<Database>(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")));
+    if (!m_database->open(errorMessage))
+        return false;
+
+    AuthEndpoint::Options authOptions;
+    authOptions.requireEmailConfirmation = m_options.requireEmailConfirmation;
+    authOptions.signInAttemptLimit = m_options.signInAttemptLimit;
+    authOptions.signInAttemptWindowSeconds = m_options.signInAttemptWindowSeconds;
+    m_auth = std::make_unique<AuthEndpoint>(*m_database, *m_tokens, m_options.clock, authOptions);
+    m_rest = std::make_unique<RestEndpoint>(*m_database, *m_tokens, *m_changeFeed, m_options.clock);
+
+    m_port = m_httpServer->listen(m_options.address, m_options.port);
+    if (m_port == 0) {
+        return fail(errorMessage, QStringLiteral("Cannot listen on %1 port %2; is another server using it?")
+                                      .arg(m_options.address.toString())
+                                      .arg(m_options.port));
+    }
+    return true;
+}
+
+QUrl LocalServer::url() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_options.address.toString());
+    url.setPort(m_port);
+    return url;
+}
+
+quint16 LocalServer::port() const
+{
+    return m_port;
+}
+
+QString LocalServer::anonKey() const
+{
+    return m_anonKey;
+}
+
+QAbstractHttpServer *LocalServer::httpServer()
+{
+    return m_httpServer;
+}
+
+ChangeFeed *LocalServer::changeFeed()
+{
+    return m_changeFeed;
+}
+
+AccessTokenVerifier LocalServer::accessTokenVerifier() const
+{
+    if (!m_tokens)
+        return [](const QString &) -> std::optional<AccessClaims> { return std::nullopt; };
+    return m_tokens->verifier();
+}
+
+HttpReply LocalServer::dispatch(const QHttpServerRequest &request)
+{
+    if (!m_database)
+        return HttpReply::json(503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}});
+
+    const QString path = request.url().path();
+    const bool isAuth = path.startsWith(AuthPrefix + QLatin1Char('/'));
+    const bool isRest = path.startsWith(RestPrefix + QLatin1Char('/'));
+    if (!isAuth && !isRest)
+        return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+
+    // Like the hosted gateway: every call carries the publishable key.
+    QByteArray apiKey = requestHeader(request, QByteArrayLiteral("apikey"));
+    if (apiKey.isEmpty())
+        apiKey = request.query().queryItemValue(QStringLiteral("apikey")).toLatin1();
+    if (apiKey.isEmpty())
+        return gatewayError(QStringLiteral("No API key found in request"), QStringLiteral("No `apikey` request header or url param was found."));
+    const AccessTokens::Check key = m_tokens->check(QString::fromLatin1(apiKey));
+    if (key.status != AccessTokens::Status::Valid || key.claims.role != QStringLiteral("anon"))
+        return gatewayError(QStringLiteral("Invalid API key"), QStringLiteral("Double check your Supabase `anon` or `service_role` API key."));
+
+    if (isAuth)
+        return m_auth->handle(request, path.mid(AuthPrefix.size()));
+    return m_rest->handle(request, path.mid(RestPrefix.size()));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "server/access_claims.h"
+#include "server/change_feed.h"
+#include "server/server_clock.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QAbstractHttpServer;
+class QHttpServerRequest;
+class AccessTokens;
+class AuthEndpoint;
+class Database;
+class RestEndpoint;
+class RoutingHttpServer;
+struct HttpReply;
+
+struct LocalServerOptions
+{
+    QString dataDir;                       // created if missing
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 54321;                  // 0 picks a free port
+    bool requireEmailConfirmation = false;
+
+    qint64 accessTokenLifetimeSeconds = 3600;
+    int signInAttemptLimit = 5;            // failed sign-ins of one e-mail before it is refused…
+    qint64 signInAttemptWindowSeconds = 900; // …for the rest of this window
+    ServerClock clock;                     // empty: the system clock
+};
+
+// The local backend: GoTrue-style sign-in under /auth/v1 and PostgREST-style tables under
+// /rest/v1 over one SQLite file in `dataDir`. Every request must carry the publishable key
+// (`apikey` header or query item); rows are limited to the user of the bearer token.
+class LocalServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LocalServer(LocalServerOptions options, QObject *parent = nullptr);
+    ~LocalServer() override;
+
+    bool start(QString *errorMessage = nullptr); // binds and opens the database
+    QUrl url() const;                            // e.g. http://127.0.0.1:54321
+    quint16 port() const;
+    QString anonKey() const;                     // the publishable key (an HS256 JWT with role "anon")
+    QAbstractHttpServer *httpServer();           // the realtime layer registers its WebSocket upgrade here
+    ChangeFeed *changeFeed();
+    AccessTokenVerifier accessTokenVerifier() const;
+
+private:
+    HttpReply dispatch(const QHttpServerRequest &request);
+
+    LocalServerOptions m_options;
+    quint16 m_port = 0;
+    QString m_anonKey;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<AccessTokens> m_tokens;
+    std::unique_ptr<AuthEndpoint> m_auth;
+    std::unique_ptr<RestEndpoint> m_rest;
+    ChangeFeed *m_changeFeed = nullptr;
+    RoutingHttpServer *m_httpServer = nullptr;
+};
