@@ -51,9 +51,34 @@ begin
 end;
 $$;
 
+-- Runs `statement` and expects it to fail with the SQLSTATE `expected_error` (by default
+-- 42501, insufficient_privilege: a row rule or a missing grant). Any other error passes through.
+create function test.expect_refused(statement text, expected_error text default '42501')
+returns void language plpgsql
+as $$
+begin
+    execute statement;
+    raise exception 'check failed: accepted: %', statement;
+exception when others then
+    if sqlstate <> expected_error then
+        raise;
+    end if;
+end;
+$$;
+
 -- The tables in the order the program's full reset empties them.
 create function test.ledger_tables() returns text[] language sql immutable
 as $$ select array['cashback_records', 'transactions', 'budgets', 'investments', 'accounts'] $$;
+
+-- The stored rows of these accounts and of their budgets, to compare before and after.
+create function test.accounts_with_budgets(account_ids bigint[]) returns jsonb language sql
+as $$
+    select jsonb_build_array(
+        (select jsonb_agg(a order by a.id) from public.accounts as a
+          where a.id = any (account_ids)),
+        (select jsonb_agg(b order by b.id) from public.budgets as b
+          where b.account_id = any (account_ids)))
+$$;
 
 -- Rows as the program inserts them: no id, no user_id, date-times as local wall-clock text.
 create function test.add_account(balance double precision default 0) returns bigint

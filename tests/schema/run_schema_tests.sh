@@ -37,6 +37,7 @@ stop_cluster() {
     rm -rf "$work"
 }
 trap stop_cluster EXIT
+trap 'exit 1' INT TERM
 if [[ ${#as_cluster_owner[@]} -gt 0 ]]; then
     chown postgres: "$work"
 fi

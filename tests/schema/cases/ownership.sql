@@ -47,13 +47,8 @@ begin
         perform test.expect(n = 1, format('%s: A updates the own row', ledger_table));
 
         -- Nor can A hand the own row over to B.
-        begin
-            execute format('update public.%I set user_id = $1 where id = $2', ledger_table)
-                using test.user_b(), own_id;
-            perform test.expect(false, format('%s: A handed a row over to B', ledger_table));
-        exception when insufficient_privilege then
-            null;
-        end;
+        perform test.expect_refused(format('update public.%I set user_id = %L where id = %s',
+                                           ledger_table, test.user_b(), own_id));
 
         perform test.act_as_owner();
         execute format('select count(*) from public.%I where id = $1 and user_id = $2',
@@ -88,15 +83,15 @@ do $$
 declare
     inserts constant text[] := array[
         'insert into public.accounts (name, type, balance, currency, created_time, updated_time, user_id) '
-            'values (''现金'', ''default'', 0, ''CNY'', ''2025-03-01T09:00:00.000'', ''2025-03-01T09:00:00.000'', %s)',
+            'values (''现金'', ''default'', 0, ''CNY'', ''2025-03-01T09:00:00.000'', ''2025-03-01T09:00:00.000'', %1$s)',
         'insert into public.transactions (from_account, amount, type, time, user_id) '
-            'values (1, 30, ''expense'', ''2025-03-07T21:05:00.000'', %s)',
+            'values (1, 30, ''expense'', ''2025-03-07T21:05:00.000'', %1$s)',
         'insert into public.budgets (month, account_id, limit_amount, used_amount, user_id) '
-            'values (''2025-03'', $1, 3000, 0, %s)',
+            'values (''2025-03'', %2$s, 3000, 0, %1$s)',
         'insert into public.cashback_records (expense_transaction_id, cashback_amount, receive_account, time, user_id) '
-            'values ($2, 5, 1, ''2025-03-08T10:00:00.000'', %s)',
+            'values (%3$s, 5, 1, ''2025-03-08T10:00:00.000'', %1$s)',
         'insert into public.investments (name, type, cost, current_value, update_time, user_id) '
-            'values (''余额宝'', ''financial_product'', 100, 100, ''2025-03-07T15:00:00.000'', %s)'
+            'values (''余额宝'', ''financial_product'', 100, 100, ''2025-03-07T15:00:00.000'', %1$s)'
     ];
     account bigint;
     expense bigint;
@@ -109,20 +104,15 @@ begin
 
     foreach statement in array inserts loop
         -- Left out, as the program does: the signed-in user becomes the owner.
-        perform test.act_as(test.user_a());
-        execute format(statement || ' returning user_id', 'default') into owner using account, expense;
+        execute format(statement || ' returning user_id', 'default', account, expense) into owner;
         perform test.expect(owner = test.user_a(), format('user_id filled with A by: %s', statement));
 
         -- Given as the own id: accepted.
-        execute format(statement, quote_literal(test.user_a())) using account, expense;
+        execute format(statement, quote_literal(test.user_a()), account, expense);
 
         -- Claiming another user: refused.
-        begin
-            execute format(statement, quote_literal(test.user_b())) using account, expense;
-            perform test.expect(false, format('insert as B accepted: %s', statement));
-        exception when insufficient_privilege then
-            null;
-        end;
+        perform test.expect_refused(
+            format(statement, quote_literal(test.user_b()), account, expense));
     end loop;
 end;
 $$;
@@ -150,12 +140,7 @@ begin
 
     foreach call in array calls loop
         perform test.act_as_anon();
-        begin
-            execute call;
-            perform test.expect(false, format('anon ran: %s', call));
-        exception when insufficient_privilege then
-            null;
-        end;
+        perform test.expect_refused(call);
     end loop;
 end;
 $$;
