@@ -134,3 +134,51 @@ begin
         format('rows changed: before %s, after %s', before_change, after_change));
 end;
 $$;
+
+-- The point of doing the addition in the backend: a change made while another request's change
+-- of the same row is still open lands on top of it instead of overwriting it. Two more
+-- sessions play two requests; the second one's call waits on the first one's open transaction.
+create extension dblink;
+
+do $$
+declare
+    session text := format('dbname=%s host=%s port=%s user=postgres', current_database(),
+                           current_setting('unix_socket_directories'), current_setting('port'));
+    request text;
+    account bigint;
+    second_pid int;
+    balance double precision;
+begin
+    perform dblink_connect('first', session);
+    perform dblink_connect('second', session);
+    foreach request in array array['first', 'second'] loop
+        perform dblink_exec(request, 'set request.jwt.claims to ' ||
+            quote_literal(json_build_object('sub', test.user_a())::text));
+        perform dblink_exec(request, 'set role authenticated');
+    end loop;
+    select id into account from dblink('first', 'select test.add_account(100)') as r(id bigint);
+    select pid into second_pid from dblink('second', 'select pg_backend_pid()') as r(pid int);
+
+    perform dblink_exec('first', 'begin');
+    perform * from dblink('first', format(
+        'select public.adjust_account_balance(%s, 1)', account)) as r(done text);
+    perform dblink_send_query('second', format(
+        'select public.adjust_account_balance(%s, 2)', account));
+    for attempt in 1..500 loop
+        perform pg_stat_clear_snapshot();
+        exit when exists (select from pg_stat_activity
+                           where pid = second_pid and wait_event_type = 'Lock');
+        perform test.expect(attempt < 500, 'the second request waits for the first one');
+        perform pg_sleep(0.01);
+    end loop;
+    perform dblink_exec('first', 'commit');
+    perform * from dblink_get_result('second') as r(done text);
+
+    select b into balance from dblink('first', format(
+        'select balance from public.accounts where id = %s', account)) as r(b double precision);
+    perform test.expect(balance = 103, format('two overlapping changes gave %s, expected 103',
+                                              balance));
+    perform dblink_disconnect('first');
+    perform dblink_disconnect('second');
+end;
+$$;
