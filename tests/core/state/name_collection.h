@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/errors/app_error.h"
+#include "core/state/live_collection.h"
+
+#include <QStringList>
+
+// A live collection of rows {"id": number, "name": text}, kept as the list of names.
+class NameCollection : public LiveCollection
+{
+public:
+    NameCollection(std::function<CollectionSource()> watch, std::chrono::milliseconds retryInterval)
+        : LiveCollection(std::move(watch), retryInterval)
+    {
+        start();
+    }
+
+    const QStringList &value() const { return m_names; }
+
+protected:
+    void adoptRows(const QJsonArray &rows) override
+    {
+        QStringList names;
+        for (const QJsonValue &row : rows) {
+            const QJsonValue name = row.toObject().value(QStringLiteral("name"));
+            if (!name.isString())
+                throw AppError::format(QStringLiteral("row without a name"));
+            names.append(name.toString());
+        }
+        m_names = names;
+    }
+
+private:
+    QStringList m_names;
+};

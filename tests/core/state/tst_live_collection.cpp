@@ -1,0 +1,272 @@
+#include "fake_table_stream.h"
+#include "name_collection.h"
+
+#include "core/state/collection_snapshot.h"
+#include "core/store/preferences_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kKey = QStringLiteral("cache_names");
+
+QJsonArray rows(std::initializer_list<std::pair<qint64, QString>> idsAndNames)
+{
+    QJsonArray array;
+    for (const auto &[id, name] : idsAndNames)
+        array.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}});
+    return array;
+}
+
+bool idAbove2e12(const QJsonObject &row)
+{
+    const QJsonValue id = row.value(QStringLiteral("id"));
+    return id.isDouble() && id.toDouble() > 2000000000000.0;
+}
+
+// One collection over a temporary preferences store and fake streams, with the history of the
+// lists it delivered.
+struct Fixture
+{
+    QTemporaryDir dir;
+    PreferencesStore store{dir.path()};
+    FakeStreams streams;
+    std::function<bool(const QJsonObject &)> dropFromSnapshot;
+    std::unique_ptr<NameCollection> collection;
+    QList<QStringList> delivered;
+
+    void setSnapshot(const QString &text) { QCoro::waitFor(store.setString(kKey, text)); }
+    std::optional<QString> snapshot() { return QCoro::waitFor(store.getString(kKey)); }
+
+    void start(std::chrono::milliseconds retryInterval = 50ms)
+    {
+        collection = std::make_unique<NameCollection>(
+            [this] {
+                return CollectionSource{[this] { return streams.open(); }, &store, kKey, dropFromSnapshot};
+            },
+            retryInterval);
+        QObject::connect(collection.get(), &ObservableState::changed, collection.get(),
+                         [this] { delivered.append(collection->value()); });
+    }
+};
+
+} // namespace
+
+class TestLiveCollection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void snapshotFirstThenStreamAndSnapshotRewritten()
+    {
+        Fixture f;
+        f.setSnapshot(encodeSnapshot(rows({{1, "old"}})));
+        f.start();
+        QCOMPARE(f.collection->status(), ObservableState::Status::Loading);
+
+        QTRY_VERIFY(f.streams.current());
+        QCOMPARE(f.delivered, (QList<QStringList>{{"old"}}));
+        QCOMPARE(f.collection->status(), ObservableState::Status::Data);
+
+        // Columns the program does not read stay in the snapshot.
+        QJsonArray fromBackend = rows({{2, "new"}, {1, "old"}});
+        QJsonObject first = fromBackend[0].toObject();
+        first.insert(QStringLiteral("user_id"), QStringLiteral("u-1"));
+        fromBackend[0] = first;
+        Q_EMIT f.streams.current()->delivered(fromBackend);
+        QCOMPARE(f.collection->value(), (QStringList{"new", "old"}));
+        QTRY_COMPARE(f.snapshot(), std::optional(encodeSnapshot(fromBackend)));
+    }
+
+    void snapshotCleanUp_data()
+    {
+        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("storedAfterLoad");
+
+        const QString withOneAbove =
+            QStringLiteral(R"([{"id":2000000000000,"name":"limit"},{"id":2000000000001,"name":"above"},)"
+                           R"({"id":"2000000000001","name":"text id"},{"id":null,"name":"no id"}])");
+        QTest::newRow("only the number above the limit goes")
+            << withOneAbove << QStringList{"limit", "text id", "no id"}
+            << QStringLiteral(R"([{"id":2000000000000,"name":"limit"},{"id":"2000000000001","name":"text id"},)"
+                              R"({"id":null,"name":"no id"}])");
+        // Nothing dropped: the stored text is not rewritten, so its spacing stays as it was.
+        const QString untouched = QStringLiteral(R"([ {"id": 2000000000000, "name": "limit"} ])");
+        QTest::newRow("nothing to drop") << untouched << QStringList{"limit"} << untouched;
+    }
+
+    void snapshotCleanUp()
+    {
+        QFETCH(QString, snapshot);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, storedAfterLoad);
+
+        Fixture f;
+        f.dropFromSnapshot = idAbove2e12;
+        f.setSnapshot(snapshot);
+        f.start();
+        QTRY_VERIFY(f.streams.current()); // the stream is opened after the snapshot step
+        QCOMPARE(f.delivered, QList<QStringList>{shown});
+        QCOMPARE(f.snapshot(), std::optional(storedAfterLoad));
+    }
+
+    // Without a usable snapshot and without a backend: one empty list, then quiet retries.
+    void unusableSnapshotActsLikeFirstStart_data()
+    {
+        QTest::addColumn<std::optional<QString>>("snapshot");
+        QTest::newRow("no snapshot") << std::optional<QString>();
+        QTest::newRow("not JSON") << std::optional<QString>(QStringLiteral("[{\"id\":1,"));
+        QTest::newRow("not an array") << std::optional<QString>(QStringLiteral(R"({"id":1,"name":"a"})"));
+        QTest::newRow("a row that does not convert")
+            << std::optional<QString>(QStringLiteral(R"([{"id":1,"name":"a"},{"id":2}])"));
+    }
+
+    void unusableSnapshotActsLikeFirstStart()
+    {
+        QFETCH(std::optional<QString>, snapshot);
+        Fixture f;
+        if (snapshot)
+            f.setSnapshot(*snapshot);
+        f.streams.refuse = true;
+        f.start(20ms);
+
+        QTRY_VERIFY(f.streams.opened >= 4);
+        QCOMPARE(f.delivered, QList<QStringList>{{}});
+        QCOMPARE(f.collection->status(), ObservableState::Status::Data);
+        QVERIFY(f.collection->errorText().isEmpty());
+
+        // The backend comes back: the list fills in without any action.
+        f.streams.refuse = false;
+        QTRY_VERIFY(f.streams.current());
+        Q_EMIT f.streams.current()->delivered(rows({{1, "a"}}));
+        QCOMPARE(f.collection->value(), QStringList{"a"});
+    }
+
+    void snapshotIsNotReplacedWhileTheBackendIsAway()
+    {
+        Fixture f;
+        f.setSnapshot(encodeSnapshot(rows({{1, "kept"}})));
+        f.streams.refuse = true;
+        f.start(20ms);
+        QTRY_VERIFY(f.streams.opened >= 4);
+        QCOMPARE(f.delivered, QList<QStringList>{{"kept"}});
+    }
+
+    // A broken stream or a list that does not convert: the list stays, the snapshot keeps the
+    // last readable list, and the collection subscribes again after the interval.
+    void failureKeepsTheListAndRetries_data()
+    {
+        QTest::addColumn<bool>("badRow");
+        QTest::newRow("stream fails") << false;
+        QTest::newRow("row does not convert") << true;
+    }
+
+    void failureKeepsTheListAndRetries()
+    {
+        QFETCH(bool, badRow);
+        Fixture f;
+        f.start(100ms);
+        QTRY_VERIFY(f.streams.current());
+        QPointer<TableStream> first = f.streams.current();
+        Q_EMIT first->delivered(rows({{1, "a"}}));
+        const QString savedText = encodeSnapshot(rows({{1, "a"}}));
+        QTRY_COMPARE(f.snapshot(), std::optional(savedText));
+
+        if (badRow)
+            Q_EMIT first->delivered(QJsonArray{QJsonObject{{QStringLiteral("id"), 2}}});
+        else
+            Q_EMIT first->failed(QStringLiteral("Connection reset by peer"));
+        QTRY_VERIFY(!first); // the broken subscription is gone
+        QCOMPARE(f.streams.opened, 1); // not before the interval
+        QCOMPARE(f.delivered, QList<QStringList>{{"a"}});
+
+        QTRY_COMPARE(f.streams.opened, 2);
+        QCOMPARE(f.snapshot(), std::optional(savedText));
+        Q_EMIT f.streams.current()->delivered(rows({{1, "a"}, {2, "b"}}));
+        QCOMPARE(f.collection->value(), (QStringList{"a", "b"}));
+    }
+
+    void endedStreamIsNotReopened()
+    {
+        Fixture f;
+        f.start(20ms);
+        QTRY_VERIFY(f.streams.current());
+        Q_EMIT f.streams.current()->delivered(rows({{1, "a"}}));
+        Q_EMIT f.streams.current()->ended();
+        QTest::qWait(100);
+        QCOMPARE(f.streams.opened, 1);
+        QCOMPARE(f.collection->value(), QStringList{"a"});
+    }
+
+    void restartKeepsValueUntilTheNewRunDelivers()
+    {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.streams.current());
+        QPointer<TableStream> first = f.streams.current();
+        Q_EMIT first->delivered(rows({{1, "a"}}));
+
+        // Someone else wrote a fresh snapshot; the restarted collection starts from it.
+        QTRY_VERIFY(f.snapshot());
+        f.setSnapshot(encodeSnapshot(rows({{2, "fresh"}, {1, "a"}})));
+        f.collection->restart();
+        QTRY_VERIFY(!first); // the old subscription is cancelled
+        QCOMPARE(f.collection->status(), ObservableState::Status::Data);
+        QCOMPARE(f.collection->value(), QStringList{"a"});
+
+        QTRY_COMPARE(f.streams.opened, 2);
+        QCOMPARE(f.delivered.last(), (QStringList{"fresh", "a"}));
+    }
+
+    // After the snapshots were removed (a local reset) a restarted collection that cannot reach
+    // the backend shows the empty list, not the data from before the reset.
+    void restartWithoutSnapshotOrBackendShowsEmptyList()
+    {
+        Fixture f;
+        f.setSnapshot(encodeSnapshot(rows({{1, "a"}})));
+        f.start(20ms);
+        QTRY_VERIFY(f.streams.current());
+        f.streams.refuse = true;
+        QCoro::waitFor(f.store.remove(kKey));
+        f.collection->restart();
+        QTRY_VERIFY(f.streams.opened >= 3);
+        QCOMPARE(f.delivered, (QList<QStringList>{{"a"}, {}}));
+    }
+
+    // A listener that restarts the collection from inside a delivery leaves exactly one run.
+    void restartFromAListenerLeavesOneSubscription()
+    {
+        Fixture f;
+        f.start(20ms);
+        QTRY_VERIFY(f.streams.current());
+        bool restarted = false;
+        QObject::connect(f.collection.get(), &ObservableState::changed, f.collection.get(), [&] {
+            if (!std::exchange(restarted, true))
+                f.collection->restart();
+        });
+        f.streams.current()->failed(QStringLiteral("gone")); // delivers the empty list
+        QTRY_COMPARE(f.streams.opened, 2);
+        QTest::qWait(100);
+        QCOMPARE(f.streams.opened, 2);
+    }
+
+    void releaseCancelsTheSubscription()
+    {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.streams.current());
+        QPointer<TableStream> stream = f.streams.current();
+        f.collection.reset();
+        QVERIFY(!stream);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLiveCollection)
+#include "tst_live_collection.moc"
