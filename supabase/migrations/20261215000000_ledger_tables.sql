@@ -2,9 +2,9 @@
 -- (`user_id`, filled from the request's JWT); the row rules live in the next migration.
 --
 -- Money columns are double precision, not numeric: the program holds doubles and exchanges
--- them as JSON numbers, and PostgREST renders numeric as a JSON number as well, so numeric
--- would only round-trip through a double on the client while costing exact decimal
--- arithmetic nobody reads. The adjustment functions then add exactly what the client would.
+-- them as JSON numbers, and PostgREST renders numeric as a plain JSON number too, so the
+-- client would turn every numeric back into a double anyway. With double precision the
+-- adjustment functions' sums are exactly the ones the client's own arithmetic gives.
 --
 -- Date-times are timestamp without time zone: the program writes local wall-clock text
 -- (2025-03-07T21:05:00.000) and relies on reading back the same text. A timestamptz column

@@ -13,7 +13,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 migrations="$(cd "${1:-$here/../../supabase/migrations}" && pwd)"
 shift || true
 
-pg_bin="${PG_BINDIR:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}"
+pg_bin="${PG_BINDIR:-}"
+if [[ -z "$pg_bin" ]]; then
+    pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
+fi
 if [[ ! -x "$pg_bin/initdb" || ! -x "$pg_bin/pg_ctl" ]]; then
     echo "No PostgreSQL server found under /usr/lib/postgresql/*/bin." \
          "Install the Debian package postgresql, or set PG_BINDIR." >&2

@@ -90,3 +90,28 @@ begin
     end loop;
 end;
 $$;
+
+-- Removing a user from the project (dashboard or admin API) takes all their rows along.
+do $$
+declare
+    ledger_table text;
+    removed_rows bigint;
+    other_rows bigint;
+begin
+    perform test.act_as(test.user_a());
+    perform test.add_one_of_each();
+    perform test.act_as(test.user_b());
+    perform test.add_one_of_each();
+
+    perform test.act_as_owner();
+    delete from auth.users where id = test.user_b();
+    foreach ledger_table in array test.ledger_tables() loop
+        execute format('select count(*) filter (where user_id = $1), '
+                       'count(*) filter (where user_id = $2) from public.%I', ledger_table)
+            into removed_rows, other_rows using test.user_b(), test.user_a();
+        perform test.expect(removed_rows = 0 and other_rows > 0,
+            format('%s: %s rows of the removed user left, %s of the other user',
+                   ledger_table, removed_rows, other_rows));
+    end loop;
+end;
+$$;
