@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// The value of one preference: a text or a list of texts.
+using PreferenceValue = std::variant<QString, QStringList>;
+
+// The file that holds one preference key inside the store's directory. The work is synchronous;
+// PreferencesStore runs it on its worker thread.
+//
+// A file starts with a header line naming the kind of value ("text" or "list") followed by
+// the value: the text as UTF-8, or the list as a JSON array of strings. Writes go to a
+// temporary file that is flushed to disk and then renamed over the old one, so the file
+// always holds either the previous value or the new one, never a mix.
+class PreferenceFile
+{
+public:
+    PreferenceFile(const QString &directory, QString key);
+
+    // The file name of a key. Lower-case letters, digits and '_' are kept; every other byte of
+    // the key's UTF-8 form becomes %XX, so no key can name a path outside the directory, and
+    // keys that differ only in case stay apart on case-insensitive file systems.
+    static QString fileNameFor(const QString &key);
+
+    const QString &path() const { return m_path; }
+
+    // Nothing when the key has never been written or was removed. Throws AppError.
+    std::optional<PreferenceValue> read() const;
+    // Creates the directory if needed. Throws AppError.
+    void write(const PreferenceValue &value) const;
+    // An absent file is no error. Throws AppError.
+    void remove() const;
+
+private:
+    QString m_key;
+    QString m_directory;
+    QString m_path;
+};
