@@ -1,0 +1,62 @@
+#pragma once
+
+#include "server/access_claims.h"
+#include "server/change_feed.h"
+#include "server/realtime/change_binding.h"
+#include "server/realtime/phoenix_message.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <vector>
+
+class QWebSocket;
+
+// One client socket of the change streams: answers heartbeats, joins and leaves channels, renews
+// their tokens, and forwards each change of the channel owner's rows to the channels that asked
+// for it. A channel whose token expires is closed, so it never sees data past its token.
+class RealtimeConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // `socketToken` is the key or token the socket connected with; a join that brings no token
+    // of its own is judged by it. The connection takes ownership of the socket.
+    RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, AccessTokenVerifier verifier,
+                       QString socketToken, QObject *parent = nullptr);
+
+    // `data` is changeEventData(change), built once for all connections.
+    void deliver(const RowChange &change, const QJsonObject &data);
+
+Q_SIGNALS:
+    void closed();
+
+private:
+    struct Channel
+    {
+        QJsonValue joinRef;
+        QString userId;         // empty for the publishable key, which owns no rows
+        qint64 expiresAt = 0;   // seconds since 1970; 0 for a token without expiry
+        std::vector<ChangeBinding> bindings;
+    };
+
+    void handleText(const QString &text);
+    void join(const PhoenixMessage &message);
+    void renewToken(const PhoenixMessage &message);
+    void leave(const PhoenixMessage &message);
+
+    void reply(const PhoenixMessage &request, const QString &status, const QJsonObject &response);
+    void push(const QString &topic, const QJsonValue &joinRef, const QString &event, const QJsonObject &payload);
+    // Tells the channel why it ends and closes it.
+    void closeChannel(const QString &topic, const QString &reason);
+    void closeExpiredChannels();
+    void scheduleExpiryCheck();
+
+    QWebSocket *m_socket;
+    PhoenixCodec m_codec;
+    AccessTokenVerifier m_verifier;
+    QString m_socketToken;
+    QHash<QString, Channel> m_channels; // by topic
+    int m_nextBindingId = 1;
+    QTimer m_expiryTimer;
+};
