@@ -1,0 +1,220 @@
+#include "core/backend/auth/auth_client.h"
+
+#include "core/backend/network_error.h"
+#include "core/backend/rest/json_body.h"
+#include "core/backend/transport.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+qint64 nowSecs()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+HttpRequest authRequest(QString path, QList<std::pair<QString, QString>> query, QJsonObject body,
+                        QString publishableKey)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = "/auth/v1/"_L1 + path;
+    request.query = std::move(query);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // These calls act on the credentials in the body, never on a possibly expired session token.
+    request.bearer = std::move(publishableKey);
+    return request;
+}
+
+// Retries of a renewal that could not reach the backend: 5 s, 10 s, 20 s, … up to 5 minutes.
+std::chrono::milliseconds retryDelay(int failures)
+{
+    return std::min<std::chrono::milliseconds>(5s * (1 << std::min(failures, 6)), 5min);
+}
+
+} // namespace
+
+AuthClient::AuthClient(Transport *transport, CredentialStore *credentials, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport)
+    , m_store(credentials)
+{
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshInBackground(); });
+}
+
+std::chrono::milliseconds AuthClient::refreshDelay(qint64 expiresAt, qint64 nowSecs)
+{
+    const std::chrono::milliseconds remaining = std::chrono::seconds(expiresAt - nowSecs);
+    if (remaining <= 0ms)
+        return 0ms;
+    return remaining - std::min<std::chrono::milliseconds>(60s, remaining / 2);
+}
+
+QCoro::Task<> AuthClient::restoreSession()
+{
+    QPointer self(this);
+    std::optional<Session> stored = co_await m_store.load();
+    if (!self)
+        co_return;
+    m_session = stored;
+    ++m_sessionGeneration;
+    m_transport->setAccessToken(stored ? stored->accessToken : QString());
+    Q_EMIT authStateChanged(AuthEvent::InitialSession);
+    if (stored)
+        scheduleRefresh(refreshDelay(stored->expiresAt, nowSecs()));
+}
+
+QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password)
+{
+    return openSession(authRequest(u"signup"_s, {},
+                                   {{u"email"_s, email}, {u"password"_s, password}},
+                                   m_transport->publishableKey()));
+}
+
+QCoro::Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString password)
+{
+    return openSession(authRequest(u"token"_s, {{u"grant_type"_s, u"password"_s}},
+                                   {{u"email"_s, email}, {u"password"_s, password}},
+                                   m_transport->publishableKey()));
+}
+
+QCoro::Task<AuthResponse> AuthClient::openSession(HttpRequest request)
+{
+    const HttpResponse response = co_await m_transport->send(std::move(request));
+    const QJsonObject reply = jsonBody(response.body).toObject();
+    AuthResponse answer;
+    answer.session = Session::fromTokenReply(reply, nowSecs());
+    // A session reply nests the user; a sign-up awaiting confirmation is the user itself.
+    const QJsonObject user = reply.contains("user"_L1) ? reply.value("user"_L1).toObject() : reply;
+    answer.userId = user.value("id"_L1).toString();
+    answer.email = user.value("email"_L1).toString();
+    if (answer.userId.isEmpty())
+        throw AppError::format(u"The sign-in service's reply names no user"_s);
+    if (answer.session)
+        co_await applySession(answer.session, AuthEvent::SignedIn);
+    co_return answer;
+}
+
+QCoro::Task<> AuthClient::signOut()
+{
+    QPointer self(this);
+    if (m_session) {
+        HttpRequest request;
+        request.method = "POST";
+        request.path = u"/auth/v1/logout"_s;
+        request.bearer = m_session->accessToken;
+        try {
+            co_await m_transport->send(std::move(request));
+        } catch (const AppError &error) {
+            qWarning("Signing out on the backend failed: %s", qUtf8Printable(error.message()));
+        }
+        if (!self)
+            co_return;
+    }
+    co_await applySession(std::nullopt, AuthEvent::SignedOut);
+}
+
+QCoro::Task<Session> AuthClient::refreshSession()
+{
+    QPointer self(this);
+    if (m_refreshing)
+        co_await qCoro(this, &AuthClient::refreshSettled);
+    else
+        co_await runRefresh();
+    if (!self || !m_session)
+        throw AppError::invalidArgument(u"Not signed in"_s);
+    if (m_lastRefreshError)
+        std::rethrow_exception(m_lastRefreshError);
+    co_return *m_session;
+}
+
+QCoro::Task<> AuthClient::runRefresh()
+{
+    if (!m_session) {
+        m_lastRefreshError = std::make_exception_ptr(AppError::invalidArgument(u"Not signed in"_s));
+        co_return;
+    }
+    QPointer self(this);
+    m_refreshing = true;
+    m_refreshTimer.stop();
+    m_lastRefreshError = nullptr;
+    const quint64 generation = m_sessionGeneration;
+
+    std::optional<Session> renewed;
+    bool rejected = false;
+    HttpRequest request = authRequest(u"token"_s, {{u"grant_type"_s, u"refresh_token"_s}},
+                                      {{u"refresh_token"_s, m_session->refreshToken}},
+                                      m_transport->publishableKey());
+    try {
+        const HttpResponse response = co_await m_transport->exchange(std::move(request));
+        if (response.status >= 200 && response.status < 300) {
+            renewed = Session::fromTokenReply(jsonBody(response.body).toObject(), nowSecs());
+            if (!renewed)
+                throw AppError::format(u"The sign-in service's reply holds no session"_s);
+        } else {
+            // A refresh token that is unknown, revoked or already used answers 4xx: the session
+            // is over. A 5xx is the service's own trouble and is tried again later.
+            rejected = response.status < 500;
+            throw AppError::backend(backendErrorMessage(response.body, response.status));
+        }
+    } catch (const AppError &) {
+        m_lastRefreshError = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (generation == m_sessionGeneration) {
+        if (renewed) {
+            m_failedRefreshes = 0;
+            co_await applySession(renewed, AuthEvent::TokenRefreshed);
+        } else if (rejected) {
+            qWarning("The sign-in session could not be renewed and has ended");
+            co_await applySession(std::nullopt, AuthEvent::SignedOut);
+        } else {
+            qWarning("The sign-in session could not be renewed now; trying again later");
+            scheduleRefresh(retryDelay(m_failedRefreshes++));
+        }
+    }
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    Q_EMIT refreshSettled();
+}
+
+QCoro::Task<> AuthClient::refreshInBackground()
+{
+    if (!m_refreshing)
+        co_await runRefresh();
+}
+
+QCoro::Task<> AuthClient::applySession(std::optional<Session> session, AuthEvent event)
+{
+    QPointer self(this);
+    m_session = session;
+    ++m_sessionGeneration;
+    m_transport->setAccessToken(session ? session->accessToken : QString());
+    if (session) {
+        scheduleRefresh(refreshDelay(session->expiresAt, nowSecs()));
+        co_await m_store.save(*session);
+    } else {
+        m_refreshTimer.stop();
+        co_await m_store.clear();
+    }
+    if (self)
+        Q_EMIT authStateChanged(event);
+}
+
+void AuthClient::scheduleRefresh(std::chrono::milliseconds delay)
+{
+    m_refreshTimer.start(std::min<std::chrono::milliseconds>(delay, std::chrono::hours(24 * 20)));
+}

@@ -1,0 +1,21 @@
+#include "core/backend/backend_client.h"
+
+#include "core/backend/realtime/table_stream_impl.h"
+
+BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials,
+                             QObject *parent)
+    : QObject(parent)
+    , m_transport(std::move(baseUrl), std::move(publishableKey))
+    , m_auth(&m_transport, credentials)
+    , m_rest(&m_transport)
+    , m_realtime(&m_transport)
+{
+    // Joined channels follow the session: a new or renewed token, or the key after sign-out.
+    connect(&m_auth, &AuthClient::authStateChanged, this,
+            [this] { m_realtime.setAccessToken(m_transport.bearerToken()); });
+}
+
+std::unique_ptr<TableStream> BackendClient::streamTable(QString table, TableStreamOrder order)
+{
+    return std::make_unique<TableStreamImpl>(m_rest, &m_realtime, std::move(table), std::move(order));
+}

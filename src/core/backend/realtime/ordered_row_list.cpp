@@ -1,0 +1,122 @@
+#include "core/backend/realtime/ordered_row_list.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Numbers first, then texts, then everything else (null, missing, objects): a consistent order
+// for binary search in which the values that are neither number nor text sort last.
+int rank(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return 0;
+    case QJsonValue::String:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+OrderedRowList::OrderedRowList(TableStreamOrder order)
+    : m_order(std::move(order))
+{
+}
+
+void OrderedRowList::reset(QJsonArray rows)
+{
+    m_rows = std::move(rows);
+    m_ids.clear();
+    m_keys.clear();
+    m_ids.reserve(m_rows.size());
+    m_keys.reserve(m_rows.size());
+    for (const QJsonValue &row : std::as_const(m_rows)) {
+        const QJsonObject object = row.toObject();
+        m_ids.push_back(object.value("id"_L1));
+        m_keys.push_back(sortKey(object));
+    }
+}
+
+void OrderedRowList::apply(const QJsonObject &change)
+{
+    const QString type = change.value("type"_L1).toString();
+    if (type == "DELETE"_L1)
+        remove(change.value("old_record"_L1).toObject().value("id"_L1));
+    else if (type == "INSERT"_L1 || type == "UPDATE"_L1)
+        upsert(change.value("record"_L1).toObject());
+}
+
+void OrderedRowList::upsert(const QJsonObject &row)
+{
+    const QJsonValue id = row.value("id"_L1);
+    if (id.isUndefined() || id.isNull())
+        return;
+    const QJsonValue key = sortKey(row);
+    const qsizetype existing = indexOf(id);
+    if (existing >= 0) {
+        if (m_order.column.isEmpty() || m_keys[existing] == key) {
+            m_rows.replace(existing, row);
+            return;
+        }
+        removeAt(existing);
+    }
+    insertAt(m_order.column.isEmpty() ? m_rows.size() : insertionPoint(key), row, id, key);
+}
+
+void OrderedRowList::remove(const QJsonValue &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index >= 0)
+        removeAt(index);
+}
+
+bool OrderedRowList::before(const QJsonValue &a, const QJsonValue &b) const
+{
+    const int rankA = rank(a);
+    const int rankB = rank(b);
+    if (rankA != rankB)
+        return rankA < rankB;
+    if (rankA == 2)
+        return false;
+    const QJsonValue &first = m_order.descending ? b : a;
+    const QJsonValue &second = m_order.descending ? a : b;
+    if (rankA == 0)
+        return first.toDouble() < second.toDouble();
+    return first.toString() < second.toString();
+}
+
+qsizetype OrderedRowList::indexOf(const QJsonValue &id) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? -1 : qsizetype(found - m_ids.begin());
+}
+
+qsizetype OrderedRowList::insertionPoint(const QJsonValue &key) const
+{
+    const auto place = std::upper_bound(m_keys.begin(), m_keys.end(), key,
+                                        [this](const QJsonValue &a, const QJsonValue &b) { return before(a, b); });
+    return qsizetype(place - m_keys.begin());
+}
+
+QJsonValue OrderedRowList::sortKey(const QJsonObject &row) const
+{
+    return m_order.column.isEmpty() ? QJsonValue() : row.value(m_order.column);
+}
+
+void OrderedRowList::insertAt(qsizetype index, const QJsonObject &row, QJsonValue id, QJsonValue key)
+{
+    m_rows.insert(index, row);
+    m_ids.insert(m_ids.begin() + index, std::move(id));
+    m_keys.insert(m_keys.begin() + index, std::move(key));
+}
+
+void OrderedRowList::removeAt(qsizetype index)
+{
+    m_rows.removeAt(index);
+    m_ids.erase(m_ids.begin() + index);
+    m_keys.erase(m_keys.begin() + index);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/backend/table_stream.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <vector>
+
+// A table's rows kept in a stream's order while changes are merged in by "id".
+//
+// Order: by one column; numbers compare as numbers, texts as texts, and rows whose value is
+// neither (null, missing) come last, as the backend's "nulls last" puts them. A changed row
+// moves to its sorted place by binary search, after the rows it ties with; an unchanged sort
+// value keeps the row where it is. Without an order column new rows go to the end.
+class OrderedRowList
+{
+public:
+    explicit OrderedRowList(TableStreamOrder order);
+
+    // Takes the rows of a full read, already in the backend's order.
+    void reset(QJsonArray rows);
+
+    // Merges a change as the realtime stream reports it: {type, record, old_record}.
+    // INSERT and UPDATE replace the row with the same id or add it; DELETE removes it.
+    void apply(const QJsonObject &change);
+    void upsert(const QJsonObject &row);
+    void remove(const QJsonValue &id);
+
+    const QJsonArray &rows() const { return m_rows; }
+
+    // True when a sorts before b in this order.
+    bool before(const QJsonValue &a, const QJsonValue &b) const;
+
+private:
+    qsizetype indexOf(const QJsonValue &id) const;
+    qsizetype insertionPoint(const QJsonValue &key) const;
+    QJsonValue sortKey(const QJsonObject &row) const;
+    void insertAt(qsizetype index, const QJsonObject &row, QJsonValue id, QJsonValue key);
+    void removeAt(qsizetype index);
+
+    TableStreamOrder m_order;
+    QJsonArray m_rows;
+    // Kept beside the rows, index for index, so lookups never unpack the JSON.
+    std::vector<QJsonValue> m_ids;
+    std::vector<QJsonValue> m_keys;
+};

@@ -1,0 +1,248 @@
+#include "core/backend/realtime/realtime_client.h"
+
+#include "core/backend/realtime/realtime_channel.h"
+#include "core/backend/transport.h"
+
+#include <QJsonDocument>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString phoenixTopic = u"phoenix"_s;
+
+// Pauses before reconnecting after the first, second, third and every later failure.
+constexpr std::array reconnectPauses{1000ms, 2000ms, 5000ms, 10000ms};
+
+QString replyReason(const QJsonObject &payload)
+{
+    const QJsonObject response = payload.value("response"_L1).toObject();
+    const QString reason = response.value("reason"_L1).toString();
+    return reason.isEmpty() ? u"The change stream was refused"_s : reason;
+}
+
+} // namespace
+
+RealtimeClient::RealtimeClient(Transport *transport, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport)
+{
+    m_heartbeat.setInterval(25s);
+    m_reconnect.setSingleShot(true);
+    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::sendHeartbeat);
+    connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::openSocket);
+    connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
+    connect(&m_socket, &QWebSocket::disconnected, this, [this] {
+        onSocketClosed(m_socket.closeReason().isEmpty() ? u"The change stream's connection closed"_s
+                                                        : m_socket.closeReason());
+    });
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { onSocketClosed(m_socket.errorString()); });
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
+}
+
+RealtimeClient::~RealtimeClient()
+{
+    // Channels outlive the client only in their owners' hands; cut them loose first.
+    for (RealtimeChannel *channel : std::as_const(m_channels))
+        channel->m_client = nullptr;
+    m_socket.disconnect(this);
+}
+
+std::unique_ptr<RealtimeChannel> RealtimeClient::channel(const QString &name, QJsonObject config)
+{
+    return std::unique_ptr<RealtimeChannel>(new RealtimeChannel(this, "realtime:"_L1 + name, std::move(config)));
+}
+
+void RealtimeClient::setHeartbeatInterval(std::chrono::milliseconds interval)
+{
+    m_heartbeat.setInterval(interval);
+}
+
+void RealtimeClient::setAccessToken(const QString &token)
+{
+    for (RealtimeChannel *channel : std::as_const(m_channels)) {
+        if (channel->state() == RealtimeChannel::State::Joined)
+            send(channel->topic(), u"access_token"_s, {{u"access_token"_s, token}}, channel->m_joinRef);
+    }
+}
+
+void RealtimeClient::join(RealtimeChannel *channel)
+{
+    if (!m_channels.contains(channel)) {
+        m_channels.append(channel);
+        connect(&channel->m_joinTimeout, &QTimer::timeout, this, [this, channel] { onJoinTimeout(channel); });
+    }
+    channel->setState(RealtimeChannel::State::Joining);
+    if (m_open)
+        sendJoin(channel);
+    else
+        openSocket();
+}
+
+void RealtimeClient::release(RealtimeChannel *channel)
+{
+    if (!m_channels.removeOne(channel))
+        return;
+    channel->m_joinTimeout.disconnect(this);
+    const auto state = channel->state();
+    if (m_open && (state == RealtimeChannel::State::Joined || state == RealtimeChannel::State::Joining))
+        send(channel->topic(), u"phx_leave"_s, {}, channel->m_joinRef);
+}
+
+void RealtimeClient::openSocket()
+{
+    if (m_open || m_opening || m_channels.isEmpty())
+        return;
+    m_opening = true;
+    m_socket.open(m_transport->realtimeUrl());
+}
+
+void RealtimeClient::onConnected()
+{
+    m_opening = false;
+    m_open = true;
+    m_failedAttempts = 0;
+    m_pendingHeartbeat.clear();
+    m_heartbeat.start();
+    for (RealtimeChannel *channel : std::as_const(m_channels)) {
+        if (channel->state() == RealtimeChannel::State::Joining
+            || channel->state() == RealtimeChannel::State::Interrupted)
+            sendJoin(channel);
+    }
+}
+
+void RealtimeClient::onSocketClosed(const QString &reason)
+{
+    // A failed open reports both an error and a disconnection; act once.
+    if (!m_open && !m_opening)
+        return;
+    m_open = false;
+    m_opening = false;
+    m_heartbeat.stop();
+    m_socket.abort();
+
+    // Signals may delete channels, so walk a copy and check each is still there.
+    const QList<RealtimeChannel *> channels = m_channels;
+    for (RealtimeChannel *channel : channels) {
+        if (!m_channels.contains(channel))
+            continue;
+        const auto state = channel->state();
+        if (state == RealtimeChannel::State::Joining || state == RealtimeChannel::State::Joined) {
+            channel->m_joinTimeout.stop();
+            channel->setState(RealtimeChannel::State::Interrupted);
+            Q_EMIT channel->interrupted(reason);
+        }
+    }
+    if (!m_channels.isEmpty()) {
+        const auto pause = reconnectPauses[std::min<size_t>(m_failedAttempts, reconnectPauses.size() - 1)];
+        ++m_failedAttempts;
+        m_reconnect.start(pause);
+    }
+}
+
+void RealtimeClient::sendJoin(RealtimeChannel *channel)
+{
+    channel->m_joinRef = nextRef();
+    channel->m_joinTimeout.start(m_joinTimeout);
+    send(channel->topic(), u"phx_join"_s, channel->joinPayload(m_transport->bearerToken()), channel->m_joinRef,
+         channel->m_joinRef);
+}
+
+void RealtimeClient::onJoinTimeout(RealtimeChannel *channel)
+{
+    if (channel->state() != RealtimeChannel::State::Joining)
+        return;
+    channel->setState(RealtimeChannel::State::Failed);
+    Q_EMIT channel->failed(u"The change stream did not answer the subscription in time"_s);
+}
+
+void RealtimeClient::sendHeartbeat()
+{
+    if (!m_pendingHeartbeat.isEmpty()) {
+        // The last heartbeat went unanswered: the connection is dead even if the socket is not.
+        onSocketClosed(u"The change stream stopped answering"_s);
+        return;
+    }
+    m_pendingHeartbeat = nextRef();
+    send(phoenixTopic, u"heartbeat"_s, {}, {}, m_pendingHeartbeat);
+}
+
+void RealtimeClient::onMessage(const QString &text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString topic = message.value("topic"_L1).toString();
+    const QString event = message.value("event"_L1).toString();
+    const QString ref = message.value("ref"_L1).toString();
+    const QJsonObject payload = message.value("payload"_L1).toObject();
+
+    if (topic == phoenixTopic) {
+        if (event == "phx_reply"_L1 && ref == m_pendingHeartbeat)
+            m_pendingHeartbeat.clear();
+        return;
+    }
+    RealtimeChannel *channel = channelFor(topic);
+    if (!channel)
+        return;
+    // Messages of an earlier join of the same channel are stale.
+    const QJsonValue joinRef = message.value("join_ref"_L1);
+    if (joinRef.isString() && joinRef.toString() != channel->m_joinRef)
+        return;
+
+    if (event == "phx_reply"_L1) {
+        onReply(channel, ref, payload);
+    } else if (event == "phx_error"_L1 || event == "phx_close"_L1) {
+        if (channel->state() == RealtimeChannel::State::Joined || channel->state() == RealtimeChannel::State::Joining) {
+            channel->m_joinTimeout.stop();
+            channel->setState(RealtimeChannel::State::Failed);
+            Q_EMIT channel->failed(u"The change stream closed the subscription"_s);
+        }
+    } else if (channel->state() == RealtimeChannel::State::Joined) {
+        Q_EMIT channel->received(event, payload);
+    }
+}
+
+void RealtimeClient::onReply(RealtimeChannel *channel, const QString &ref, const QJsonObject &payload)
+{
+    if (ref != channel->m_joinRef || channel->state() != RealtimeChannel::State::Joining)
+        return;
+    channel->m_joinTimeout.stop();
+    if (payload.value("status"_L1).toString() == "ok"_L1) {
+        channel->setState(RealtimeChannel::State::Joined);
+        Q_EMIT channel->joined();
+    } else {
+        channel->setState(RealtimeChannel::State::Failed);
+        Q_EMIT channel->failed(replyReason(payload));
+    }
+}
+
+void RealtimeClient::send(const QString &topic, const QString &event, const QJsonObject &payload,
+                          const QString &joinRef, const QString &ref)
+{
+    if (!m_open)
+        return;
+    const QJsonObject message{
+        {u"topic"_s, topic},
+        {u"event"_s, event},
+        {u"payload"_s, payload},
+        {u"ref"_s, ref.isEmpty() ? nextRef() : ref},
+        {u"join_ref"_s, joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef)},
+    };
+    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+QString RealtimeClient::nextRef()
+{
+    return QString::number(++m_lastRef);
+}
+
+RealtimeChannel *RealtimeClient::channelFor(const QString &topic) const
+{
+    for (RealtimeChannel *channel : m_channels) {
+        if (channel->topic() == topic)
+            return channel;
+    }
+    return nullptr;
+}

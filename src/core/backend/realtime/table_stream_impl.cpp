@@ -1,0 +1,133 @@
+#include "core/backend/realtime/table_stream_impl.h"
+
+#include "core/backend/realtime/realtime_channel.h"
+#include "core/backend/realtime/realtime_client.h"
+#include "core/errors/app_error.h"
+
+#include <QJsonArray>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+struct TableStreamImpl::ReadResult
+{
+    QJsonArray rows;
+    std::optional<QString> error;
+};
+
+namespace {
+
+QJsonObject changesConfig(const QString &table)
+{
+    const QJsonObject changes{{u"event"_s, u"*"_s}, {u"schema"_s, u"public"_s}, {u"table"_s, table}};
+    return {
+        {u"broadcast"_s, QJsonObject{{u"ack"_s, false}, {u"self"_s, false}}},
+        {u"presence"_s, QJsonObject{{u"key"_s, QString()}}},
+        {u"postgres_changes"_s, QJsonArray{changes}},
+        {u"private"_s, false},
+    };
+}
+
+} // namespace
+
+TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QString table,
+                                 TableStreamOrder order, QObject *parent)
+    : TableStream(parent)
+    , m_rest(rest)
+    , m_table(std::move(table))
+    , m_order(order)
+    , m_rows(order)
+{
+    // Each stream has a topic of its own, so two streams of one table never share replies.
+    static quint64 lastStream = 0;
+    m_channel = realtime->channel(u"public:%1:%2"_s.arg(m_table).arg(++lastStream), changesConfig(m_table));
+    connect(m_channel.get(), &RealtimeChannel::joined, this, &TableStreamImpl::onJoined);
+    connect(m_channel.get(), &RealtimeChannel::interrupted, this, &TableStreamImpl::onInterrupted);
+    connect(m_channel.get(), &RealtimeChannel::failed, this, &TableStreamImpl::fail);
+    connect(m_channel.get(), &RealtimeChannel::received, this, &TableStreamImpl::onReceived);
+    m_channel->subscribe();
+}
+
+TableStreamImpl::~TableStreamImpl() = default;
+
+QCoro::Task<TableStreamImpl::ReadResult> TableStreamImpl::readAll(QueryBuilder query)
+{
+    try {
+        co_return ReadResult{co_await query.list(), std::nullopt};
+    } catch (const AppError &error) {
+        co_return ReadResult{{}, error.message()};
+    }
+}
+
+void TableStreamImpl::onJoined()
+{
+    m_reading = true;
+    m_heldBack.clear();
+    const quint64 generation = ++m_readGeneration;
+    QueryBuilder query = m_rest.from(m_table).select();
+    if (!m_order.column.isEmpty())
+        query = query.order(m_order.column, m_order.descending);
+    QCoro::connect(readAll(query), this,
+                   [this, generation](const ReadResult &result) { onRead(generation, result); });
+}
+
+void TableStreamImpl::onRead(quint64 generation, const ReadResult &result)
+{
+    if (generation != m_readGeneration)
+        return;
+    m_reading = false;
+    if (result.error) {
+        fail(*result.error);
+        return;
+    }
+    m_rows.reset(result.rows);
+    for (const QJsonObject &change : std::as_const(m_heldBack))
+        m_rows.apply(change);
+    m_heldBack.clear();
+    m_delivered = true;
+    Q_EMIT delivered(m_rows.rows());
+}
+
+void TableStreamImpl::onInterrupted(const QString &message)
+{
+    if (!m_delivered) {
+        fail(message);
+        return;
+    }
+    // Drop a read in flight; the rejoin starts a fresh one.
+    ++m_readGeneration;
+    m_reading = false;
+    m_heldBack.clear();
+}
+
+void TableStreamImpl::onReceived(const QString &event, const QJsonObject &payload)
+{
+    if (event != "postgres_changes"_L1)
+        return;
+    const QJsonObject change = payload.value("data"_L1).toObject();
+    const QString table = change.value("table"_L1).toString();
+    if (!table.isEmpty() && table != m_table)
+        return;
+    if (m_reading) {
+        m_heldBack.append(change);
+        return;
+    }
+    if (!m_delivered)
+        return;
+    m_rows.apply(change);
+    Q_EMIT delivered(m_rows.rows());
+}
+
+void TableStreamImpl::fail(const QString &message)
+{
+    if (!m_channel)
+        return;
+    ++m_readGeneration;
+    m_reading = false;
+    // The channel may be the sender of the signal that brought us here.
+    RealtimeChannel *channel = m_channel.release();
+    channel->disconnect(this);
+    channel->deleteLater();
+    Q_EMIT failed(message);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonValue>
+
+// The JSON value of a reply body: an object, an array or a scalar; null for an empty body.
+// Throws AppError::format for a body that is not JSON.
+QJsonValue jsonBody(const QByteArray &body);
+
+// A reply body that must be a JSON array (an empty body is an empty array).
+QJsonArray jsonArrayBody(const QByteArray &body);

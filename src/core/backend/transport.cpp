@@ -1,0 +1,118 @@
+#include "core/backend/transport.h"
+
+#include "core/backend/network_error.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Transport::Transport(QUrl baseUrl, QString publishableKey, QObject *parent)
+    : QObject(parent)
+    , m_network(this)
+    , m_baseUrl(std::move(baseUrl))
+    , m_publishableKey(std::move(publishableKey))
+{
+}
+
+QString Transport::bearerToken() const
+{
+    return m_accessToken.isEmpty() ? m_publishableKey : m_accessToken;
+}
+
+void Transport::setAccessToken(QString token)
+{
+    m_accessToken = std::move(token);
+}
+
+QUrl Transport::url(const HttpRequest &request) const
+{
+    QUrl url = m_baseUrl;
+    QString basePath = url.path(QUrl::FullyEncoded);
+    if (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + request.path, QUrl::TolerantMode);
+
+    // Every key and value is percent-encoded in full, so '&', '=', '+' and '#' inside a filter
+    // value stay part of that value on every server.
+    QStringList items;
+    for (const auto &[key, value] : request.query) {
+        items.append(QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
+                     + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    url.setQuery(items.isEmpty() ? QString() : items.join(u'&'), QUrl::StrictMode);
+    return url;
+}
+
+QUrl Transport::realtimeUrl() const
+{
+    QUrl url = m_baseUrl;
+    url.setScheme(url.scheme() == "https"_L1 ? u"wss"_s : u"ws"_s);
+    QString basePath = url.path(QUrl::FullyEncoded);
+    if (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + "/realtime/v1/websocket"_L1, QUrl::TolerantMode);
+    QUrlQuery query;
+    query.addQueryItem(u"apikey"_s, QString::fromLatin1(QUrl::toPercentEncoding(m_publishableKey)));
+    query.addQueryItem(u"vsn"_s, u"1.0.0"_s);
+    url.setQuery(query);
+    return url;
+}
+
+QCoro::Task<HttpResponse> Transport::send(HttpRequest request)
+{
+    HttpResponse response = co_await exchange(std::move(request));
+    if (response.status < 200 || response.status >= 300)
+        throw AppError::backend(backendErrorMessage(response.body, response.status));
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
+{
+    QNetworkRequest networkRequest(url(request));
+    networkRequest.setRawHeader("apikey", m_publishableKey.toUtf8());
+    networkRequest.setRawHeader("Authorization", "Bearer " + request.bearer.value_or(bearerToken()).toUtf8());
+    if (!request.body.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        m_network.sendCustomRequest(networkRequest, request.method, request.body),
+        [](QNetworkReply *r) { r->deleteLater(); });
+
+    // Our own timer rather than the request's transfer timeout: it marks the abort as ours, so
+    // an exceeded limit is told apart from a cancelled request.
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    const auto timeout = request.timeout.value_or(m_defaultTimeout);
+    limit.start(timeout);
+
+    co_await reply.get();
+    limit.stop();
+
+    if (timedOut) {
+        throw AppError::timeout(u"The backend did not answer within %1 seconds"_s
+                                    .arg(double(timeout.count()) / 1000.0));
+    }
+    // Errors below 200 are socket and proxy failures; ProtocolFailure is a garbled exchange.
+    // Both can follow a status line, so they are checked before the status.
+    const auto error = reply->error();
+    if ((error != QNetworkReply::NoError && error < 200) || error == QNetworkReply::ProtocolFailure)
+        throw connectionFailure(error, reply->errorString());
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw connectionFailure(error, reply->errorString());
+    co_return HttpResponse{status.toInt(), reply->readAll()};
+}

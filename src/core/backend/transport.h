@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/backend/http_request.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+
+// The one connection to the backend that the REST, sign-in and realtime parts share: base
+// address, publishable key, and the bearer token of the current session (the publishable key
+// when signed out). Every request carries `apikey` and `Authorization: Bearer …`.
+class Transport : public QObject
+{
+    Q_OBJECT
+public:
+    Transport(QUrl baseUrl, QString publishableKey, QObject *parent = nullptr);
+
+    const QUrl &baseUrl() const { return m_baseUrl; }
+    const QString &publishableKey() const { return m_publishableKey; }
+
+    // The token sent as bearer: the session's access token, or the publishable key.
+    QString bearerToken() const;
+    void setAccessToken(QString token);
+
+    // A request without a limit of its own is cut off after this long.
+    void setDefaultTimeout(std::chrono::milliseconds timeout) { m_defaultTimeout = timeout; }
+
+    QUrl url(const HttpRequest &request) const;
+    QUrl realtimeUrl() const; // ws(s)://…/realtime/v1/websocket?apikey=…&vsn=1.0.0
+
+    // Sends the request and returns the reply of a 2xx status. Throws AppError: backend with
+    // the backend's own text for any other status, connection when the exchange broke off,
+    // timeout when the request's limit passed.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Like send(), but returns the reply of any HTTP status; throws only when no reply came.
+    QCoro::Task<HttpResponse> exchange(HttpRequest request);
+
+private:
+    QNetworkAccessManager m_network;
+    QUrl m_baseUrl;
+    QString m_publishableKey;
+    QString m_accessToken;
+    std::chrono::milliseconds m_defaultTimeout{30000};
+};

@@ -1,0 +1,111 @@
+#include "core/backend/auth/auth_client.h"
+#include "core/backend/transport.h"
+#include "core/store/memory_credential_store.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void schedulesRenewalBeforeExpiry_data()
+    {
+        QTest::addColumn<qint64>("secondsLeft");
+        QTest::addColumn<std::chrono::milliseconds>("delay");
+
+        QTest::newRow("an hour: a minute early") << qint64(3600) << std::chrono::milliseconds(3540s);
+        QTest::newRow("two minutes: at one") << qint64(120) << std::chrono::milliseconds(60s);
+        QTest::newRow("under two minutes: halfway") << qint64(30) << std::chrono::milliseconds(15s);
+        QTest::newRow("one second: half a second") << qint64(1) << std::chrono::milliseconds(500ms);
+        QTest::newRow("expiring now: at once") << qint64(0) << std::chrono::milliseconds(0ms);
+        QTest::newRow("expired: at once") << qint64(-600) << std::chrono::milliseconds(0ms);
+    }
+
+    void schedulesRenewalBeforeExpiry()
+    {
+        QFETCH(qint64, secondsLeft);
+        QFETCH(std::chrono::milliseconds, delay);
+        const qint64 now = 1'800'000'000;
+        QCOMPARE(AuthClient::refreshDelay(now + secondsLeft, now).count(), delay.count());
+    }
+
+    void readsTokenReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("hasSession");
+        QTest::addColumn<qint64>("expiresAt");
+
+        QTest::newRow("expires_in") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":{"id":"u1","email":"a@b.c"}})")
+                                    << true << qint64(1000 + 3600);
+        QTest::newRow("expires_at wins") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"expires_at":5000,"user":{"id":"u1"}})")
+                                         << true << qint64(5000);
+        QTest::newRow("user awaiting confirmation") << QByteArray(R"({"id":"u1","email":"a@b.c","confirmation_sent_at":"2026-01-01T00:00:00Z"})")
+                                                    << false << qint64(0);
+        QTest::newRow("tokens without a user") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":60})")
+                                               << false << qint64(0);
+    }
+
+    void readsTokenReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, hasSession);
+        QFETCH(qint64, expiresAt);
+
+        const auto session = Session::fromTokenReply(QJsonDocument::fromJson(reply).object(), 1000);
+        QCOMPARE(session.has_value(), hasSession);
+        if (session) {
+            QCOMPARE(session->expiresAt, expiresAt);
+            QCOMPARE(session->userId, u"u1"_s);
+        }
+    }
+
+    void storesOnlyTokensAndIdentity()
+    {
+        const Session session{u"access"_s, u"refresh"_s, 1234, u"u1"_s, u"a@b.c"_s};
+        const QJsonObject stored = session.toStored();
+        QCOMPARE(stored.keys(), (QStringList{u"access_token"_s, u"email"_s, u"expires_at"_s, u"refresh_token"_s, u"user_id"_s}));
+        QCOMPARE(Session::fromStored(stored), session);
+    }
+
+    void restoresWithoutNetwork_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("signedIn");
+
+        const Session session{u"access"_s, u"refresh"_s, QDateTime::currentSecsSinceEpoch() + 3600, u"u1"_s, u"a@b.c"_s};
+        QTest::newRow("valid") << QString::fromUtf8(QJsonDocument(session.toStored()).toJson()) << true;
+        QTest::newRow("not JSON") << u"{broken"_s << false;
+        QTest::newRow("missing refresh token") << u"{\"access_token\":\"a\",\"user_id\":\"u\",\"expires_at\":9}"_s << false;
+    }
+
+    void restoresWithoutNetwork()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, signedIn);
+
+        MemoryCredentialStore credentials({{u"pennyloft_session"_s, stored}});
+        // Nothing listens there: any request the restore made would fail.
+        Transport transport(QUrl(u"http://127.0.0.1:1"_s), u"publishable"_s);
+        AuthClient auth(&transport, &credentials);
+        QSignalSpy events(&auth, &AuthClient::authStateChanged);
+        if (!signedIn)
+            QTest::ignoreMessage(QtWarningMsg, "The stored sign-in session cannot be read; starting signed out");
+
+        QCoro::waitFor(auth.restoreSession());
+
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).at(0).value<AuthEvent>(), AuthEvent::InitialSession);
+        QCOMPARE(auth.currentSession().has_value(), signedIn);
+        QCOMPARE(auth.currentUserId(), signedIn ? u"u1"_s : QString());
+        QCOMPARE(transport.bearerToken(), signedIn ? u"access"_s : u"publishable"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "session_test.moc"
