@@ -4,6 +4,7 @@
 #include "server/auth/auth_endpoint.h"
 #include "server/auth/jwt_secret_file.h"
 #include "server/http/routing_http_server.h"
+#include "server/realtime/realtime_service.h"
 #include "server/rest/rest_endpoint.h"
 #include "server/storage/database.h"
 
@@ -70,6 +71,8 @@ bool LocalServer::start(QString *errorMessage)
         return false;
     m_tokens = std::make_unique<AccessTokens>(JwtCodec(*secret), m_options.clock, m_options.accessTokenLifetimeSeconds);
     m_anonKey = m_tokens->anonKey(AnonKeyIssuedAt);
+    if (!m_realtime)
+        m_realtime = new RealtimeService(m_httpServer, m_changeFeed, m_tokens->verifier(), m_anonKey, this);
 
     m_database = std::make_unique<Database>(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")));
     if (!m_database->open(errorMessage))

@@ -16,6 +16,7 @@ class QHttpServerRequest;
 class AccessTokens;
 class AuthEndpoint;
 class Database;
+class RealtimeService;
 class RestEndpoint;
 class RoutingHttpServer;
 struct HttpReply;
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<RestEndpoint> m_rest;
     ChangeFeed *m_changeFeed = nullptr;
     RoutingHttpServer *m_httpServer = nullptr;
+    RealtimeService *m_realtime = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "server/http/routing_http_server.h"
 
+#include "server/realtime/realtime_service.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
@@ -26,6 +28,10 @@ RoutingHttpServer::RoutingHttpServer(Handler handler, QObject *parent)
 
 bool RoutingHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // Qt 6.4 hands an upgrade to the WebSocket side only once this returns true, and nothing
+    // may be written to the socket before that.
+    if (RealtimeService::isWebSocketUpgrade(request))
+        return true;
     HttpReply reply;
     try {
         reply = m_handler(request);
