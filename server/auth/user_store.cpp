@@ -95,9 +95,10 @@ void UserStore::endSession(const QString &sessionId)
 
 void UserStore::endSessionsOfUser(const QString &userId, const QString &keptSessionId)
 {
-    m_database.execute(QStringLiteral("DELETE FROM auth_refresh_tokens WHERE user_id = ? AND session_id <> ?"),
-                       {userId, keptSessionId});
-    m_database.execute(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"), {userId, keptSessionId});
+    // A null text would bind as SQL NULL, and "id <> NULL" matches nothing.
+    const QString kept = keptSessionId.isNull() ? QStringLiteral("") : keptSessionId;
+    m_database.execute(QStringLiteral("DELETE FROM auth_refresh_tokens WHERE user_id = ? AND session_id <> ?"), {userId, kept});
+    m_database.execute(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"), {userId, kept});
 }
 
 QString UserStore::issueRefreshToken(const QString &sessionId, const QString &userId, const QString &at)

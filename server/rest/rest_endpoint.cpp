@@ -5,7 +5,6 @@
 #include "server/rest/column_values.h"
 #include "server/rest/rest_error.h"
 #include "server/storage/database.h"
-#include "server/tables/timestamp_text.h"
 
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -174,7 +173,6 @@ ColumnAssignments RestEndpoint::insertValues(const TableSpec &table, const QJson
         switch (column.fallback) {
         case ColumnDefault::Zero: values.append({&column, 0.0}); break;
         case ColumnDefault::CurrencyCny: values.append({&column, QStringLiteral("CNY")}); break;
-        case ColumnDefault::Now: values.append({&column, TimestampText::fromDateTime(m_clock())}); break;
         case ColumnDefault::None:
             if (!column.nullable)
                 throw RestError::notNull(table.name, column.name);
@@ -203,11 +201,18 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
         rowsToInsert.append(insertValues(table, row, query));
     if (caller.userId.isEmpty())
         throw RestError::rowSecurity(table.name);
+    // Ids are handed out here only: a chosen one could take the next id of another user.
+    for (const QJsonObject &row : given) {
+        if (row.contains(TableCatalog::idColumn))
+            throw RestError(403, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
+    }
 
     SqlTransaction transaction(m_database);
     QList<QJsonObject> inserted;
-    for (const ColumnAssignments &values : rowsToInsert)
+    for (const ColumnAssignments &values : rowsToInsert) {
+        checkReferences(table, caller.userId, values);
         inserted.append(m_rows.insert(table, caller.userId, values));
+    }
     checkSingular(shape.singular, inserted.size());
     transaction.commit();
 
@@ -243,6 +248,8 @@ HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, 
         checkSingular(shape.singular, unchanged.size());
         return writeReply(200, 204, unchanged, query.selected, shape.representation, shape.singular);
     }
+    checkReferences(table, caller.userId, values);
+    checkIdKept(table, caller.userId, query.filters, values);
     const QList<RowUpdate> updates = m_rows.update(table, caller.userId, query.filters, values);
     checkSingular(shape.singular, updates.size());
     transaction.commit();
@@ -263,26 +270,72 @@ HttpReply RestEndpoint::remove(const TableSpec &table, const TableQuery &query, 
         return writeReply(200, 204, {}, query.selected, shape.representation, false);
 
     SqlTransaction transaction(m_database);
-    const QList<QJsonObject> removed = m_rows.remove(table, caller.userId, query.filters);
-    checkSingular(shape.singular, removed.size());
     QList<RowChange> changes;
-    for (const QJsonObject &row : removed)
-        changes.append({table.name, QStringLiteral("DELETE"), {}, row, caller.userId, {}});
-
-    // An account takes its budgets with it; transactions that name it stay.
-    if (table.name == QStringLiteral("accounts")) {
-        const TableSpec &budgets = *TableCatalog::find(QStringLiteral("budgets"));
-        for (const QJsonObject &account : removed) {
-            const QList<ColumnFilter> ofAccount{{budgets.column(QStringLiteral("account_id")), FilterOperator::Eq,
-                                                 account.value(TableCatalog::idColumn).toInteger()}};
-            for (const QJsonObject &budget : m_rows.remove(budgets, caller.userId, ofAccount))
-                changes.append({budgets.name, QStringLiteral("DELETE"), {}, budget, caller.userId, {}});
-        }
-    }
+    const QList<QJsonObject> removed = removeWithDependents(table, caller.userId, query.filters, changes);
+    checkSingular(shape.singular, removed.size());
     transaction.commit();
 
     publish(changes);
     return writeReply(200, 204, removed, query.selected, shape.representation, shape.singular);
+}
+
+QList<QJsonObject> RestEndpoint::removeWithDependents(const TableSpec &table, const QString &ownerId,
+                                                     const QList<ColumnFilter> &filters, QList<RowChange> &changes)
+{
+    const QList<QJsonObject> removed = m_rows.remove(table, ownerId, filters);
+    for (const QJsonObject &row : removed)
+        changes.append({table.name, QStringLiteral("DELETE"), {}, row, ownerId, {}});
+
+    // Rows that name a removed row go with it (budgets with their account, cashback with its
+    // expense); rows that merely mention an id, like a transaction's accounts, stay.
+    for (const TableSpec &dependent : TableCatalog::tables()) {
+        for (const ColumnSpec &column : dependent.columns) {
+            if (column.references != table.name)
+                continue;
+            for (const QJsonObject &row : removed) {
+                const QList<ColumnFilter> naming{{&column, FilterOperator::Eq, row.value(TableCatalog::idColumn).toInteger()}};
+                removeWithDependents(dependent, ownerId, naming, changes);
+            }
+        }
+    }
+    return removed;
+}
+
+void RestEndpoint::checkReferences(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values)
+{
+    for (const auto &[column, value] : values) {
+        if (column->references.isEmpty() || value.isNull())
+            continue;
+        const TableSpec &target = *TableCatalog::find(column->references);
+        TableQuery byId;
+        byId.filters.append({target.column(TableCatalog::idColumn), FilterOperator::Eq, value});
+        byId.limit = 1;
+        if (m_rows.select(target, ownerId, byId).isEmpty()) {
+            throw RestError(409, QStringLiteral("23503"),
+                            QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\"")
+                                .arg(table.name, column->name),
+                            QStringLiteral("Key (%1)=(%2) is not present in table \"%3\".")
+                                .arg(column->name, value.toString(), target.name));
+        }
+    }
+}
+
+void RestEndpoint::checkIdKept(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters,
+                               const ColumnAssignments &values)
+{
+    const ColumnSpec *idColumn = table.column(TableCatalog::idColumn);
+    for (const auto &[column, value] : values) {
+        if (column != idColumn)
+            continue;
+        TableQuery changing;
+        changing.filters = filters;
+        changing.filters.append({idColumn, FilterOperator::Neq, value});
+        changing.limit = 1;
+        if (!m_rows.select(table, ownerId, changing).isEmpty()) {
+            throw RestError(403, QStringLiteral("42501"),
+                            QStringLiteral("A row's id is assigned by the backend and cannot be changed (%1).").arg(table.name));
+        }
+    }
 }
 
 void RestEndpoint::publish(const QList<RowChange> &changes)

@@ -14,7 +14,8 @@ struct RowChange;
 // The tables under /rest/v1, answering as PostgREST with row-level security would:
 // GET selects, POST inserts, PATCH updates and DELETE deletes, always within the rows of the
 // bearer token's user. Without a user token, reads find nothing and writes are refused or
-// change nothing. Deleting accounts also deletes their budgets.
+// change nothing. Deleting a row also deletes the rows that reference it (an account's
+// budgets, an expense's cashback records).
 class RestEndpoint
 {
 public:
@@ -43,6 +44,14 @@ private:
     HttpReply remove(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape);
 
     ColumnAssignments insertValues(const TableSpec &table, const QJsonObject &row, const TableQuery &query) const;
+    // Deletes the matching rows and then the rows that reference them.
+    QList<QJsonObject> removeWithDependents(const TableSpec &table, const QString &ownerId,
+                                           const QList<ColumnFilter> &filters, QList<RowChange> &changes);
+    // A reference must name an existing row of the same owner.
+    void checkReferences(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values);
+    // An update may send a row's own id back but never change it.
+    void checkIdKept(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters,
+                     const ColumnAssignments &values);
     void publish(const QList<RowChange> &changes);
 
     Database &m_database;

@@ -17,7 +17,6 @@ enum class ColumnDefault {
     None,        // NULL when nullable, otherwise the insert fails
     Zero,
     CurrencyCny, // "CNY"
-    Now,         // the server's local wall-clock time
 };
 
 struct ColumnSpec
@@ -26,6 +25,9 @@ struct ColumnSpec
     ColumnKind kind;
     bool nullable = false;
     ColumnDefault fallback = ColumnDefault::None;
+    // The table whose `id` this column names among the same owner's rows: a written value
+    // must name an existing row there, and deleting that row deletes this one.
+    QString references;
 };
 
 // One table served under /rest/v1. Column names in SQL only ever come from here.

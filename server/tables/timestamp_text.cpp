@@ -1,5 +1,6 @@
 #include "server/tables/timestamp_text.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace TimestampText {
@@ -47,13 +48,6 @@ std::optional<QString> normalize(const QString &text)
         return canonical(carried.date(), carried.time(), microseconds - 1000000);
     }
     return canonical(date, time, microseconds);
-}
-
-QString fromDateTime(const QDateTime &value)
-{
-    const QTime time = value.time();
-    return canonical(value.date(), QTime(time.hour(), time.minute(), time.second()),
-                     time.msec() * 1000);
 }
 
 } // namespace TimestampText

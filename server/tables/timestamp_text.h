@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -15,8 +14,5 @@ namespace TimestampText {
 // PostgreSQL does for a column without time zone: the wall-clock text is kept.
 // Nothing for text that is not a valid date-time.
 std::optional<QString> normalize(const QString &text);
-
-// The canonical form of a wall-clock date-time (milliseconds precision).
-QString fromDateTime(const QDateTime &value);
 
 } // namespace TimestampText
