@@ -1,0 +1,231 @@
+// Drives a freshly started pennyloft-server with Supabase's official JavaScript client
+// (@supabase/supabase-js, with `ws` as the realtime transport) through everything the program
+// uses: sign-up, sign-in, sign-out and the user; select, insert, update and delete with eq
+// filters, column lists, order desc nullslast, single() and maybeSingle(); rpc; and a realtime
+// postgres_changes subscription.
+//
+//   node supabase_js_compat.mjs --server <pennyloft-server> --packages <folder for npm>
+//
+// The two packages are installed with npm into the packages folder (once; later runs reuse it).
+
+import { spawn } from 'node:child_process'
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import assert from 'node:assert/strict'
+
+const PACKAGES = { '@supabase/supabase-js': '2.100.0', ws: '8.18.3' }
+const NPM_TIME_LIMIT_MS = 180_000
+const STEP_TIME_LIMIT_MS = 10_000
+
+function option(name) {
+  const at = process.argv.indexOf(`--${name}`)
+  if (at < 0 || at + 1 >= process.argv.length) fail(`missing --${name} <value>`)
+  return process.argv[at + 1]
+}
+
+function fail(message) {
+  console.error(`FAIL: ${message}`)
+  process.exit(1)
+}
+
+function withTimeLimit(promise, ms, what) {
+  let timer
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms} ms`)), ms)
+  })
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer))
+}
+
+function installedVersion(folder, name) {
+  const file = path.join(folder, 'node_modules', name, 'package.json')
+  return existsSync(file) ? JSON.parse(readFileSync(file, 'utf8')).version : null
+}
+
+async function installPackages(folder) {
+  if (Object.entries(PACKAGES).every(([name, version]) => installedVersion(folder, name) === version)) return
+  mkdirSync(folder, { recursive: true })
+  writeFileSync(path.join(folder, 'package.json'),
+    JSON.stringify({ name: 'pennyloft-compat', private: true, dependencies: PACKAGES }, null, 2))
+  const npm = process.platform === 'win32' ? 'npm.cmd' : 'npm'
+  console.log(`installing ${Object.entries(PACKAGES).map(([n, v]) => `${n}@${v}`).join(', ')} into ${folder}`)
+  const output = []
+  const code = await new Promise((resolve) => {
+    const child = spawn(npm, ['install', '--no-audit', '--no-fund', '--fetch-retries=1', '--fetch-timeout=30000'],
+      { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'], shell: process.platform === 'win32' })
+    child.stdout.on('data', (d) => output.push(d))
+    child.stderr.on('data', (d) => output.push(d))
+    const timer = setTimeout(() => { output.push(Buffer.from('\n(time limit reached)\n')); child.kill('SIGKILL') },
+      NPM_TIME_LIMIT_MS)
+    child.on('error', (error) => { output.push(Buffer.from(String(error))); resolve(-1) })
+    child.on('close', (status) => { clearTimeout(timer); resolve(status) })
+  })
+  if (code !== 0) {
+    fail(`npm could not install the Supabase client from its registry (exit ${code}). ` +
+      `This test needs the npm registry (or a configured mirror) once; check the network and ` +
+      `\`npm config get registry\`.\n${Buffer.concat(output).toString().slice(-2000)}`)
+  }
+}
+
+// Starts the server on a free loopback port over a fresh data folder; resolves to its address
+// and publishable key as it prints them.
+function startServer(executable) {
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'pennyloft-compat-'))
+  const child = spawn(executable, ['--data', dataDir, '--listen', '127.0.0.1', '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'pipe'] })
+  const stop = () => { child.kill(); rmSync(dataDir, { recursive: true, force: true }) }
+  let text = ''
+  const ready = new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      text += chunk
+      const url = /listening on (\S+)/.exec(text)
+      const key = /Publishable key: (\S+)/.exec(text)
+      if (url && key) resolve({ url: url[1], anonKey: key[1], stop })
+    })
+    child.stderr.on('data', (chunk) => { text += chunk })
+    child.on('error', reject)
+    child.on('exit', (code) => reject(new Error(`pennyloft-server ended (exit ${code}) before it was ready:\n${text}`)))
+  })
+  return withTimeLimit(ready, 20_000, 'starting pennyloft-server').catch((error) => { stop(); throw error })
+}
+
+// Waits for the next value a callback delivers, with a time limit.
+class Inbox {
+  constructor() { this.items = []; this.waiters = [] }
+  put(item) {
+    const waiter = this.waiters.findIndex((w) => w.accept(item))
+    if (waiter >= 0) this.waiters.splice(waiter, 1)[0].resolve(item)
+    else this.items.push(item)
+  }
+  next(accept, what) {
+    const at = this.items.findIndex(accept)
+    if (at >= 0) return Promise.resolve(this.items.splice(at, 1)[0])
+    return withTimeLimit(new Promise((resolve) => this.waiters.push({ accept, resolve })), STEP_TIME_LIMIT_MS, what)
+  }
+}
+
+function ok(result, what) {
+  assert.equal(result.error, null, `${what}: ${JSON.stringify(result.error)}`)
+  console.log(`ok - ${what}`)
+  return result.data
+}
+
+// Subscribes to every change of `transactions`; resolves once the server has confirmed.
+async function subscribeToTransactions(client, name) {
+  const changes = new Inbox()
+  const statuses = new Inbox()
+  const channel = client.channel(name)
+    .on('postgres_changes', { event: '*', schema: 'public', table: 'transactions' }, (payload) => changes.put(payload))
+    .subscribe((status, error) => statuses.put({ status, error }))
+  const subscribed = await statuses.next(() => true, `realtime subscription ${name}`)
+  assert.equal(subscribed.status, 'SUBSCRIBED', `subscription ${name}: ${subscribed.error}`)
+  console.log(`ok - subscribed ${name} (protocol ${client.realtime.vsn})`)
+  return { channel, changes }
+}
+
+async function run(createClient, WebSocket, server) {
+  const options = { auth: { persistSession: false, autoRefreshToken: false }, realtime: { transport: WebSocket } }
+  const supabase = createClient(server.url, server.anonKey, options)
+  const other = createClient(server.url, server.anonKey, options)
+  const email = `compat-${Date.now()}@example.com`
+  const password = 'correct horse 1'
+
+  const signedUp = ok(await supabase.auth.signUp({ email, password }), 'sign-up')
+  assert.ok(signedUp.session?.access_token, 'sign-up gives a session')
+  const userId = signedUp.user.id
+  ok(await supabase.auth.signOut(), 'sign-out')
+  assert.equal((await supabase.auth.getSession()).data.session, null, 'no session after sign-out')
+  const wrong = await supabase.auth.signInWithPassword({ email, password: 'wrong password' })
+  assert.ok(wrong.error, 'a wrong password is refused')
+  const signedIn = ok(await supabase.auth.signInWithPassword({ email, password }), 'sign-in')
+  assert.equal(signedIn.user.id, userId)
+  const user = ok(await supabase.auth.getUser(), 'user')
+  assert.equal(user.user.email, email)
+  ok(await other.auth.signUp({ email: `other-${email}`, password }), 'second user sign-up')
+
+  // The subscriptions come first, so every change below must arrive on them. The second
+  // client speaks the older object framing of the protocol, as the program's own client does.
+  const { channel, changes } = await subscribeToTransactions(supabase, 'compat-transactions')
+  const legacy = createClient(server.url, server.anonKey, { ...options, realtime: { transport: WebSocket, vsn: '1.0.0' } })
+  ok(await legacy.auth.signInWithPassword({ email, password }), 'second sign-in of the same user')
+  const legacyStream = await subscribeToTransactions(legacy, 'compat-legacy')
+
+  const account = ok(await supabase.from('accounts')
+    .insert({ name: '招商银行', type: 'bank', balance: 100, created_time: '2026-08-01T09:00:00', updated_time: '2026-08-01T09:00:00' })
+    .select('id').single(), 'insert returning id')
+  assert.equal(typeof account.id, 'number')
+
+  const rows = [
+    { from_account: account.id, amount: 12.5, type: 'expense', category: '餐饮', time: '2026-08-01T12:30:00' },
+    { from_account: account.id, amount: 30, type: 'expense', category: '交通', time: '2026-08-03T08:00:00' },
+  ]
+  const inserted = []
+  for (const row of rows) {
+    const stored = ok(await supabase.from('transactions').insert(row).select().single(), 'insert returning the row')
+    assert.equal(stored.user_id, userId, 'the server fills user_id')
+    inserted.push(stored)
+    const event = await changes.next((p) => p.eventType === 'INSERT' && p.new.id === stored.id, 'INSERT event')
+    assert.equal(event.table, 'transactions')
+    assert.equal(event.new.amount, row.amount)
+    await legacyStream.changes.next((p) => p.eventType === 'INSERT' && p.new.id === stored.id, 'INSERT event, 1.0.0')
+  }
+  ok(await other.from('transactions').insert({ amount: 1, type: 'income', time: '2026-08-02T00:00:00' }), 'other user insert')
+
+  const listed = ok(await supabase.from('transactions').select('*')
+    .order('time', { ascending: false, nullsFirst: false }), 'select ordered')
+  assert.deepEqual(listed.map((r) => r.id), [inserted[1].id, inserted[0].id], 'newest time first, own rows only')
+
+  const picked = ok(await supabase.from('transactions').select('id,amount')
+    .eq('category', '餐饮').eq('from_account', account.id), 'select columns with eq filters')
+  assert.deepEqual(picked, [{ id: inserted[0].id, amount: 12.5 }])
+
+  const one = ok(await supabase.from('accounts').select('balance').eq('id', account.id).single(), 'single')
+  assert.equal(one.balance, 100)
+  const none = await supabase.from('accounts').select('*').eq('id', account.id + 1000).single()
+  assert.ok(none.error, 'single() on no row is an error')
+  const maybe = ok(await supabase.from('accounts').select('*').eq('id', account.id + 1000).maybeSingle(), 'maybeSingle')
+  assert.equal(maybe, null)
+
+  ok(await supabase.from('transactions').update({ amount: 15 }).eq('id', inserted[0].id), 'update')
+  const updated = await changes.next((p) => p.eventType === 'UPDATE' && p.new.id === inserted[0].id, 'UPDATE event')
+  assert.equal(updated.new.amount, 15)
+  assert.equal(updated.old.id, inserted[0].id)
+
+  ok(await supabase.rpc('adjust_account_balance', { account_id: account.id, delta: -15 }), 'rpc')
+  const balance = ok(await supabase.from('accounts').select('balance').eq('id', account.id).single(), 'balance')
+  assert.equal(balance.balance, 85)
+
+  ok(await supabase.from('transactions').delete().eq('id', inserted[1].id), 'delete by id')
+  const deleted = await changes.next((p) => p.eventType === 'DELETE' && p.old.id === inserted[1].id, 'DELETE event')
+  assert.deepEqual(deleted.new, {})
+
+  ok(await supabase.from('transactions').delete().eq('user_id', userId), 'delete by owner')
+  assert.deepEqual(ok(await supabase.from('transactions').select('id'), 'select after delete'), [])
+  assert.equal(ok(await other.from('transactions').select('id'), 'other user rows').length, 1, 'other rows untouched')
+
+  // The other user's insert never reached this subscription.
+  assert.ok(!changes.items.some((p) => p.new?.user_id && p.new.user_id !== userId), 'only own rows on the stream')
+
+  await supabase.removeChannel(channel)
+  ok(await supabase.auth.signOut(), 'final sign-out')
+  for (const client of [supabase, other, legacy]) client.realtime.disconnect()
+}
+
+const serverExecutable = option('server')
+const packagesFolder = path.resolve(option('packages'))
+await installPackages(packagesFolder)
+const require = createRequire(path.join(packagesFolder, 'package.json'))
+const { createClient } = require('@supabase/supabase-js')
+const WebSocket = require('ws')
+
+const server = await startServer(serverExecutable).catch((error) => fail(error.message))
+try {
+  await withTimeLimit(run(createClient, WebSocket, server), 120_000, 'the whole run')
+  console.log('PASS: supabase-js works against pennyloft-server')
+} catch (error) {
+  server.stop()
+  fail(error.stack ?? String(error))
+}
+server.stop()
+process.exit(0)
