@@ -1,6 +1,8 @@
 #include "core/app/font_setup.h"
 #include "core/app/startup_options.h"
 #include "core/app/window_screenshot.h"
+#include "core/router/app_router.h"
+#include "core/view/app_context.h"
 #include "core/view/theme_controller.h"
 
 #include <QGuiApplication>
@@ -47,6 +49,10 @@ int main(int argc, char *argv[])
     setUpApplicationFonts();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     ThemeController::instance()->setMode(themeMode(options->theme));
+
+    AppContext::instance()->setRouter(new AppRouter([] { return false; }, &app));
+    if (!options->route.isEmpty())
+        AppContext::instance()->router()->go(options->route);
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
 
-// The root window: title, the two themes and whatever page the navigation shows.
+// The root window: title, the two themes, the root navigator and the transient messages.
 ApplicationWindow {
     id: root
 
@@ -19,7 +19,15 @@ ApplicationWindow {
     color: Material.backgroundColor
     Behavior on color { ColorAnimation { duration: ThemeController.transitionMs } }
 
-    PlaceholderPage {
+    StackNavigator {
+        id: rootNavigator
+        objectName: "rootNavigator"
         anchors.fill: parent
+        entries: AppContext.router.rootEntries
+    }
+
+    TransientMessage {
+        // Above the floating tab bar while the main layout is on top.
+        bottomOffset: AppContext.router.rootEntries.length === 1 && AppContext.router.shellPath !== "" ? 100 : 24
     }
 }

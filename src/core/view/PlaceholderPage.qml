@@ -4,15 +4,21 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
 
-// Shown where a screen is still to come.
-Page {
+// Stands in for a screen that is still to come, under that screen's title.
+AppPage {
     id: page
 
-    property string heading: "Pennyloft"
+    title: routeEntry.title || "Pennyloft"
 
-    background: Rectangle {
-        color: page.Material.backgroundColor
-        Behavior on color { ColorAnimation { duration: ThemeController.transitionMs } }
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        Label {
+            anchors.centerIn: parent
+            text: page.title
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
     }
 
     ColumnLayout {
@@ -21,20 +27,14 @@ Page {
 
         Icon {
             Layout.alignment: Qt.AlignHCenter
-            name: "account_balance_wallet"
-            size: 72
-            color: page.Material.primary
+            name: "construction"
+            size: 56
+            color: page.Material.hintTextColor
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: page.heading
-            font.pixelSize: 28
-            font.weight: Font.Bold
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "记账 · 资产 · 预算 · 返现 · 统计"
-            font.pixelSize: 16
+            text: page.title
+            font.pixelSize: 18
             color: page.Material.hintTextColor
         }
     }

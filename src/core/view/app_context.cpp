@@ -1,0 +1,43 @@
+#include "core/view/app_context.h"
+
+#include "core/router/app_router.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJSEngine>
+#include <QQuickItem>
+
+AppContext *AppContext::instance()
+{
+    static AppContext *context = new AppContext(QCoreApplication::instance());
+    return context;
+}
+
+AppContext::AppContext(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppContext *AppContext::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+QString AppContext::pageUrl(const QString &page) const
+{
+    const QString path = QStringLiteral(":/qt/qml/Pennyloft/%1.qml").arg(page);
+    if (QFile::exists(path))
+        return u"qrc"_qs + path;
+    return QStringLiteral("qrc:/qt/qml/Pennyloft/PlaceholderPage.qml");
+}
+
+void AppContext::showMessage(const QString &text, Tone tone, int durationMs)
+{
+    Q_EMIT messageRequested(text, tone, durationMs);
+}
+
+void AppContext::mainLayoutShown(QQuickItem *place)
+{
+    Q_EMIT mainLayoutStarted(place);
+}

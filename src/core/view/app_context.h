@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "core/router/app_router.h"
+
+// What every screen reaches through QML: the router, the transient messages at the bottom of
+// the window, and the main layout's start hook. Made once at start-up, owned by C++.
+class AppContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(AppRouter *router READ router CONSTANT)
+
+public:
+    enum class Tone { Plain, Success, Warning, Error };
+    Q_ENUM(Tone)
+
+    static AppContext *instance();
+    static AppContext *create(QQmlEngine *, QJSEngine *);
+
+    AppRouter *router() const { return m_router; }
+    void setRouter(AppRouter *router) { m_router = router; }
+
+    // Where the QML file of a screen is; a screen that is still to come gets the placeholder.
+    Q_INVOKABLE QString pageUrl(const QString &page) const;
+
+    // Shows a transient message at the bottom of the window (4 seconds unless told otherwise).
+    Q_INVOKABLE void showMessage(const QString &text, Tone tone = Tone::Plain, int durationMs = 4000);
+
+    // The main layout calls this once its first frame is on screen.
+    Q_INVOKABLE void mainLayoutShown(QQuickItem *place);
+
+Q_SIGNALS:
+    void messageRequested(const QString &text, AppContext::Tone tone, int durationMs);
+    // The start hook of the main layout; place is where dialogs of the hook's work belong.
+    void mainLayoutStarted(QQuickItem *place);
+
+private:
+    // Not default-constructible, so QML takes the one instance from create().
+    explicit AppContext(QObject *parent);
+
+    QPointer<AppRouter> m_router;
+};
