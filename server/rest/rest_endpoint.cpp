@@ -196,11 +196,11 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
             given.append(item.toObject());
         }
     }
+    if (caller.userId.isEmpty())
+        throw RestError::rowSecurity(table.name);
     QList<ColumnAssignments> rowsToInsert;
     for (const QJsonObject &row : given)
         rowsToInsert.append(insertValues(table, row, query));
-    if (caller.userId.isEmpty())
-        throw RestError::rowSecurity(table.name);
     // Ids are handed out here only: a chosen one could take the next id of another user.
     for (const QJsonObject &row : given) {
         if (row.contains(TableCatalog::idColumn))
