@@ -68,11 +68,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-enum class Zone { Local, Utc, Offset };
-
 struct ZoneDesignator
 {
-    Zone zone = Zone::Local;
+    Qt::TimeSpec spec = Qt::LocalTime;
     int offsetSeconds = 0;
 };
 
@@ -80,7 +78,7 @@ struct ZoneDesignator
 std::optional<ZoneDesignator> scanZone(IsoScanner &scanner)
 {
     if (scanner.accept('Z') || scanner.accept('z'))
-        return ZoneDesignator{Zone::Utc, 0};
+        return ZoneDesignator{Qt::UTC, 0};
     int sign = 0;
     if (scanner.accept('+'))
         sign = 1;
@@ -96,7 +94,7 @@ std::optional<ZoneDesignator> scanZone(IsoScanner &scanner)
         minutes = scanner.number(2);
     if (!minutes || *minutes > 59)
         return std::nullopt;
-    return ZoneDesignator{Zone::Offset, sign * (*hours * 3600 + *minutes * 60)};
+    return ZoneDesignator{Qt::OffsetFromUTC, sign * (*hours * 3600 + *minutes * 60)};
 }
 
 void appendPadded(QString &text, int value, int width)
@@ -106,15 +104,26 @@ void appendPadded(QString &text, int value, int width)
 
 } // namespace
 
-RecordTime::RecordTime(QDateTime dateTime, int microsecond)
-    : m_dateTime(std::move(dateTime))
+RecordTime::RecordTime(const QDateTime &dateTime, int microsecond)
+    : RecordTime(dateTime.date(), dateTime.time(), microsecond,
+                 dateTime.timeSpec() == Qt::TimeZone ? Qt::OffsetFromUTC : dateTime.timeSpec(),
+                 dateTime.offsetFromUtc())
+{
+    if (!dateTime.isValid())
+        throw AppError::invalidArgument(QStringLiteral("A record time needs a valid date and time."));
+}
+
+RecordTime::RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec spec, int offsetSeconds)
+    : m_date(date)
+    , m_time(time)
     , m_microsecond(microsecond)
+    // A zero offset is UTC, as QDateTime treats it too.
+    , m_spec(spec == Qt::OffsetFromUTC && offsetSeconds == 0 ? Qt::UTC : spec)
+    , m_offsetSeconds(m_spec == Qt::OffsetFromUTC ? offsetSeconds : 0)
 {
     if (microsecond < 0 || microsecond >= kMicrosecondsPerMillisecond)
         throw AppError::invalidArgument(
             QStringLiteral("Microseconds below the millisecond must be 0 to 999, not %1.").arg(microsecond));
-    if (!m_dateTime.isValid())
-        throw AppError::invalidArgument(QStringLiteral("A record time needs a valid date and time."));
 }
 
 RecordTime RecordTime::now()
@@ -177,76 +186,60 @@ std::optional<RecordTime> RecordTime::fromIsoText(QStringView text)
     const QTime time(hour, minute, second, fraction / kMicrosecondsPerMillisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QDateTime dateTime;
-    switch (designator.zone) {
-    case Zone::Local:
-        dateTime = QDateTime(date, time, Qt::LocalTime);
-        break;
-    case Zone::Utc:
-        dateTime = QDateTime(date, time, Qt::UTC);
-        break;
-    case Zone::Offset:
-        dateTime = QDateTime(date, time, Qt::OffsetFromUTC, designator.offsetSeconds);
-        break;
-    }
-    if (!dateTime.isValid())
-        return std::nullopt;
-    return RecordTime(dateTime, fraction % kMicrosecondsPerMillisecond);
+    return RecordTime(date, time, fraction % kMicrosecondsPerMillisecond, designator.spec, designator.offsetSeconds);
 }
 
 QString RecordTime::toIsoText() const
 {
-    const QDate date = m_dateTime.date();
-    const QTime time = m_dateTime.time();
     QString text;
     text.reserve(32);
-    appendPadded(text, date.year(), 4);
+    appendPadded(text, m_date.year(), 4);
     text += QLatin1Char('-');
-    appendPadded(text, date.month(), 2);
+    appendPadded(text, m_date.month(), 2);
     text += QLatin1Char('-');
-    appendPadded(text, date.day(), 2);
+    appendPadded(text, m_date.day(), 2);
     text += QLatin1Char('T');
-    appendPadded(text, time.hour(), 2);
+    appendPadded(text, m_time.hour(), 2);
     text += QLatin1Char(':');
-    appendPadded(text, time.minute(), 2);
+    appendPadded(text, m_time.minute(), 2);
     text += QLatin1Char(':');
-    appendPadded(text, time.second(), 2);
+    appendPadded(text, m_time.second(), 2);
     text += QLatin1Char('.');
-    appendPadded(text, time.msec(), 3);
+    appendPadded(text, m_time.msec(), 3);
     if (m_microsecond != 0)
         appendPadded(text, m_microsecond, 3);
 
-    switch (m_dateTime.timeSpec()) {
-    case Qt::UTC:
+    if (m_spec == Qt::UTC) {
         text += QLatin1Char('Z');
-        break;
-    case Qt::OffsetFromUTC:
-    case Qt::TimeZone: {
-        const int offsetMinutes = m_dateTime.offsetFromUtc() / 60;
+    } else if (m_spec == Qt::OffsetFromUTC) {
+        const int offsetMinutes = m_offsetSeconds / 60;
         text += offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
         appendPadded(text, std::abs(offsetMinutes) / 60, 2);
         text += QLatin1Char(':');
         appendPadded(text, std::abs(offsetMinutes) % 60, 2);
-        break;
-    }
-    case Qt::LocalTime:
-        break;
     }
     return text;
 }
 
 RecordTime RecordTime::toLocal() const
 {
-    return RecordTime(m_dateTime.toLocalTime(), m_microsecond);
+    if (m_spec == Qt::LocalTime)
+        return *this;
+    return RecordTime(dateTime().toLocalTime(), m_microsecond);
 }
 
 QString RecordTime::monthKey() const
 {
-    const QDate localDate = m_dateTime.toLocalTime().date();
+    const QDate localDate = toLocal().m_date;
     return QStringLiteral("%1-%2").arg(localDate.year()).arg(localDate.month(), 2, 10, QLatin1Char('0'));
+}
+
+QDateTime RecordTime::dateTime() const
+{
+    return QDateTime(m_date, m_time, m_spec, m_offsetSeconds);
 }
 
 qint64 RecordTime::microsecondsSinceEpoch() const
 {
-    return m_dateTime.toMSecsSinceEpoch() * kMicrosecondsPerMillisecond + m_microsecond;
+    return dateTime().toMSecsSinceEpoch() * kMicrosecondsPerMillisecond + m_microsecond;
 }

@@ -6,17 +6,19 @@
 
 #include <optional>
 
-// A date-time as the records hold it: a QDateTime (millisecond precision) plus the extra
-// microseconds (0–999) that QDateTime cannot hold, so text read from the backend with six
-// fractional digits is written back unchanged.
+// A date-time as the records hold it: a wall-clock date and time to the microsecond (QDateTime
+// stops at the millisecond, but text read from the backend with six fractional digits must be
+// written back unchanged) and how that wall clock relates to UTC.
 //
 // The value is held the way it was made: local time, UTC, or a fixed offset from UTC (text
-// parsed with a designator such as "+08:00" that was not converted to local time).
+// parsed with a designator such as "+08:00" that was not converted to local time). A local
+// value keeps its wall clock and is not resolved against the time zone until an instant is
+// asked for, so reading and writing rows never pays for a zone look-up.
 class RecordTime
 {
 public:
     // `microsecond` is the part below the millisecond; it must be in 0..999.
-    explicit RecordTime(QDateTime dateTime, int microsecond = 0);
+    explicit RecordTime(const QDateTime &dateTime, int microsecond = 0);
 
     // The current moment as a local time, to the microsecond.
     static RecordTime now();
@@ -40,12 +42,17 @@ public:
     QString monthKey() const;
 
     // The value's own wall clock and zone, to the millisecond.
-    const QDateTime &dateTime() const { return m_dateTime; }
+    QDateTime dateTime() const;
     int microsecond() const { return m_microsecond; }
-    bool isUtc() const { return m_dateTime.timeSpec() == Qt::UTC; }
+    bool isUtc() const { return m_spec == Qt::UTC; }
     qint64 microsecondsSinceEpoch() const;
 
 private:
-    QDateTime m_dateTime;
+    RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec spec, int offsetSeconds);
+
+    QDate m_date;
+    QTime m_time; // to the millisecond
     int m_microsecond;
+    Qt::TimeSpec m_spec; // Qt::LocalTime, Qt::UTC or Qt::OffsetFromUTC
+    int m_offsetSeconds; // for Qt::OffsetFromUTC
 };
