@@ -1,5 +1,6 @@
 #include "core/format/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -53,6 +54,7 @@ bool isAllZeros(QStringView digitsAndPoint)
 QString fixedText(double value, int decimals)
 {
     Q_ASSERT(decimals >= 0 && decimals <= kMaxDecimals);
+    decimals = std::clamp(decimals, 0, kMaxDecimals); // the buffer holds no more
     if (const auto text = nonFiniteText(value))
         return *text;
     // std::to_chars rounds an exact halfway value to even (0.125 -> "0.12"); stepping one unit in
