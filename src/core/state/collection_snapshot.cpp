@@ -48,12 +48,16 @@ QCoro::Task<std::optional<QJsonArray>> loadSnapshot(CollectionSource source)
         if (!snapshot)
             co_return std::nullopt;
 
-        if (snapshot->shortened) {
-            const QString shortenedText = co_await QtConcurrent::run(encodeSnapshot, snapshot->rows);
-            co_await source.store->setString(source.snapshotKey, shortenedText);
-        }
+        if (snapshot->shortened)
+            co_await saveSnapshot(source.store, source.snapshotKey, snapshot->rows);
         co_return snapshot->rows;
     } catch (const AppError &) {
         co_return std::nullopt; // an unreadable snapshot is as good as none
     }
+}
+
+QCoro::Task<> saveSnapshot(PreferencesStore *store, QString key, QJsonArray rows)
+{
+    const QString text = co_await QtConcurrent::run(encodeSnapshot, rows);
+    co_await store->setString(key, text);
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class PreferencesStore;
+
 // The offline snapshot of a collection: the rows exactly as the backend delivered them, as the
 // text of a JSON array under the collection's key in the preferences store.
 
@@ -28,3 +30,7 @@ QString encodeSnapshot(const QJsonArray &rows);
 // before this returns. Decoding runs on a worker thread. nullopt when there is no snapshot or it
 // cannot be read, decoded or written back.
 QCoro::Task<std::optional<QJsonArray>> loadSnapshot(CollectionSource source);
+
+// Encodes rows on a worker thread and stores them as the snapshot under key. Throws AppError
+// when the store cannot write.
+QCoro::Task<> saveSnapshot(PreferencesStore *store, QString key, QJsonArray rows);

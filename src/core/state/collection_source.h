@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class BackendClient;
 class PreferencesStore;
 
 // Where a live collection gets its rows: the backend table's change stream and the offline
@@ -24,3 +25,7 @@ struct CollectionSource
     // Rows that loading the snapshot removes from it for good; empty: the snapshot is kept whole.
     std::function<bool(const QJsonObject &row)> dropFromSnapshot;
 };
+
+// The source of a collection that follows one backend table in the given order.
+CollectionSource tableCollectionSource(BackendClient *client, QString table, TableStreamOrder order,
+                                       PreferencesStore *store, QString snapshotKey);

@@ -24,10 +24,9 @@ QJsonArray rows(std::initializer_list<std::pair<qint64, QString>> idsAndNames)
     return array;
 }
 
-bool idAbove2e12(const QJsonObject &row)
+bool namedGone(const QJsonObject &row)
 {
-    const QJsonValue id = row.value(QStringLiteral("id"));
-    return id.isDouble() && id.toDouble() > 2000000000000.0;
+    return row.value(QStringLiteral("name")) == QStringLiteral("gone");
 }
 
 // One collection over a temporary preferences store and fake streams, with the history of the
@@ -90,16 +89,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("storedAfterLoad");
 
-        const QString withOneAbove =
-            QStringLiteral(R"([{"id":2000000000000,"name":"limit"},{"id":2000000000001,"name":"above"},)"
-                           R"({"id":"2000000000001","name":"text id"},{"id":null,"name":"no id"}])");
-        QTest::newRow("only the number above the limit goes")
-            << withOneAbove << QStringList{"limit", "text id", "no id"}
-            << QStringLiteral(R"([{"id":2000000000000,"name":"limit"},{"id":"2000000000001","name":"text id"},)"
-                              R"({"id":null,"name":"no id"}])");
+        QTest::newRow("dropped rows leave the stored snapshot too")
+            << QStringLiteral(R"([{"id":1,"name":"a"},{"id":2,"name":"gone"},{"id":3,"name":"b"}])")
+            << QStringList{"a", "b"} << QStringLiteral(R"([{"id":1,"name":"a"},{"id":3,"name":"b"}])");
         // Nothing dropped: the stored text is not rewritten, so its spacing stays as it was.
-        const QString untouched = QStringLiteral(R"([ {"id": 2000000000000, "name": "limit"} ])");
-        QTest::newRow("nothing to drop") << untouched << QStringList{"limit"} << untouched;
+        const QString untouched = QStringLiteral(R"([ {"id": 1, "name": "a"} ])");
+        QTest::newRow("nothing to drop") << untouched << QStringList{"a"} << untouched;
     }
 
     void snapshotCleanUp()
@@ -109,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, storedAfterLoad);
 
         Fixture f;
-        f.dropFromSnapshot = idAbove2e12;
+        f.dropFromSnapshot = namedGone;
         f.setSnapshot(snapshot);
         f.start();
         QTRY_VERIFY(f.streams.current()); // the stream is opened after the snapshot step

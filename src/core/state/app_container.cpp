@@ -1,0 +1,99 @@
+#include "core/state/app_container.h"
+
+#include "features/account/controller/accounts_provider.h"
+#include "features/account/repository/account_repository.h"
+#include "features/budget/controller/budgets_provider.h"
+#include "features/budget/repository/budget_repository.h"
+#include "features/cashback/controller/cashbacks_provider.h"
+#include "features/cashback/repository/cashback_repository.h"
+#include "features/investment/controller/investments_provider.h"
+#include "features/investment/repository/investment_repository.h"
+#include "features/transaction/controller/transactions_provider.h"
+#include "features/transaction/repository/transaction_repository.h"
+
+AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, Options options, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_store(store)
+    , m_options(options)
+{
+}
+
+AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, QObject *parent)
+    : AppContainer(client, store, Options{}, parent)
+{
+}
+
+AppContainer::~AppContainer() = default;
+
+TransactionRepository *AppContainer::transactionRepositoryProvider()
+{
+    return lazily(m_transactionRepository,
+                  [this] { return std::make_unique<TransactionRepository>(m_client, m_store); });
+}
+
+AccountRepository *AppContainer::accountRepositoryProvider()
+{
+    return lazily(m_accountRepository, [this] { return std::make_unique<AccountRepository>(m_client, m_store); });
+}
+
+BudgetRepository *AppContainer::budgetRepositoryProvider()
+{
+    return lazily(m_budgetRepository, [this] { return std::make_unique<BudgetRepository>(m_client, m_store); });
+}
+
+CashbackRepository *AppContainer::cashbackRepositoryProvider()
+{
+    return lazily(m_cashbackRepository, [this] { return std::make_unique<CashbackRepository>(m_client, m_store); });
+}
+
+InvestmentRepository *AppContainer::investmentRepositoryProvider()
+{
+    return lazily(m_investmentRepository,
+                  [this] { return std::make_unique<InvestmentRepository>(m_client, m_store); });
+}
+
+TransactionsProvider *AppContainer::transactionsProvider()
+{
+    return lazily(m_transactions, [this] {
+        TransactionRepository *repository = transactionRepositoryProvider();
+        return std::make_unique<TransactionsProvider>([repository] { return repository->watchTransactions(); },
+                                                      m_options.collectionRetryInterval);
+    });
+}
+
+AccountsProvider *AppContainer::accountsProvider()
+{
+    return lazily(m_accounts, [this] {
+        AccountRepository *repository = accountRepositoryProvider();
+        return std::make_unique<AccountsProvider>([repository] { return repository->watchAccounts(); },
+                                                  m_options.collectionRetryInterval);
+    });
+}
+
+BudgetsProvider *AppContainer::budgetsProvider()
+{
+    return lazily(m_budgets, [this] {
+        BudgetRepository *repository = budgetRepositoryProvider();
+        return std::make_unique<BudgetsProvider>([repository] { return repository->watchBudgets(); },
+                                                 m_options.collectionRetryInterval);
+    });
+}
+
+CashbacksProvider *AppContainer::cashbacksProvider()
+{
+    return lazily(m_cashbacks, [this] {
+        CashbackRepository *repository = cashbackRepositoryProvider();
+        return std::make_unique<CashbacksProvider>([repository] { return repository->watchCashbacks(); },
+                                                   m_options.collectionRetryInterval);
+    });
+}
+
+InvestmentsProvider *AppContainer::investmentsProvider()
+{
+    return lazily(m_investments, [this] {
+        InvestmentRepository *repository = investmentRepositoryProvider();
+        return std::make_unique<InvestmentsProvider>([repository] { return repository->watchInvestments(); },
+                                                     m_options.collectionRetryInterval);
+    });
+}

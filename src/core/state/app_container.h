@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class BackendClient;
+class PreferencesStore;
+class TransactionRepository;
+class AccountRepository;
+class BudgetRepository;
+class CashbackRepository;
+class InvestmentRepository;
+class TransactionsProvider;
+class AccountsProvider;
+class BudgetsProvider;
+class CashbacksProvider;
+class InvestmentsProvider;
+
+// The application's named states and repositories. Each is created on first use and kept for
+// the life of the container, which lives as long as the program.
+//
+// To add a state: a member slot, an accessor that creates it through lazily(), and the
+// forward declaration above.
+class AppContainer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // How long a live collection waits before it subscribes again after a failure.
+        std::chrono::milliseconds collectionRetryInterval = std::chrono::seconds(10);
+    };
+
+    // The client and the store must outlive the container.
+    AppContainer(BackendClient *client, PreferencesStore *store, Options options, QObject *parent = nullptr);
+    AppContainer(BackendClient *client, PreferencesStore *store, QObject *parent = nullptr);
+    ~AppContainer() override;
+
+    TransactionRepository *transactionRepositoryProvider();
+    AccountRepository *accountRepositoryProvider();
+    BudgetRepository *budgetRepositoryProvider();
+    CashbackRepository *cashbackRepositoryProvider();
+    InvestmentRepository *investmentRepositoryProvider();
+
+    TransactionsProvider *transactionsProvider();
+    AccountsProvider *accountsProvider();
+    BudgetsProvider *budgetsProvider();
+    CashbacksProvider *cashbacksProvider();
+    InvestmentsProvider *investmentsProvider();
+
+private:
+    template<typename T, typename Make>
+    static T *lazily(std::unique_ptr<T> &slot, Make make)
+    {
+        if (!slot)
+            slot = make();
+        return slot.get();
+    }
+
+    BackendClient *m_client;
+    PreferencesStore *m_store;
+    Options m_options;
+
+    // Repositories come first, so the states that use them are destroyed before them.
+    std::unique_ptr<TransactionRepository> m_transactionRepository;
+    std::unique_ptr<AccountRepository> m_accountRepository;
+    std::unique_ptr<BudgetRepository> m_budgetRepository;
+    std::unique_ptr<CashbackRepository> m_cashbackRepository;
+    std::unique_ptr<InvestmentRepository> m_investmentRepository;
+
+    std::unique_ptr<TransactionsProvider> m_transactions;
+    std::unique_ptr<AccountsProvider> m_accounts;
+    std::unique_ptr<BudgetsProvider> m_budgets;
+    std::unique_ptr<CashbacksProvider> m_cashbacks;
+    std::unique_ptr<InvestmentsProvider> m_investments;
+};
