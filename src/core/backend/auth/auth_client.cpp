@@ -131,10 +131,10 @@ QCoro::Task<Session> AuthClient::refreshSession()
         co_await qCoro(this, &AuthClient::refreshSettled);
     else
         co_await runRefresh();
+    if (self && m_lastRefreshError)
+        std::rethrow_exception(m_lastRefreshError);
     if (!self || !m_session)
         throw AppError::invalidArgument(u"Not signed in"_s);
-    if (m_lastRefreshError)
-        std::rethrow_exception(m_lastRefreshError);
     co_return *m_session;
 }
 

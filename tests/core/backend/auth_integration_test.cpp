@@ -1,0 +1,236 @@
+#include "local_backend.h"
+
+#include "await_result.h"
+#include "core/store/memory_credential_store.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString sessionKey = u"pennyloft_session"_s;
+
+QJsonObject storedSession(const MemoryCredentialStore &store)
+{
+    return QJsonDocument::fromJson(store.entries().value(sessionKey).toUtf8()).object();
+}
+
+QList<AuthEvent> events(const QSignalSpy &spy)
+{
+    QList<AuthEvent> result;
+    for (const auto &arguments : spy)
+        result.append(arguments.at(0).value<AuthEvent>());
+    return result;
+}
+
+// A stored session whose access token has already expired, as after a long time offline.
+QString expiredCopy(const MemoryCredentialStore &store)
+{
+    QJsonObject session = storedSession(store);
+    session.insert(u"expires_at"_s, QDateTime::currentSecsSinceEpoch() - 60);
+    return QString::fromUtf8(QJsonDocument(session).toJson());
+}
+
+} // namespace
+
+class AuthIntegrationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void signsUpInAndOut()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        const QString email = signUpFresh(*client);
+        QCOMPARE(events(spy), QList{AuthEvent::SignedIn});
+        const QString userId = client->currentUserId();
+        QVERIFY(!userId.isEmpty());
+        QCOMPARE(storedSession(credentials).value("user_id"_L1).toString(), userId);
+        QCOMPARE(storedSession(credentials).keys(),
+                 (QStringList{u"access_token"_s, u"email"_s, u"expires_at"_s, u"refresh_token"_s, u"user_id"_s}));
+
+        // The session's token reaches the tables: the server fills in the owner.
+        const auto inserted = awaitResult(client->from(u"accounts"_s)
+                                              .insert(QJsonObject{{u"name"_s, u"招商银行"_s},
+                                                                  {u"type"_s, u"bank"_s},
+                                                                  {u"created_time"_s, u"2026-08-01T10:00:00"_s},
+                                                                  {u"updated_time"_s, u"2026-08-01T10:00:00"_s}})
+                                              .select()
+                                              .single());
+        QVERIFY(std::holds_alternative<QJsonObject>(inserted));
+        QCOMPARE(std::get<QJsonObject>(inserted).value("user_id"_L1).toString(), userId);
+
+        QCOMPARE(awaitFailure(client->auth().signOut()), std::nullopt);
+        QCOMPARE(events(spy), (QList{AuthEvent::SignedIn, AuthEvent::SignedOut}));
+        QVERIFY(!client->auth().currentSession());
+        QVERIFY(!credentials.entries().contains(sessionKey));
+        const auto rowsAfter = awaitResult(client->from(u"accounts"_s).select().list());
+        QVERIFY(!std::holds_alternative<QJsonArray>(rowsAfter) || std::get<QJsonArray>(rowsAfter).isEmpty());
+
+        const auto signedIn = awaitResult(client->auth().signInWithPassword(email, u"secret-123"_s));
+        QVERIFY(std::holds_alternative<AuthResponse>(signedIn));
+        QCOMPARE(client->currentUserId(), userId);
+        QCOMPARE(events(spy).last(), AuthEvent::SignedIn);
+    }
+
+    void refusedSignInCarriesTheServersText()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        const QString email = signUpFresh(*client);
+        QCOMPARE(awaitFailure(client->auth().signOut()), std::nullopt);
+
+        const auto result = awaitResult(client->auth().signInWithPassword(email, u"wrong-password"_s));
+        const auto *error = std::get_if<AppError>(&result);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), AppError::Kind::Backend);
+        QVERIFY(!error->message().isEmpty());
+        QVERIFY(!error->message().contains("HTTP status"_L1)); // the server's words, not ours
+        QVERIFY(!client->auth().currentSession());
+    }
+
+    void signUpAwaitingConfirmationOpensNoSession()
+    {
+        LocalServerOptions options;
+        options.requireEmailConfirmation = true;
+        LocalBackend backend(options);
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        const auto result = awaitResult(client->auth().signUp(LocalBackend::freshEmail(), u"secret-123"_s));
+        QVERIFY(std::holds_alternative<AuthResponse>(result));
+        QVERIFY(!std::get<AuthResponse>(result).userId.isEmpty());
+        QVERIFY(!std::get<AuthResponse>(result).session);
+        QVERIFY(spy.isEmpty());
+        QVERIFY(credentials.entries().isEmpty());
+    }
+
+    void newClientRestoresTheStoredSession()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto first = backend.client(&credentials);
+        signUpFresh(*first);
+        QCOMPARE(awaitFailure(first->from(u"accounts"_s)
+                                  .insert(QJsonObject{{u"name"_s, u"现金"_s},
+                                                      {u"type"_s, u"cash"_s},
+                                                      {u"created_time"_s, u"2026-08-01T10:00:00"_s},
+                                                      {u"updated_time"_s, u"2026-08-01T10:00:00"_s}})
+                                  .execute()),
+                 std::nullopt);
+        first.reset();
+
+        auto second = backend.client(&credentials);
+        QSignalSpy spy(&second->auth(), &AuthClient::authStateChanged);
+        QCOMPARE(awaitFailure(second->restoreSession()), std::nullopt);
+        QCOMPARE(events(spy), QList{AuthEvent::InitialSession});
+        QVERIFY(second->auth().currentSession());
+
+        const auto rows = awaitResult(second->from(u"accounts"_s).select(u"name"_s).list());
+        QVERIFY(std::holds_alternative<QJsonArray>(rows));
+        QCOMPARE(std::get<QJsonArray>(rows), (QJsonArray{QJsonObject{{u"name"_s, u"现金"_s}}}));
+    }
+
+    void renewsTheTokenAndEndsASessionWhoseRenewalIsRefused()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        signUpFresh(*client);
+        const QString staleStored = credentials.entries().value(sessionKey);
+        const Session before = *client->auth().currentSession();
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        const auto renewed = awaitResult(client->auth().refreshSession());
+        QVERIFY(std::holds_alternative<Session>(renewed));
+        QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
+        QVERIFY(std::get<Session>(renewed).refreshToken != before.refreshToken);
+        QCOMPARE(storedSession(credentials).value("refresh_token"_L1).toString(), std::get<Session>(renewed).refreshToken);
+        QCOMPARE(client->transport().bearerToken(), std::get<Session>(renewed).accessToken);
+
+        // A second device still holding the used refresh token is signed out when it renews.
+        MemoryCredentialStore staleCredentials({{sessionKey, staleStored}});
+        auto stale = backend.client(&staleCredentials);
+        QSignalSpy staleSpy(&stale->auth(), &AuthClient::authStateChanged);
+        QCOMPARE(awaitFailure(stale->restoreSession()), std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed and has ended");
+        const auto refused = awaitResult(stale->auth().refreshSession());
+        QVERIFY(std::holds_alternative<AppError>(refused));
+        QCOMPARE(std::get<AppError>(refused).kind(), AppError::Kind::Backend);
+        QCOMPARE(events(staleSpy), (QList{AuthEvent::InitialSession, AuthEvent::SignedOut}));
+        QVERIFY(!staleCredentials.entries().contains(sessionKey));
+    }
+
+    void renewsOnItsOwnBeforeExpiry()
+    {
+        LocalServerOptions options;
+        options.accessTokenLifetimeSeconds = 2;
+        LocalBackend backend(options);
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        signUpFresh(*client);
+        const QString firstToken = client->auth().currentSession()->accessToken;
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed, 3000));
+        QVERIFY(client->auth().currentSession()->accessToken != firstToken);
+    }
+
+    void restoredExpiredSessionIsRenewedInTheBackground()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto first = backend.client(&credentials);
+        signUpFresh(*first);
+        const QString userId = first->currentUserId();
+        first.reset();
+
+        MemoryCredentialStore expired({{sessionKey, expiredCopy(credentials)}});
+        auto client = backend.client(&expired);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+        QCOMPARE(awaitFailure(client->restoreSession()), std::nullopt);
+        // Signed in at once, before any answer from the server.
+        QCOMPARE(client->currentUserId(), userId);
+        QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
+        QVERIFY(storedSession(expired).value("expires_at"_L1).toInteger() > QDateTime::currentSecsSinceEpoch());
+    }
+
+    void offlineStartKeepsTheSession()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto first = backend.client(&credentials);
+        signUpFresh(*first);
+        first.reset();
+
+        // A port where nothing listens stands for a machine without network.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+
+        MemoryCredentialStore expired({{sessionKey, expiredCopy(credentials)}});
+        BackendClient offline(QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort)), backend.server().anonKey(), &expired);
+        QSignalSpy spy(&offline.auth(), &AuthClient::authStateChanged);
+        QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed now; trying again later");
+        QCOMPARE(awaitFailure(offline.restoreSession()), std::nullopt);
+        const auto renewal = awaitResult(offline.auth().refreshSession());
+        QVERIFY(std::holds_alternative<AppError>(renewal));
+        QVERIFY(std::get<AppError>(renewal).isConnectionFailure());
+        QCOMPARE(events(spy), QList{AuthEvent::InitialSession});
+        QVERIFY(offline.auth().currentSession());
+        QVERIFY(expired.entries().contains(sessionKey));
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthIntegrationTest)
+#include "auth_integration_test.moc"

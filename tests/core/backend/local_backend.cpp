@@ -1,0 +1,52 @@
+#include "local_backend.h"
+
+#include "await_result.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+LocalBackend::LocalBackend(LocalServerOptions options)
+{
+    options.dataDir = m_dir.filePath(u"data"_s);
+    options.address = QHostAddress::LocalHost;
+    options.port = 0;
+    m_server = std::make_unique<LocalServer>(std::move(options));
+    QString error;
+    if (!m_server->start(&error))
+        qFatal("the local server did not start: %s", qPrintable(error));
+}
+
+std::unique_ptr<BackendClient> LocalBackend::client(CredentialStore *credentials)
+{
+    return std::make_unique<BackendClient>(m_server->url(), m_server->anonKey(), credentials);
+}
+
+QString LocalBackend::freshEmail()
+{
+    static int next = 0;
+    return u"user%1@example.com"_s.arg(++next);
+}
+
+bool waitForAuthEvent(QSignalSpy &events, AuthEvent event, int timeoutMs)
+{
+    auto seen = [&] {
+        for (const auto &arguments : std::as_const(events)) {
+            if (arguments.at(0).value<AuthEvent>() == event)
+                return true;
+        }
+        return false;
+    };
+    return QTest::qWaitFor(seen, timeoutMs);
+}
+
+QString signUpFresh(BackendClient &client, const QString &password)
+{
+    const auto result = awaitResult(client.auth().signUp(LocalBackend::freshEmail(), password));
+    if (const auto *error = std::get_if<AppError>(&result))
+        qFatal("sign-up failed: %s", qPrintable(error->message()));
+    const AuthResponse &response = std::get<AuthResponse>(result);
+    if (!response.session)
+        qFatal("sign-up opened no session");
+    return response.email;
+}
