@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray textHeader = QByteArrayLiteral("text\n");
@@ -33,13 +35,35 @@ QString escapedByte(uchar byte)
     return QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QByteArray encode(const PreferenceValue &value)
+bool writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
+// Writes a text as UTF-8 in slices, so a snapshot of tens of megabytes never needs its whole
+// UTF-8 form (and the three-times larger buffer QString::toUtf8 starts from) in memory at once.
+// A slice never ends between the two halves of a surrogate pair.
+bool writeUtf8(QSaveFile &file, QStringView text)
+{
+    constexpr qsizetype sliceLength = 256 * 1024;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(sliceLength, text.size() - start);
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
+            --length;
+        if (!writeAll(file, text.sliced(start, length).toUtf8()))
+            return false;
+        start += length;
+    }
+    return true;
+}
+
+bool writeValue(QSaveFile &file, const PreferenceValue &value)
 {
     if (const auto *text = std::get_if<QString>(&value))
-        return textHeader + text->toUtf8();
+        return writeAll(file, textHeader) && writeUtf8(file, *text);
     const auto &list = std::get<QStringList>(value);
-    return listHeader
-        + QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact);
+    return writeAll(file, listHeader)
+        && writeAll(file, QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -102,12 +126,10 @@ void PreferenceFile::write(const PreferenceValue &value) const
         throw AppError::format(
             QStringLiteral("无法保存本地数据 “%1”: 无法创建文件夹 %2").arg(m_key, m_directory));
     }
-    const QByteArray content = encode(value);
     // QSaveFile writes a temporary file beside the target, syncs it to disk on commit() and
     // renames it over the target; it never falls back to writing the target in place.
     QSaveFile file(m_path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-        && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && writeValue(file, value) && file.commit();
     if (!written)
         throw AppError::format(QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));
 }

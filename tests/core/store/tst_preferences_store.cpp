@@ -95,12 +95,14 @@ private slots:
         QCOMPARE(QCoro::waitFor(reopened.getStringList(QStringLiteral("k"))), value);
     }
 
+    // Rows of varying length with a character outside the BMP in each, so that somewhere in
+    // 30 MB a surrogate pair straddles any fixed-size piece the text may be written in.
     void thirtyMegabyteText()
     {
         QString snapshot;
         snapshot.reserve(30'000'000);
         while (snapshot.size() < 30'000'000)
-            snapshot += QStringLiteral("{\"id\":%1,\"note\":\"午餐\"},").arg(snapshot.size());
+            snapshot += QStringLiteral("{\"id\":%1,\"note\":\"午餐💰\"},").arg(snapshot.size());
         PreferencesStore store(m_dir);
         QCoro::waitFor(store.setString(QStringLiteral("cache_transactions"), snapshot));
         QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_transactions"))), snapshot);
