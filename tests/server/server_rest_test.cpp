@@ -1,53 +1,20 @@
+#include "sample_rows.h"
 #include "server_test_fixture.h"
-
-#include "server/change_feed.h"
 
 #include <QTest>
 
 namespace {
 
 using Session = ServerTestFixture::Session;
-
-const QString Time = QStringLiteral("2025-03-07T21:05:00");
-
-QJsonObject account(const QString &name, double balance = 100)
-{
-    return {{"name", name}, {"type", "default"}, {"balance", balance}, {"currency", "CNY"},
-            {"created_time", Time}, {"updated_time", Time}};
-}
-
-QJsonObject budget(qint64 accountId, const QString &month = QStringLiteral("2025-03"), double used = 0)
-{
-    return {{"month", month}, {"account_id", accountId}, {"limit_amount", 500}, {"used_amount", used}};
-}
-
-QJsonObject expense(qint64 accountId, double amount, const QString &time = Time)
-{
-    return {{"from_account", accountId}, {"amount", amount}, {"type", "expense"}, {"category", "餐饮"}, {"time", time}};
-}
+using namespace SampleRows;
 
 const HeaderList Representation{{"Prefer", "return=representation"}};
 const HeaderList Single{{"Accept", "application/vnd.pgrst.object+json"}};
-
-// Collects what the change feed publishes.
-struct FeedRecorder
-{
-    explicit FeedRecorder(ChangeFeed *feed)
-    {
-        QObject::connect(feed, &ChangeFeed::changed, feed, [this](const RowChange &change) { changes.append(change); });
-    }
-    QList<RowChange> changes;
-};
 
 QJsonObject with(QJsonObject row, const QString &key, const QJsonValue &value)
 {
     row.insert(key, value);
     return row;
-}
-
-qint64 idOf(const QJsonObject &row)
-{
-    return row.value("id").toInteger();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
+#include "sample_rows.h"
 #include "server_test_fixture.h"
-
-#include "server/change_feed.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -12,32 +11,7 @@
 namespace {
 
 using Session = ServerTestFixture::Session;
-
-const QString Time = QStringLiteral("2025-03-07T21:05:00");
-
-QJsonObject account(const QString &name, double balance = 100)
-{
-    return {{"name", name}, {"type", "default"}, {"balance", balance}, {"created_time", Time}, {"updated_time", Time}};
-}
-
-QJsonObject budget(qint64 accountId, const QString &month = QStringLiteral("2025-03"), double used = 0)
-{
-    return {{"month", month}, {"account_id", accountId}, {"limit_amount", 500}, {"used_amount", used}};
-}
-
-qint64 idOf(const QJsonObject &row)
-{
-    return row.value("id").toInteger();
-}
-
-struct FeedRecorder
-{
-    explicit FeedRecorder(ChangeFeed *feed)
-    {
-        QObject::connect(feed, &ChangeFeed::changed, feed, [this](const RowChange &change) { changes.append(change); });
-    }
-    QList<RowChange> changes;
-};
+using namespace SampleRows;
 
 // One row in each table for a user.
 QMap<QString, qint64> seedEveryTable(ServerTestFixture &fixture, const Session &user)
@@ -46,7 +20,7 @@ QMap<QString, qint64> seedEveryTable(ServerTestFixture &fixture, const Session &
     ids["accounts"] = idOf(fixture.insert(user, "accounts", account("card")));
     ids["budgets"] = idOf(fixture.insert(user, "budgets", budget(ids["accounts"])));
     ids["transactions"] = idOf(fixture.insert(user, "transactions",
-                                              {{"from_account", ids["accounts"]}, {"amount", 12.5}, {"type", "expense"}, {"time", Time}}));
+                                              expense(ids["accounts"], 12.5)));
     ids["cashback_records"] = idOf(fixture.insert(user, "cashback_records",
                                                   {{"expense_transaction_id", ids["transactions"]}, {"cashback_amount", 1},
                                                    {"receive_account", ids["accounts"]}, {"time", Time}}));
