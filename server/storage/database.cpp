@@ -12,6 +12,8 @@ namespace {
 // either the primary or an extended code whose low byte is the primary one.
 constexpr int SqliteConstraint = 19;
 
+constexpr std::size_t MaxCachedStatements = 256;
+
 } // namespace
 
 SqlFailure::SqlFailure(const QSqlError &error)
@@ -74,6 +76,9 @@ QSqlQuery &Database::prepared(const QString &sql, const QVariantList &values)
 {
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
+        // Filters make many shapes of SQL; past a bound, start the cache afresh.
+        if (m_statements.size() >= MaxCachedStatements)
+            m_statements.clear();
         auto statement = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
         statement->setForwardOnly(true);
         if (!statement->prepare(sql))
