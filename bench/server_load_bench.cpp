@@ -191,10 +191,12 @@ struct Fixture
         return list;
     }
 
+    // Each row's description names its index, so an event can be told apart from earlier ones.
     QByteArray insertRequest(int index) const
     {
         const QByteArray body = R"({"from_account":)" + accountId + R"(,"amount":)" + QByteArray::number(index % 500 + 1)
-            + R"(,"type":"expense","category":"餐饮","time":"2026-08-01T12:30:00"})";
+            + R"(,"type":"expense","category":"餐饮","description":"row-)" + QByteArray::number(index)
+            + R"(","time":"2026-08-01T12:30:00"})";
         return request("POST", "/rest/v1/transactions", anonKey, token, body, "Prefer: return=minimal\r\n");
     }
 };
@@ -250,11 +252,12 @@ void changeEventLatency(benchmark::State &state)
     Fixture &f = fixture();
     QWebSocket socket;
     bool joined = false;
+    QString awaited; // the description of the row whose event the loop waits for
     qint64 eventAtNs = -1;
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString &text) {
-        if (text.contains(QLatin1String("\"event\":\"postgres_changes\"")))
+        if (text.contains(QLatin1String("\"event\":\"postgres_changes\"")) && text.contains(awaited))
             eventAtNs = clock.nsecsElapsed();
         else if (text.contains(QLatin1String("phx_reply")))
             joined = true;
@@ -282,6 +285,7 @@ void changeEventLatency(benchmark::State &state)
     int index = 0;
     for (auto _ : state) {
         eventAtNs = -1;
+        awaited = QStringLiteral("\"description\":\"row-%1\"").arg(index);
         const qint64 sentAtNs = clock.nsecsElapsed();
         connection.front()->send(f.insertRequest(index++), [](int, const QByteArray &) {});
         QElapsedTimer limit;
