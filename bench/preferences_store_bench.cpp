@@ -22,7 +22,8 @@ QString snapshotText()
     QString text;
     text.reserve(snapshotLength);
     while (text.size() < snapshotLength)
-        text += QStringLiteral("{\"id\":%1,\"category\":\"餐饮\",\"amount\":12.5},").arg(text.size());
+        text += QStringLiteral("{\"id\":%1,\"category\":\"餐饮\",\"amount\":12.5},")
+                    .arg(text.size());
     return text;
 }
 

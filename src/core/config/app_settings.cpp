@@ -58,7 +58,8 @@ Check webAddress(Transport transport, Empty empty)
             problem = QStringLiteral("\"%1\" is not an http(s) address").arg(value);
             return std::nullopt;
         }
-        if (transport == Transport::HttpsUnlessLocal && scheme == u"http" && !isLoopback(url.host())) {
+        if (transport == Transport::HttpsUnlessLocal && scheme == u"http"
+            && !isLoopback(url.host())) {
             problem = QStringLiteral("\"%1\" must use https (plain http only for localhost)")
                           .arg(value);
             return std::nullopt;
@@ -156,9 +157,10 @@ AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironmen
                 continue;
             }
             const auto setting = std::find_if(settings().cbegin(), settings().cend(),
-                                              [&](const Setting &s) { return s.fileKey == line.key; });
+                [&](const Setting &s) { return s.fileKey == line.key; });
             if (setting == settings().cend()) {
-                problems.append(QStringLiteral("%1: unknown key \"%2\"").arg(line.place(), line.key));
+                problems.append(
+                    QStringLiteral("%1: unknown key \"%2\"").arg(line.place(), line.key));
                 continue;
             }
             apply(loaded, *setting, line.value, line.place(), problems);
@@ -175,7 +177,8 @@ AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironmen
 AppSettings AppSettings::load()
 {
     QStringList problems;
-    const AppSettings loaded = load(settingsFiles(), QProcessEnvironment::systemEnvironment(), problems);
+    const AppSettings loaded
+        = load(settingsFiles(), QProcessEnvironment::systemEnvironment(), problems);
     for (const QString &problem : problems)
         qWarning().noquote() << problem;
     return loaded;

@@ -21,13 +21,15 @@ void KeychainCredentialStore::JobDeleter::operator()(QKeychain::Job *job) const
     job->deleteLater();
 }
 
-KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeLimit)
+KeychainCredentialStore::KeychainCredentialStore(
+    QString service, std::chrono::milliseconds timeLimit)
     : m_service(std::move(service))
     , m_timeLimit(timeLimit)
 {
 }
 
-QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(JobHandle job, QString operation)
+QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(
+    JobHandle job, QString operation)
 {
     // The job must outlive the wait: QCoro delivers `finished` through a queued call on the job.
     job->setAutoDelete(false);

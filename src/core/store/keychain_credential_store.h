@@ -15,11 +15,12 @@ class Job;
 // When the storage cannot be reached (no keyring service, no D-Bus session) or does not answer
 // within the time limit, the store writes one warning to the console and from then on behaves
 // as empty without asking again. There is no fallback to a plain file. Values are never logged.
+// The store must outlive the operations started on it.
 class KeychainCredentialStore : public CredentialStore
 {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Pennyloft"),
-                                     std::chrono::milliseconds timeLimit = std::chrono::seconds(20));
+        std::chrono::milliseconds timeLimit = std::chrono::seconds(20));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;

@@ -23,10 +23,12 @@ bool keepsItsOwnByte(uchar byte)
 // Windows refuses these names as files, whatever extension follows.
 bool isWindowsDeviceName(const QString &name)
 {
-    static const QStringList fixed = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"), QStringLiteral("nul")};
+    static const QStringList fixed = {
+        QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"), QStringLiteral("nul")};
     if (fixed.contains(name))
         return true;
-    return name.size() == 4 && (name.startsWith(QStringLiteral("com")) || name.startsWith(QStringLiteral("lpt")))
+    return name.size() == 4
+        && (name.startsWith(QStringLiteral("com")) || name.startsWith(QStringLiteral("lpt")))
         && name.at(3).isDigit();
 }
 
@@ -63,7 +65,8 @@ bool writeValue(QSaveFile &file, const PreferenceValue &value)
         return writeAll(file, textHeader) && writeUtf8(file, *text);
     const auto &list = std::get<QStringList>(value);
     return writeAll(file, listHeader)
-        && writeAll(file, QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+        && writeAll(
+            file, QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -95,10 +98,12 @@ std::optional<PreferenceValue> PreferenceFile::read() const
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError::format(QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(
+            QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError::format(QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(
+            QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
 
     if (content.startsWith(textHeader)) {
         return QString::fromUtf8(content.constData() + textHeader.size(),
@@ -117,7 +122,8 @@ std::optional<PreferenceValue> PreferenceFile::read() const
                 return list;
         }
     }
-    throw AppError::format(QStringLiteral("本地数据 “%1” 已损坏，无法读取 (%2)").arg(m_key, m_path));
+    throw AppError::format(
+        QStringLiteral("本地数据 “%1” 已损坏，无法读取 (%2)").arg(m_key, m_path));
 }
 
 void PreferenceFile::write(const PreferenceValue &value) const
@@ -129,14 +135,17 @@ void PreferenceFile::write(const PreferenceValue &value) const
     // QSaveFile writes a temporary file beside the target, syncs it to disk on commit() and
     // renames it over the target; it never falls back to writing the target in place.
     QSaveFile file(m_path);
-    const bool written = file.open(QIODevice::WriteOnly) && writeValue(file, value) && file.commit();
+    const bool written
+        = file.open(QIODevice::WriteOnly) && writeValue(file, value) && file.commit();
     if (!written)
-        throw AppError::format(QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(
+            QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));
 }
 
 void PreferenceFile::remove() const
 {
     QFile file(m_path);
     if (file.exists() && !file.remove())
-        throw AppError::format(QStringLiteral("无法删除本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(
+            QStringLiteral("无法删除本地数据 “%1”: %2").arg(m_key, file.errorString()));
 }

@@ -40,9 +40,10 @@ std::optional<T> valueOfKind(const QString &key, std::optional<PreferenceValue> 
     if (auto *wanted = std::get_if<T>(&*value))
         return std::move(*wanted);
     const bool holdsText = std::holds_alternative<QString>(*value);
-    throw AppError::format(QStringLiteral("本地数据 “%1” 保存的是%2，不是%3")
-                               .arg(key, holdsText ? QStringLiteral("文本") : QStringLiteral("文本列表"),
-                                    holdsText ? QStringLiteral("文本列表") : QStringLiteral("文本")));
+    throw AppError::format(
+        QStringLiteral("本地数据 “%1” 保存的是%2，不是%3")
+            .arg(key, holdsText ? QStringLiteral("文本") : QStringLiteral("文本列表"),
+                holdsText ? QStringLiteral("文本列表") : QStringLiteral("文本")));
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 //   readable, never a torn one;
 // - file work runs off the interface thread; writes to one key complete in the order they
 //   were started, so the last write wins.
-// Failures of the file system throw AppError.
+// Failures of the file system, a damaged file, or reading a key as the other kind of value
+// (a text as a list or the reverse) throw AppError naming the key; an empty key is refused.
+// Destroying the store waits until the writes already started are on disk.
 class PreferencesStore : public QObject
 {
     Q_OBJECT
