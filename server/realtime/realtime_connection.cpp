@@ -14,6 +14,11 @@ const QString kTopicPrefix = QStringLiteral("realtime:");
 const QString kStatusOk = QStringLiteral("ok");
 const QString kStatusError = QStringLiteral("error");
 
+// Clients send small control messages only; anything bigger is not one of ours.
+constexpr quint64 kMaxIncomingMessageBytes = 64 * 1024;
+// As many channels as a client may keep open on one socket.
+constexpr qsizetype kMaxChannels = 100;
+
 QJsonObject reason(const QString &text)
 {
     return QJsonObject{{QLatin1String("reason"), text}};
@@ -40,6 +45,8 @@ RealtimeConnection::RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, A
     , m_socketToken(std::move(socketToken))
 {
     m_socket->setParent(this);
+    m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     m_expiryTimer.setSingleShot(true);
     connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeConnection::closeExpiredChannels);
     connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeConnection::handleText);
@@ -109,6 +116,12 @@ void RealtimeConnection::join(const PhoenixMessage &message)
     }
     // Joining a topic again replaces the earlier join, as a Phoenix server does.
     m_channels.remove(message.topic);
+    if (m_channels.size() >= kMaxChannels) {
+        reply(message, kStatusError,
+              reason(QStringLiteral("too many channels on one socket; leave one before joining another (at most %1)")
+                         .arg(kMaxChannels)));
+        return;
+    }
 
     const QJsonValue tokenValue = message.payload.value(QLatin1String("access_token"));
     const QString token = tokenValue.isString() ? tokenValue.toString() : m_socketToken;

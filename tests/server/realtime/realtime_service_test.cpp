@@ -52,6 +52,8 @@ private Q_SLOTS:
     void renewalWithAnotherUsersTokenClosesChannel();
     void leaveClosesChannelAndStopsData();
     void closedSocketsAreForgotten();
+    void channelsPerSocketAreCapped();
+    void oversizedMessageClosesSocket();
 
 private:
     // A token the fake verifier accepts until `expiresAt` (0: a far future).
@@ -410,6 +412,30 @@ void RealtimeServiceTest::closedSocketsAreForgotten()
     }
     QVERIFY(QTest::qWaitFor([this] { return m_service->connectionCount() == 0; }, 3000));
     m_feed->publish(insertOf("alice", 1)); // must not reach a deleted connection
+}
+
+void RealtimeServiceTest::channelsPerSocketAreCapped()
+{
+    auto client = connectedClient();
+    QVERIFY(client);
+    const QString token = tokenFor("alice");
+    for (int i = 0; i < 100; ++i)
+        joinTransactions(*client, token, QStringLiteral("realtime:stream-%1").arg(i));
+    const QJsonObject refused = client->join("realtime:one-too-many", token, QJsonArray{allChangesOf("transactions")});
+    QCOMPARE(refused.value("status").toString(), "error");
+
+    QCOMPARE(client->replyTo(client->send("realtime:stream-0", "phx_leave", {})).value("status").toString(), "ok");
+    joinTransactions(*client, token, "realtime:one-too-many");
+}
+
+void RealtimeServiceTest::oversizedMessageClosesSocket()
+{
+    auto client = connectedClient();
+    QVERIFY(client);
+    client->send("phoenix", "heartbeat", QJsonObject{{"padding", QString(100 * 1024, QLatin1Char('x'))}});
+    const auto code = client->waitForClose();
+    QVERIFY(code.has_value());
+    QCOMPARE(*code, int(QWebSocketProtocol::CloseCodeTooMuchData));
 }
 
 QTEST_MAIN(RealtimeServiceTest)
