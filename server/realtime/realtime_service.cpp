@@ -7,6 +7,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -52,8 +53,11 @@ void RealtimeService::acceptPendingSockets()
             refusal = QStringLiteral("protocol version vsn must be 1.0.0 or 2.0.0");
         if (!refusal.isEmpty()) {
             QWebSocket *refused = socket.release();
+            refused->setParent(this);
             connect(refused, &QWebSocket::disconnected, refused, &QObject::deleteLater);
             refused->close(QWebSocketProtocol::CloseCodePolicyViolated, refusal);
+            // A peer that never answers the close frame is cut off.
+            QTimer::singleShot(std::chrono::seconds(5), refused, &QWebSocket::abort);
             continue;
         }
 
@@ -73,7 +77,9 @@ void RealtimeService::forward(const RowChange &change)
     if (m_connections.isEmpty())
         return;
     const QJsonObject data = changeEventData(change);
-    for (RealtimeConnection *connection : std::as_const(m_connections))
+    // A copy: a socket that drops while being written to leaves the list at once.
+    const QList<RealtimeConnection *> connections = m_connections;
+    for (RealtimeConnection *connection : connections)
         connection->deliver(change, data);
 }
 
