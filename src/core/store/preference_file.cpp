@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -148,4 +149,15 @@ void PreferenceFile::remove() const
     if (file.exists() && !file.remove())
         throw AppError::format(
             QStringLiteral("无法删除本地数据 “%1”: %2").arg(m_key, file.errorString()));
+}
+
+void PreferenceFile::removeLeftovers(const QString &directory)
+{
+    // QSaveFile names its temporary file after the target plus a dot and six random characters.
+    static const QRegularExpression leftover(QStringLiteral("^[a-z0-9_%]+\\.pref\\.[A-Za-z0-9]{6}$"));
+    QDir folder(directory);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch())
+            folder.remove(name);
+    }
 }

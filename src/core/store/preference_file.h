@@ -35,6 +35,11 @@ public:
     // An absent file is no error. Throws AppError.
     void remove() const;
 
+    // Deletes the temporary files that writes cut off by a crash or power cut left in the
+    // directory (where the system cannot create unnamed temporary files, as on Windows, each
+    // can be as large as a snapshot). Other files are left alone; failures are ignored.
+    static void removeLeftovers(const QString &directory);
+
 private:
     QString m_key;
     QString m_directory;

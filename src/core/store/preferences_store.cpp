@@ -57,6 +57,8 @@ public:
         // One worker runs all file work in the order it was started: writes to a key land in
         // order, so the last one wins, and a read started after a write sees that write.
         worker.setMaxThreadCount(1);
+        // Queued first, so it cannot meet a write of this store half-way.
+        worker.start([directory = this->directory] { PreferenceFile::removeLeftovers(directory); });
     }
 
     ~Private()

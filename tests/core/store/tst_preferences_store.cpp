@@ -213,20 +213,33 @@ private slots:
         QCOMPARE(awaitFailure(store.remove(QStringLiteral("never_written"))), std::nullopt);
     }
 
-    // A temporary file left by a write that was cut off is not read, and the value written
-    // before stays readable.
-    void leftoverTemporaryFileIsIgnored()
+    // A temporary file left by a write that was cut off is not read, the value written before
+    // stays readable, and the next start of the store clears such files away (only those).
+    void leftoverTemporaryFileIsIgnoredAndCleared()
     {
-        PreferencesStore store(m_dir);
-        QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("previous")));
         const QString target = PreferenceFile(m_dir, QStringLiteral("cache_budgets")).path();
-        writeFile(target + QStringLiteral(".Ab12Cd"), "text\n[{\"torn");
+        const QString leftover = target + QStringLiteral(".Ab12Cd");
+        // In the order filesIn() lists them.
+        const QStringList kept = {QStringLiteral("cache_budgets.pref"),
+                                  QStringLiteral("cache_budgets.pref.bak"), QStringLiteral("notes.txt")};
+        {
+            PreferencesStore store(m_dir);
+            QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("previous")));
+            writeFile(leftover, "text\n[{\"torn");
+            for (const QString &name : kept.mid(1))
+                writeFile(QDir(m_dir).filePath(name), "mine");
 
-        QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
-                 QStringLiteral("previous"));
-        QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("next")));
-        QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
+            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
+                     QStringLiteral("previous"));
+            QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("next")));
+            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
+                     QStringLiteral("next"));
+            QVERIFY(QFile::exists(leftover));
+        }
+        PreferencesStore restarted(m_dir);
+        QCOMPARE(QCoro::waitFor(restarted.getString(QStringLiteral("cache_budgets"))),
                  QStringLiteral("next"));
+        QCOMPARE(filesIn(m_dir), kept);
     }
 
     // A writer process killed at random moments mid-write leaves a complete value every time.
