@@ -21,6 +21,9 @@ endfunction()
 # Adds a feature's screen classes and QML files to the one QML module `Pennyloft`
 # (target pennyloft_ui). A QML file is addressed by its bare file name inside the module, so
 # each feature keeps its views in its own folder while QML imports just `Pennyloft`.
+# The QML files are collected here and handed to the module by pennyloft_finish_views(), called
+# where the module is defined: CMake attaches the QML compiler's generated files only to
+# targets of that same folder.
 function(pennyloft_add_views)
     cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES" ${ARGN})
     if(ARG_SOURCES)
@@ -28,11 +31,17 @@ function(pennyloft_add_views)
         # The generated type registration includes each header by its bare name.
         target_include_directories(pennyloft_ui PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     endif()
-    if(ARG_QML_FILES)
-        foreach(qml IN LISTS ARG_QML_FILES)
-            get_filename_component(alias "${qml}" NAME)
-            set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS "${alias}")
-        endforeach()
-        qt_target_qml_sources(pennyloft_ui QML_FILES ${ARG_QML_FILES})
-    endif()
+    foreach(qml IN LISTS ARG_QML_FILES)
+        get_filename_component(path "${qml}" ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY PENNYLOFT_QML_FILES "${path}")
+    endforeach()
+endfunction()
+
+function(pennyloft_finish_views)
+    get_property(files GLOBAL PROPERTY PENNYLOFT_QML_FILES)
+    foreach(qml IN LISTS files)
+        get_filename_component(alias "${qml}" NAME)
+        set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS "${alias}")
+    endforeach()
+    qt_target_qml_sources(pennyloft_ui QML_FILES ${files})
 endfunction()

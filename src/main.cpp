@@ -1,14 +1,21 @@
+#include "core/app/app_root.h"
 #include "core/app/font_setup.h"
 #include "core/app/startup_options.h"
 #include "core/app/window_screenshot.h"
-#include "core/router/app_router.h"
+#include "core/backend/backend_client.h"
+#include "core/errors/app_error.h"
+#include "core/store/keychain_credential_store.h"
+#include "core/store/memory_credential_store.h"
 #include "core/view/app_context.h"
 #include "core/view/theme_controller.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -30,6 +37,19 @@ ThemeController::Mode themeMode(StartupOptions::Theme theme)
     return ThemeController::Mode::System;
 }
 
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "pennyloft: %s\n", qPrintable(message));
+}
+
+// A screenshot is taken of a throw-away embedded backend with a freshly signed-up user, so it
+// never shows (or changes) the user's own data.
+QCoro::Task<> signUpThrowAwayUser(AppRoot *root)
+{
+    const QString email = QStringLiteral("screenshot-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    co_await root->client()->auth().signUp(email, QUuid::createUuid().toString(QUuid::Id128));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,17 +62,38 @@ int main(int argc, char *argv[])
     QString error;
     const auto options = StartupOptions::parse(QGuiApplication::arguments(), &error);
     if (!options) {
-        std::fprintf(stderr, "pennyloft: %s\n", qPrintable(error));
+        fail(error);
         return 2;
     }
+    const bool screenshotMode = !options->screenshotPath.isEmpty();
 
     setUpApplicationFonts();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     ThemeController::instance()->setMode(themeMode(options->theme));
 
-    AppContext::instance()->setRouter(new AppRouter([] { return false; }, &app));
+    AppRoot::Options rootOptions;
+    rootOptions.settings = AppSettings::load();
+    QTemporaryDir throwAwayData;
+    if (screenshotMode) {
+        rootOptions.settings.backendUrl.clear();
+        rootOptions.dataDir = throwAwayData.path();
+        rootOptions.credentials = std::make_unique<MemoryCredentialStore>();
+    } else {
+        rootOptions.dataDir = AppRoot::defaultDataDir();
+        rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
+    }
+    AppRoot root(std::move(rootOptions));
+    try {
+        QCoro::waitFor(root.start());
+        if (screenshotMode && options->route != u"/login")
+            QCoro::waitFor(signUpThrowAwayUser(&root));
+    } catch (const AppError &startError) {
+        fail(startError.message());
+        return 1;
+    }
+    AppContext::instance()->setServices(root.router(), root.authController(), root.container());
     if (!options->route.isEmpty())
-        AppContext::instance()->router()->go(options->route);
+        root.router()->go(options->route);
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));
@@ -61,11 +102,11 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     window->resize(options->windowSize);
 
-    if (!options->screenshotPath.isEmpty()) {
+    if (screenshotMode) {
         auto *screenshot = new WindowScreenshot(window, options->screenshotPath, options->screenshotDelayMs, &app);
         QObject::connect(screenshot, &WindowScreenshot::finished, &app, [](const QString &failure) {
             if (!failure.isEmpty())
-                std::fprintf(stderr, "pennyloft: screenshot failed: %s\n", qPrintable(failure));
+                fail(QStringLiteral("screenshot failed: %1").arg(failure));
             QCoreApplication::exit(failure.isEmpty() ? 0 : 1);
         });
     }

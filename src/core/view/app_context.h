@@ -6,6 +6,9 @@
 #include <QQuickItem>
 
 #include "core/router/app_router.h"
+#include "features/auth/controller/auth_controller.h"
+
+class AppContainer;
 
 // What every screen reaches through QML: the router, the transient messages at the bottom of
 // the window, and the main layout's start hook. Made once at start-up, owned by C++.
@@ -15,6 +18,7 @@ class AppContext : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(AuthController *authController READ authController CONSTANT)
 
 public:
     enum class Tone { Plain, Success, Warning, Error };
@@ -24,7 +28,12 @@ public:
     static AppContext *create(QQmlEngine *, QJSEngine *);
 
     AppRouter *router() const { return m_router; }
-    void setRouter(AppRouter *router) { m_router = router; }
+    AuthController *authController() const { return m_authController; }
+    // The application's named states and repositories, for the screens' C++ side.
+    AppContainer *container() const { return m_container; }
+
+    // Set once at start-up, before the first screen is made.
+    void setServices(AppRouter *router, AuthController *authController, AppContainer *container);
 
     // Where the QML file of a screen is; a screen that is still to come gets the placeholder.
     Q_INVOKABLE QString pageUrl(const QString &page) const;
@@ -45,4 +54,6 @@ private:
     explicit AppContext(QObject *parent);
 
     QPointer<AppRouter> m_router;
+    QPointer<AuthController> m_authController;
+    AppContainer *m_container = nullptr;
 };

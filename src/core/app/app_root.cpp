@@ -1,0 +1,71 @@
+#include "core/app/app_root.h"
+
+#include "core/backend/backend_client.h"
+#include "core/errors/app_error.h"
+#include "core/router/app_router.h"
+#include "core/router/router_refresh_stream.h"
+#include "core/state/app_container.h"
+#include "core/store/credential_store.h"
+#include "core/store/preferences_store.h"
+#include "features/auth/controller/auth_controller.h"
+#include "features/auth/repository/auth_repository.h"
+#include "server/local_server.h"
+
+#include <QStandardPaths>
+
+AppRoot::AppRoot(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_preferences(std::make_unique<PreferencesStore>(m_options.dataDir + QStringLiteral("/preferences")))
+{
+}
+
+AppRoot::~AppRoot()
+{
+    // The states and the client go before the server they talk to.
+    delete m_refreshStream;
+    delete m_router;
+    m_authController.reset();
+    m_authRepository.reset();
+    m_container.reset();
+    m_client.reset();
+    m_embeddedServer.reset();
+}
+
+QString AppRoot::defaultDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QCoro::Task<> AppRoot::start()
+{
+    QUrl backendUrl(m_options.settings.backendUrl);
+    QString publishableKey = m_options.settings.backendPublishableKey;
+
+    if (m_options.settings.backendUrl.isEmpty()) {
+        // No hosted project configured: serve our own backend on a free loopback port.
+        LocalServerOptions serverOptions;
+        serverOptions.dataDir = m_options.dataDir + QStringLiteral("/backend");
+        serverOptions.port = 0;
+        m_embeddedServer = std::make_unique<LocalServer>(serverOptions);
+        QString error;
+        if (!m_embeddedServer->start(&error))
+            throw AppError::backend(QStringLiteral("本地数据服务无法启动: %1").arg(error));
+        backendUrl = m_embeddedServer->url();
+        publishableKey = m_embeddedServer->anonKey();
+    }
+
+    m_client = std::make_unique<BackendClient>(backendUrl, publishableKey, m_options.credentials.get());
+    AppContainer::Options containerOptions;
+    containerOptions.collectionRetryInterval = m_options.collectionRetryInterval;
+    m_container = std::make_unique<AppContainer>(m_client.get(), m_preferences.get(), containerOptions);
+    m_authRepository = std::make_unique<AuthRepository>(m_client.get());
+    m_authController = std::make_unique<AuthController>(m_authRepository.get());
+
+    // The first routing decision must already see a stored session.
+    co_await m_client->restoreSession();
+
+    AuthClient *auth = &m_client->auth();
+    m_router = new AppRouter([auth] { return auth->currentSession().has_value(); });
+    m_refreshStream = new RouterRefreshStream(m_router, auth);
+}

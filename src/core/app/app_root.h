@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/config/app_settings.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class AppContainer;
+class AppRouter;
+class AuthController;
+class AuthRepository;
+class BackendClient;
+class CredentialStore;
+class LocalServer;
+class PreferencesStore;
+class RouterRefreshStream;
+
+// Everything the program is made of, wired together once at start-up: the preferences store,
+// the backend (the embedded local server unless the settings name a hosted project), the one
+// backend client, the application's states and repositories, and the router.
+class AppRoot : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        AppSettings settings;
+        // Where the preferences and the embedded backend's data live.
+        QString dataDir;
+        // The session's protected storage.
+        std::unique_ptr<CredentialStore> credentials;
+        std::chrono::milliseconds collectionRetryInterval = std::chrono::seconds(10);
+    };
+
+    explicit AppRoot(Options options, QObject *parent = nullptr);
+    ~AppRoot() override;
+
+    // Starts the embedded backend if there is one, makes the stored session current and sets
+    // up the router. Throws AppError when the embedded backend cannot start.
+    QCoro::Task<> start();
+
+    BackendClient *client() const { return m_client.get(); }
+    AppContainer *container() const { return m_container.get(); }
+    AppRouter *router() const { return m_router; }
+    AuthController *authController() const { return m_authController.get(); }
+    LocalServer *embeddedServer() const { return m_embeddedServer.get(); }
+    const AppSettings &settings() const { return m_options.settings; }
+
+    // The program's default data folder.
+    static QString defaultDataDir();
+
+private:
+    Options m_options;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<LocalServer> m_embeddedServer;
+    std::unique_ptr<BackendClient> m_client;
+    std::unique_ptr<AppContainer> m_container;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<AuthController> m_authController;
+    AppRouter *m_router = nullptr;
+    RouterRefreshStream *m_refreshStream = nullptr;
+};
