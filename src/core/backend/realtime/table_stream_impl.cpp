@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 #include <optional>
 
@@ -51,25 +52,27 @@ TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QStr
 
 TableStreamImpl::~TableStreamImpl() = default;
 
-QCoro::Task<TableStreamImpl::ReadResult> TableStreamImpl::readAll(QueryBuilder query)
-{
-    try {
-        co_return ReadResult{co_await query.list(), std::nullopt};
-    } catch (const AppError &error) {
-        co_return ReadResult{{}, error.message()};
-    }
-}
-
 void TableStreamImpl::onJoined()
 {
     m_reading = true;
     m_heldBack.clear();
-    const quint64 generation = ++m_readGeneration;
+    readTable(++m_readGeneration);
+}
+
+QCoro::Task<> TableStreamImpl::readTable(quint64 generation)
+{
+    QPointer self(this);
     QueryBuilder query = m_rest.from(m_table).select();
     if (!m_order.column.isEmpty())
         query = query.order(m_order.column, m_order.descending);
-    QCoro::connect(readAll(query), this,
-                   [this, generation](const ReadResult &result) { onRead(generation, result); });
+    ReadResult result;
+    try {
+        result.rows = co_await query.list();
+    } catch (const AppError &error) {
+        result.error = error.message();
+    }
+    if (self)
+        onRead(generation, result);
 }
 
 void TableStreamImpl::onRead(quint64 generation, const ReadResult &result)

@@ -29,7 +29,8 @@ public:
 
 private:
     struct ReadResult;
-    static QCoro::Task<ReadResult> readAll(QueryBuilder query);
+    // Reads the whole table and hands the result to onRead(), unless the stream is gone.
+    QCoro::Task<> readTable(quint64 generation);
 
     void onJoined();
     void onInterrupted(const QString &message);

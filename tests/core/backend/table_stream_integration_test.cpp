@@ -1,0 +1,142 @@
+#include "local_backend.h"
+
+#include "await_result.h"
+#include "core/store/memory_credential_store.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject transaction(const QString &time, double amount)
+{
+    return {{u"amount"_s, amount}, {u"type"_s, u"expense"_s}, {u"category"_s, u"餐饮"_s}, {u"time"_s, time}};
+}
+
+qint64 insertRow(BackendClient &client, const QJsonObject &row)
+{
+    const auto result = awaitResult(client.from(u"transactions"_s).insert(row).select(u"id"_s).single());
+    if (const auto *error = std::get_if<AppError>(&result))
+        qFatal("insert failed: %s", qPrintable(error->message()));
+    return std::get<QJsonObject>(result).value("id"_L1).toInteger();
+}
+
+void run(QCoro::Task<> task)
+{
+    if (const auto error = awaitFailure(std::move(task)))
+        qFatal("request failed: %s", qPrintable(error->message()));
+}
+
+QList<qint64> ids(const QJsonArray &rows)
+{
+    QList<qint64> result;
+    for (const QJsonValue &row : rows)
+        result.append(row.toObject().value("id"_L1).toInteger());
+    return result;
+}
+
+// The ids of the next delivery after the `seen` ones already taken; empty if none comes.
+QList<qint64> nextDelivery(QSignalSpy &deliveries, qsizetype &seen)
+{
+    if (!QTest::qWaitFor([&] { return deliveries.size() > seen; }, 5000))
+        return {};
+    return ids(deliveries.at(seen++).at(0).value<QJsonArray>());
+}
+
+// Two clients signed in as the same user, as on two devices.
+struct TwoDevices
+{
+    explicit TwoDevices(LocalBackend &backend)
+        : watcher(backend.client(&watcherCredentials))
+        , writer(backend.client(&writerCredentials))
+    {
+        const QString email = signUpFresh(*watcher);
+        if (!std::holds_alternative<AuthResponse>(awaitResult(writer->auth().signInWithPassword(email, u"secret-123"_s))))
+            qFatal("second sign-in failed");
+    }
+
+    MemoryCredentialStore watcherCredentials;
+    MemoryCredentialStore writerCredentials;
+    std::unique_ptr<BackendClient> watcher;
+    std::unique_ptr<BackendClient> writer;
+};
+
+} // namespace
+
+class TableStreamIntegrationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsAnotherClientsChangesInOrder()
+    {
+        LocalBackend backend;
+        TwoDevices devices(backend);
+        const qint64 first = insertRow(*devices.watcher, transaction(u"2026-08-01T09:00:00"_s, 10));
+        const qint64 third = insertRow(*devices.watcher, transaction(u"2026-08-03T09:00:00"_s, 30));
+
+        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(stream.get(), &TableStream::delivered);
+        QSignalSpy failures(stream.get(), &TableStream::failed);
+        qsizetype seen = 0;
+        QCOMPARE(nextDelivery(deliveries, seen), (QList{third, first}));
+
+        const qint64 second = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        QCOMPARE(nextDelivery(deliveries, seen), (QList{third, second, first}));
+
+        run(devices.writer->from(u"transactions"_s)
+                .update(QJsonObject{{u"time"_s, u"2026-08-05T09:00:00"_s}, {u"amount"_s, 11}})
+                .eq(u"id"_s, first)
+                .execute());
+        QCOMPARE(nextDelivery(deliveries, seen), (QList{first, third, second}));
+        const QJsonObject moved = deliveries.at(seen - 1).at(0).value<QJsonArray>().at(0).toObject();
+        QCOMPARE(moved.value("amount"_L1).toDouble(), 11.0);
+
+        run(devices.writer->from(u"transactions"_s).remove().eq(u"id"_s, third).execute());
+        QCOMPARE(nextDelivery(deliveries, seen), (QList{first, second}));
+        QVERIFY(failures.isEmpty());
+    }
+
+    void keepsFollowingAcrossTokenRenewals()
+    {
+        LocalServerOptions options;
+        options.accessTokenLifetimeSeconds = 2;
+        LocalBackend backend(options);
+        TwoDevices devices(backend);
+
+        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(stream.get(), &TableStream::delivered);
+        QSignalSpy failures(stream.get(), &TableStream::failed);
+        qsizetype seen = 0;
+        QCOMPARE(nextDelivery(deliveries, seen), QList<qint64>{});
+
+        // Past the first token's expiry; the channel must have been handed the renewed ones.
+        QTest::qWait(3500);
+        const qint64 row = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        QCOMPARE(nextDelivery(deliveries, seen), QList{row});
+        QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
+    }
+
+    void failsWhenTheBackendCannotBeReached()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+
+        MemoryCredentialStore credentials;
+        BackendClient client(QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort)), u"key"_s, &credentials);
+        auto stream = client.streamTable(u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(stream.get(), &TableStream::delivered);
+        QSignalSpy failures(stream.get(), &TableStream::failed);
+
+        QVERIFY(failures.wait(5000));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(deliveries.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TableStreamIntegrationTest)
+#include "table_stream_integration_test.moc"
