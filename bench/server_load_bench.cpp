@@ -22,6 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef Q_OS_LINUX
+#include <time.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -58,6 +62,21 @@ public:
     }
 
     quint16 port() const { return m_server->port(); }
+
+    // CPU time the server's thread has used so far, in nanoseconds (0 where it cannot be read).
+    // Other programs on a busy machine take wall time from the server but not this.
+    qint64 cpuTimeNs()
+    {
+        qint64 ns = 0;
+#ifdef Q_OS_LINUX
+        QMetaObject::invokeMethod(&m_context, [&ns] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        }, Qt::BlockingQueuedConnection);
+#endif
+        return ns;
+    }
     QByteArray anonKey() const { return m_server->anonKey().toLatin1(); }
 
 private:
@@ -155,7 +174,7 @@ bool runBatch(std::vector<std::unique_ptr<KeepAliveConnection>> &connections, in
 
 struct Fixture
 {
-    ServerThread server;
+    mutable ServerThread server;
     QByteArray anonKey = server.anonKey();
     QByteArray token;
     QByteArray accountId;
@@ -213,15 +232,29 @@ Fixture &fixture()
 
 constexpr int kBatch = 200; // requests per benchmark iteration
 
+// Runs the timed loop of a throughput benchmark and reports requests per second of wall time
+// and the server thread's CPU time per request, which a busy machine does not inflate.
+void measureThroughput(benchmark::State &state, const std::function<bool()> &runOneBatch)
+{
+    const qint64 cpuBefore = fixture().server.cpuTimeNs();
+    for (auto _ : state) {
+        if (!runOneBatch()) {
+            state.SkipWithError("requests failed or timed out");
+            break;
+        }
+    }
+    const qint64 cpuUsed = fixture().server.cpuTimeNs() - cpuBefore;
+    const double requests = double(state.iterations()) * kBatch;
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    if (cpuUsed > 0)
+        state.counters["server_cpu_us_per_req"] = double(cpuUsed) / 1000.0 / requests;
+}
+
 void unknownPathBaseline(benchmark::State &state)
 {
     auto connections = fixture().connections(int(state.range(0)));
     const QByteArray text = request("GET", "/nothing/here", fixture().anonKey);
-    for (auto _ : state) {
-        if (!runBatch(connections, kBatch, [&](int) { return text; }, 404))
-            state.SkipWithError("requests failed or timed out");
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    measureThroughput(state, [&] { return runBatch(connections, kBatch, [&](int) { return text; }, 404); });
 }
 
 void simpleReads(benchmark::State &state)
@@ -229,21 +262,18 @@ void simpleReads(benchmark::State &state)
     auto connections = fixture().connections(int(state.range(0)));
     const QByteArray text = request("GET", "/rest/v1/accounts?select=id,balance&id=eq." + fixture().accountId,
                                     fixture().anonKey, fixture().token);
-    for (auto _ : state) {
-        if (!runBatch(connections, kBatch, [&](int) { return text; }, 200))
-            state.SkipWithError("reads failed or timed out");
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    measureThroughput(state, [&] { return runBatch(connections, kBatch, [&](int) { return text; }, 200); });
 }
 
 void inserts(benchmark::State &state)
 {
     auto connections = fixture().connections(int(state.range(0)));
-    for (auto _ : state) {
-        if (!runBatch(connections, kBatch, [](int index) { return fixture().insertRequest(index); }, 201))
-            state.SkipWithError("inserts failed or timed out");
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    int next = 0;
+    measureThroughput(state, [&] {
+        const int first = next;
+        next += kBatch;
+        return runBatch(connections, kBatch, [&](int index) { return fixture().insertRequest(first + index); }, 201);
+    });
 }
 
 // From sending an insert to its postgres_changes event on a socket subscribed to the table.
