@@ -13,6 +13,12 @@
 
 #include <chrono>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 namespace {
 
 constexpr qsizetype snapshotLength = 30'000'000;
@@ -27,21 +33,45 @@ QString snapshotText()
     return text;
 }
 
-// Time spent inside setString before it hands back its task.
+// CPU time of the calling thread. Unlike wall time it leaves out the moments the scheduler
+// hands the CPU to the worker or to other programs, which on a busy machine dominate.
+double threadCpuSeconds()
+{
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](FILETIME t) { return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(kernel) + ticks(user)) * 100e-9;
+#else
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+#endif
+}
+
+// Time the caller spends inside setString before it gets its task back: wall time as the
+// benchmark's time, the caller's own CPU time as the counter caller_cpu_us.
 void callerHeldBySetString(benchmark::State &state)
 {
     QTemporaryDir dir;
     PreferencesStore store(dir.path());
-    const QString text = snapshotText();
+    const QString base = snapshotText();
+    double cpuSeconds = 0;
     for (auto _ : state) {
+        // Every delivery brings a text of its own, as the live collections do.
+        const QString text(base.constData(), base.size());
+        const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         auto pending = store.setString(QStringLiteral("cache_transactions"), text);
         const auto held = std::chrono::steady_clock::now() - start;
+        cpuSeconds += threadCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(held).count());
         QCoro::waitFor(std::move(pending));
     }
+    state.counters["caller_cpu_us"] =
+        benchmark::Counter(cpuSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(callerHeldBySetString)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(callerHeldBySetString)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(25);
 
 void deepCopyOfTheText(benchmark::State &state)
 {
