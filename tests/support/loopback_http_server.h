@@ -65,3 +65,5 @@ private:
     QList<Request> m_requests;
     QList<bool> m_tlsConnections;
 };
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Reply)

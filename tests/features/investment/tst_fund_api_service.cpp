@@ -12,8 +12,6 @@ using namespace std::chrono_literals;
 using Reply = LoopbackHttpServer::Reply;
 
 Q_DECLARE_METATYPE(std::optional<FundInfo>)
-Q_DECLARE_METATYPE(LoopbackHttpServer::Reply)
-
 namespace {
 
 QByteArray gbk(const QString &text)

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <memory>
 
 FundApiService::FundApiService(QString host, QString referer)
     : m_baseAddresses{QStringLiteral("https://") + host, QStringLiteral("http://") + host}
@@ -55,9 +54,7 @@ QCoro::Task<std::optional<FundInfo>> FundApiService::attempt(QString baseAddress
 
     // A manager of its own per attempt: its connection is closed when the attempt ends. The
     // reply finishes inside a signal of its own, so both are released with deleteLater.
-    const auto releaseLater = [](QObject *object) { object->deleteLater(); };
-    std::unique_ptr<QNetworkAccessManager, decltype(releaseLater)> manager(new QNetworkAccessManager,
-                                                                           releaseLater);
+    const QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> manager(new QNetworkAccessManager);
     QNetworkReply *reply = manager->get(request);
 
     // The limit covers the whole exchange; a precise timer, since a coarse one may fire early.

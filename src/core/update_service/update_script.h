@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The script that replaces the program's files once the program has ended, and restarts it.
+
+// Windows command script ("update.bat"): waits, ends every process with the program's file
+// name, unpacks the zip archive over the program folder with tar, restarts, deletes itself.
+// Paths may be given with "/" or "\".
+QString windowsUpdateScript(const QString &executablePath, const QString &archivePath);
+
+// POSIX shell script ("update.sh"), the same steps for a .tar.gz archive; the running program
+// is ended by its process id.
+QString linuxUpdateScript(const QString &executablePath, const QString &archivePath, qint64 processId);
