@@ -42,11 +42,6 @@ QString normalizedEmail(const QJsonObject &body)
     return body.value(QStringLiteral("email")).toString().trimmed().toLower();
 }
 
-QJsonValue textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
 QJsonObject userJson(const StoredUser &user)
 {
     QJsonObject json{
@@ -71,7 +66,7 @@ QJsonObject userJson(const StoredUser &user)
         json.insert(QStringLiteral("confirmation_sent_at"), user.createdAt);
     }
     if (!user.lastSignInAt.isEmpty())
-        json.insert(QStringLiteral("last_sign_in_at"), textOrNull(user.lastSignInAt));
+        json.insert(QStringLiteral("last_sign_in_at"), user.lastSignInAt);
     return json;
 }
 
