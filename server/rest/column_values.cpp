@@ -82,7 +82,7 @@ QVariant fromJson(const ColumnSpec &column, const QJsonValue &value)
             return fromText(column, value.toString());
         throw RestError::invalidText(typeName, jsonText(value));
     case ColumnKind::Double:
-        if (value.isDouble())
+        if (value.isDouble() && std::isfinite(value.toDouble()))
             return value.toDouble();
         if (value.isString())
             return fromText(column, value.toString());
