@@ -1,14 +1,18 @@
 // The pure parts of the update: build numbers, the manifest, dialog and progress texts and
-// the replacement scripts.
+// the replacement scripts (the shell script is also run for real on Linux).
 #include "core/update_service/update_manifest.h"
 #include "core/update_service/update_script.h"
 #include "core/update_service/update_service.h"
 
 #include "core/errors/app_error.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<UpdateOffer>)
@@ -195,6 +199,50 @@ private slots:
                                 "nohup '/opt/penny loft/pennyloft' >/dev/null 2>&1 &\n"
                                 "rm -f -- \"$0\"\n"));
     }
+
+#ifdef Q_OS_LINUX
+    // The script does what the program relies on: it ends the old process, unpacks the new
+    // files over the program folder, starts the new program and deletes itself.
+    void linuxScriptReplacesAndRestartsTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString programFolder = dir.filePath(QStringLiteral("app folder"));
+        const QString release = dir.filePath(QStringLiteral("release"));
+        QVERIFY(QDir().mkpath(programFolder) && QDir().mkpath(release));
+        const auto writeProgram = [](const QString &path, const QByteArray &marker) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\necho " + marker + " > \"$(dirname \"$0\")/started\"\n");
+            file.close();
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        };
+        writeProgram(programFolder + "/pennyloft", "old");
+        writeProgram(release + "/pennyloft", "new");
+        const QString archive = dir.filePath(QStringLiteral("update_build_13.tar.gz"));
+        QCOMPARE(QProcess::execute("tar", {"-czf", archive, "-C", release, "pennyloft"}), 0);
+
+        QProcess running; // stands in for the program that is being replaced
+        running.start("sleep", {"60"});
+        QVERIFY(running.waitForStarted());
+
+        const QString scriptPath = dir.filePath(QStringLiteral("update.sh"));
+        QFile script(scriptPath);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(linuxUpdateScript(programFolder + "/pennyloft", archive, running.processId()).toUtf8());
+        script.close();
+
+        QProcess shell;
+        shell.start("/bin/sh", {scriptPath});
+        QVERIFY(shell.waitForFinished(10000));
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::CrashExit);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(programFolder + "/started"), 5000);
+        QFile started(programFolder + "/started");
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(started.readAll(), QByteArray("new\n"));
+        QVERIFY(!QFile::exists(scriptPath));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestUpdateTexts)
