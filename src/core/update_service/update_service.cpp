@@ -204,7 +204,7 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
 
 QCoro::Task<> UpdateService::verifyArchive(QString archivePath, int buildNumber)
 {
-    const QByteArray publicKey = ReleaseSignature::decodeBase64Text(m_settings.publicKeyBase64.toLatin1());
+    const QByteArray publicKey = m_settings.publicKey;
     if (publicKey.isEmpty())
         throw AppError::invalidArgument(QStringLiteral("No update signing key is configured; the update cannot be verified."));
     const QByteArray signatureText = co_await fetch(serverAddress(archiveName() + QStringLiteral(".sig")));

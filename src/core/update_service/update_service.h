@@ -16,7 +16,7 @@ class UpdateInstaller;
 struct UpdateSettings
 {
     QString serverUrl;       // base address of the update server, without a trailing "/"
-    QString publicKeyBase64; // Ed25519 key that release archives must be signed with
+    QByteArray publicKey;    // the 32 bytes of the Ed25519 key that signs releases (AppSettings::updatePublicKeyBytes())
 };
 
 // What the service needs to know about the running program. current() reads it from the

@@ -144,7 +144,7 @@ class TestUpdateService : public QObject
         // Dripped over about 400 ms, since Qt reports progress at most every 100 ms.
         rig->archiveReply = Reply{.body = m_archive, .chunkSize = 32768, .chunkDelay = std::chrono::milliseconds(40)};
         rig->signatureReply = Reply{.body = signatureText(13, m_keys.secretKey)};
-        rig->settings = {rig->http.baseAddress(), QString::fromLatin1(m_keys.publicKey.toBase64())};
+        rig->settings = {rig->http.baseAddress(), m_keys.publicKey};
         rig->environment = {QStringLiteral("12"), m_temp.path(), QStringLiteral("/opt/pennyloft/pennyloft"), 777};
         return rig;
     }
@@ -369,7 +369,7 @@ private slots:
         rig->archiveReply = archiveReply.value_or(rig->archiveReply);
         rig->signatureReply = signatureReply.value_or(rig->signatureReply);
         if (!keyConfigured)
-            rig->settings.publicKeyBase64.clear();
+            rig->settings.publicKey.clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^下载失败: ")));
 
         rig->check();
