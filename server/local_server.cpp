@@ -71,8 +71,10 @@ bool LocalServer::start(QString *errorMessage)
         return false;
     m_tokens = std::make_unique<AccessTokens>(JwtCodec(*secret), m_options.clock, m_options.accessTokenLifetimeSeconds);
     m_anonKey = m_tokens->anonKey(AnonKeyIssuedAt);
-    if (!m_realtime)
+    if (!m_realtime) {
         m_realtime = new RealtimeService(m_httpServer, m_changeFeed, m_tokens->verifier(), m_anonKey, this);
+        m_realtime->setClock(m_options.clock);
+    }
 
     m_database = std::make_unique<Database>(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")));
     if (!m_database->open(errorMessage))

@@ -1,6 +1,5 @@
 #include "server/realtime/realtime_connection.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QWebSocket>
 
@@ -24,25 +23,16 @@ QJsonObject reason(const QString &text)
     return QJsonObject{{QLatin1String("reason"), text}};
 }
 
-qint64 nowSeconds()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
-bool hasExpired(qint64 expiresAt)
-{
-    return expiresAt != 0 && expiresAt <= nowSeconds();
-}
-
 } // namespace
 
 RealtimeConnection::RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, AccessTokenVerifier verifier,
-                                       QString socketToken, QObject *parent)
+                                       QString socketToken, ServerClock clock, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_codec(codec)
     , m_verifier(std::move(verifier))
     , m_socketToken(std::move(socketToken))
+    , m_clock(std::move(clock))
 {
     m_socket->setParent(this);
     m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
@@ -61,7 +51,7 @@ void RealtimeConnection::deliver(const RowChange &change, const QJsonObject &dat
         // Rows always have an owner, so a channel without a user never matches.
         if (channel.userId.isEmpty() || channel.userId != change.userId)
             continue;
-        if (hasExpired(channel.expiresAt)) {
+        if (hasExpired(channel)) {
             sawExpired = true;
             continue;
         }
@@ -214,7 +204,7 @@ void RealtimeConnection::closeExpiredChannels()
 {
     QStringList expired;
     for (auto it = m_channels.cbegin(); it != m_channels.cend(); ++it) {
-        if (hasExpired(it.value().expiresAt))
+        if (hasExpired(it.value()))
             expired.append(it.key());
     }
     for (const QString &topic : expired)
@@ -235,6 +225,11 @@ void RealtimeConnection::scheduleExpiryCheck()
     }
     // Wake just after the token has run out; a far expiry is checked again a day later.
     constexpr qint64 kOneDayMs = 24 * 3600 * 1000;
-    const qint64 waitMs = earliest * 1000 - QDateTime::currentMSecsSinceEpoch() + 50;
+    const qint64 waitMs = earliest * 1000 - m_clock().toMSecsSinceEpoch() + 50;
     m_expiryTimer.start(std::chrono::milliseconds(std::clamp<qint64>(waitMs, 0, kOneDayMs)));
+}
+
+bool RealtimeConnection::hasExpired(const Channel &channel) const
+{
+    return channel.expiresAt != 0 && channel.expiresAt <= m_clock().toSecsSinceEpoch();
 }

@@ -4,6 +4,7 @@
 #include "server/change_feed.h"
 #include "server/realtime/change_binding.h"
 #include "server/realtime/phoenix_message.h"
+#include "server/server_clock.h"
 
 #include <QHash>
 #include <QObject>
@@ -23,7 +24,7 @@ public:
     // `socketToken` is the key or token the socket connected with; a join that brings no token
     // of its own is judged by it. The connection takes ownership of the socket.
     RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, AccessTokenVerifier verifier,
-                       QString socketToken, QObject *parent = nullptr);
+                       QString socketToken, ServerClock clock, QObject *parent = nullptr);
 
     // `data` is changeEventData(change), built once for all connections.
     void deliver(const RowChange &change, const QJsonObject &data);
@@ -51,11 +52,13 @@ private:
     void closeChannel(const QString &topic, const QString &reason);
     void closeExpiredChannels();
     void scheduleExpiryCheck();
+    bool hasExpired(const Channel &channel) const;
 
     QWebSocket *m_socket;
     PhoenixCodec m_codec;
     AccessTokenVerifier m_verifier;
     QString m_socketToken;
+    ServerClock m_clock;
     QHash<QString, Channel> m_channels; // by topic
     int m_nextBindingId = 1;
     QTimer m_expiryTimer;

@@ -63,7 +63,7 @@ void RealtimeService::acceptPendingSockets()
 
         auto *connection = new RealtimeConnection(
             socket.release(), PhoenixCodec(*version),
-            [this](const QString &token) { return claimsFor(token); }, apiKey, this);
+            [this](const QString &token) { return claimsFor(token); }, apiKey, m_clock, this);
         m_connections.append(connection);
         connect(connection, &RealtimeConnection::closed, this, [this, connection] {
             m_connections.removeOne(connection);

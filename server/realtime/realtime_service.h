@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/access_claims.h"
+#include "server/server_clock.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,10 @@ public:
 
     qsizetype connectionCount() const { return m_connections.size(); }
 
+    // Where token expiry is judged; the server's own clock, so that both agree. Applies to
+    // sockets that connect afterwards.
+    void setClock(ServerClock clock) { m_clock = std::move(clock); }
+
 private:
     void acceptPendingSockets();
     void forward(const RowChange &change);
@@ -41,5 +46,6 @@ private:
     QAbstractHttpServer *m_http;
     AccessTokenVerifier m_verifier;
     QString m_anonKey;
+    ServerClock m_clock = systemClock();
     QList<RealtimeConnection *> m_connections;
 };

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void badTokenGetsErrorReplyAndNoData_data();
     void badTokenGetsErrorReplyAndNoData();
     void channelClosesWhenItsTokenExpires();
+    void renewedTokenKeepsChannelOpenPastOldExpiry_data();
     void renewedTokenKeepsChannelOpenPastOldExpiry();
     void renewalWithAnotherUsersTokenClosesChannel();
     void leaveClosesChannelAndStopsData();
@@ -66,24 +67,29 @@ private:
     std::unique_ptr<QHttpServer> m_http;
     std::unique_ptr<ChangeFeed> m_feed;
     std::unique_ptr<RealtimeService> m_service;
+    qint64 now() const { return QDateTime::currentSecsSinceEpoch() + m_clockAheadSeconds; }
+
     QHash<QString, AccessClaims> m_tokens;
+    qint64 m_clockAheadSeconds = 0; // how far the server's clock runs ahead of the real one
     quint16 m_port = 0;
 };
 
 void RealtimeServiceTest::init()
 {
     m_tokens.clear();
+    m_clockAheadSeconds = 0;
     m_http = std::make_unique<QHttpServer>();
     m_feed = std::make_unique<ChangeFeed>();
     m_service = std::make_unique<RealtimeService>(
         m_http.get(), m_feed.get(),
         [this](const QString &token) -> std::optional<AccessClaims> {
             const auto it = m_tokens.constFind(token);
-            if (it == m_tokens.cend() || it->expiresAt <= QDateTime::currentSecsSinceEpoch())
+            if (it == m_tokens.cend() || it->expiresAt <= now())
                 return std::nullopt;
             return *it;
         },
         kAnonKey);
+    m_service->setClock([this] { return QDateTime::fromSecsSinceEpoch(now()); });
     m_port = m_http->listen(QHostAddress::LocalHost, 0);
     QVERIFY(m_port != 0);
 }
@@ -99,7 +105,7 @@ QString RealtimeServiceTest::tokenFor(const QString &userId, qint64 expiresAt)
 {
     const QString token = QStringLiteral("token-%1-%2").arg(userId).arg(m_tokens.size());
     m_tokens.insert(token, AccessClaims{userId, QStringLiteral("authenticated"), userId + QStringLiteral("@example.com"),
-                                        expiresAt ? expiresAt : QDateTime::currentSecsSinceEpoch() + 3600});
+                                        expiresAt ? expiresAt : now() + 3600});
     return token;
 }
 
@@ -306,7 +312,7 @@ void RealtimeServiceTest::badTokenGetsErrorReplyAndNoData()
 {
     QFETCH(QString, token);
     if (token == "<expired>")
-        token = tokenFor("alice", QDateTime::currentSecsSinceEpoch() - 10);
+        token = tokenFor("alice", now() - 10);
 
     auto client = connectedClient();
     QVERIFY(client);
@@ -328,7 +334,7 @@ void RealtimeServiceTest::channelClosesWhenItsTokenExpires()
 {
     auto client = connectedClient();
     QVERIFY(client);
-    joinTransactions(*client, tokenFor("alice", QDateTime::currentSecsSinceEpoch() + 1));
+    joinTransactions(*client, tokenFor("alice", now() + 1));
     const QString markerTopic = QStringLiteral("realtime:marker");
     joinTransactions(*client, tokenFor("alice"), markerTopic);
 
@@ -343,22 +349,37 @@ void RealtimeServiceTest::channelClosesWhenItsTokenExpires()
     QVERIFY(client->received(kTopic, "postgres_changes").isEmpty());
 }
 
+void RealtimeServiceTest::renewedTokenKeepsChannelOpenPastOldExpiry_data()
+{
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("renewed before expiry: data flows") << true;
+    QTest::newRow("not renewed: channel closes, no data") << false;
+}
+
 void RealtimeServiceTest::renewedTokenKeepsChannelOpenPastOldExpiry()
 {
+    QFETCH(bool, renewed);
     auto client = connectedClient();
     QVERIFY(client);
-    const QString shortLived = tokenFor("alice", QDateTime::currentSecsSinceEpoch() + 1);
-    const QJsonObject joinReply = client->join(kTopic, shortLived, QJsonArray{allChangesOf("transactions")});
-    QCOMPARE(joinReply.value("status").toString(), "ok");
-    const QString joinRef = client->received(kTopic, "phx_reply").first().value("join_ref").toString();
+    joinTransactions(*client, tokenFor("alice", now() + 60));
+    const QString markerTopic = QStringLiteral("realtime:marker");
+    joinTransactions(*client, tokenFor("alice", now() + 3600), markerTopic);
+    if (renewed) {
+        const QString joinRef = client->received(kTopic, "phx_reply").first().value("join_ref").toString();
+        const QString ref = client->send(kTopic, "access_token",
+                                         QJsonObject{{"access_token", tokenFor("alice", now() + 3600)}}, joinRef);
+        QCOMPARE(client->replyTo(ref).value("status").toString(), "ok");
+    }
 
-    const QString ref = client->send(kTopic, "access_token", QJsonObject{{"access_token", tokenFor("alice")}}, joinRef);
-    QCOMPARE(client->replyTo(ref).value("status").toString(), "ok");
-
-    QTest::qWait(2100); // past the first token's expiry
+    m_clockAheadSeconds = 120; // past the first token's expiry
     m_feed->publish(insertOf("alice", 1));
-    QVERIFY(client->waitForChange(kTopic, 1));
-    QVERIFY(client->received(kTopic, "phx_close").isEmpty());
+    QVERIFY(client->waitForChange(markerTopic, 1));
+    if (!renewed) {
+        QVERIFY(client->waitFor(
+            [](const QJsonObject &m) { return m.value("topic") == kTopic && m.value("event") == "phx_close"; }));
+    }
+    QCOMPARE(client->received(kTopic, "postgres_changes").size(), renewed ? 1 : 0);
+    QCOMPARE(client->received(kTopic, "phx_close").size(), renewed ? 0 : 1);
 }
 
 void RealtimeServiceTest::renewalWithAnotherUsersTokenClosesChannel()
