@@ -50,8 +50,10 @@ public:
             return false;
         QByteArray output;
         QDeadlineTimer deadline(10000);
-        while (output.count('\n') < 2 && !deadline.hasExpired() && m_process.waitForReadyRead(200))
+        while (output.count('\n') < 2 && !deadline.hasExpired()) {
+            m_process.waitForReadyRead(200);
             output += m_process.readAllStandardOutput();
+        }
         const QStringList lines = QString::fromUtf8(output).split('\n');
         if (lines.size() < 2)
             return false;
