@@ -1,6 +1,21 @@
 #include "features/account/repository/account_repository.h"
 
+#include "core/backend/backend_client.h"
+#include "core/errors/app_error.h"
 #include "core/state/snapshot_keys.h"
+#include "core/store/preferences_store.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString accountsTable = u"accounts"_s;
+
+// Rows that refer to other rows go before the rows they refer to, accounts last.
+const QStringList resetOrder{u"cashback_records"_s, u"transactions"_s, u"budgets"_s, u"investments"_s,
+                             accountsTable};
+
+} // namespace
 
 AccountRepository::AccountRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
@@ -12,4 +27,43 @@ CollectionSource AccountRepository::watchAccounts() const
 {
     return tableCollectionSource(m_client, QStringLiteral("accounts"), {QStringLiteral("id"), true}, m_store,
                                  SnapshotKeys::accounts);
+}
+
+QCoro::Task<qint64> AccountRepository::createAccount(AccountModel account)
+{
+    const QJsonObject row = co_await m_client->from(accountsTable).insert(account.toJson()).select(u"id"_s).single();
+    co_return row.value(u"id"_s).toInteger();
+}
+
+QCoro::Task<bool> AccountRepository::updateAccount(AccountModel account)
+{
+    if (!account.id())
+        co_return false;
+    co_await m_client->from(accountsTable).update(account.toJson()).eq(u"id"_s, *account.id()).execute();
+    co_return true;
+}
+
+QCoro::Task<qint64> AccountRepository::deleteAccount(qint64 id)
+{
+    co_await m_client->from(accountsTable).remove().eq(u"id"_s, id).execute();
+    co_return id;
+}
+
+QCoro::Task<> AccountRepository::clearLocalCache()
+{
+    const QStringList keys{SnapshotKeys::accounts, SnapshotKeys::transactions, SnapshotKeys::budgets,
+                           SnapshotKeys::cashbacks, SnapshotKeys::investments};
+    for (const QString &key : keys)
+        co_await m_store->remove(key);
+}
+
+QCoro::Task<> AccountRepository::resetAllUserData()
+{
+    const QString userId = m_client->currentUserId();
+    if (userId.isEmpty())
+        throw AppError::invalidArgument(u"用户未登录，无法重置财务数据"_s);
+
+    for (const QString &table : resetOrder)
+        co_await m_client->from(table).remove().eq(u"user_id"_s, userId).timeout(resetStepTimeLimit).execute();
+    co_await clearLocalCache();
 }

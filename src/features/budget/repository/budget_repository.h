@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/state/collection_source.h"
+#include "features/budget/models/budget_model.h"
+
+#include <QCoroTask>
 
 class BackendClient;
 class PreferencesStore;
@@ -16,6 +19,11 @@ public:
 
     // The live table `budgets`, with its offline snapshot.
     CollectionSource watchBudgets() const;
+
+    // Creates the budget of its account and month, or, when one exists, changes only that
+    // budget's limit (its used amount stays). Of several budgets of the pair, the one with the
+    // lowest id is changed, the same one the ledger's adjustments move.
+    QCoro::Task<> setBudget(BudgetModel budget);
 
 private:
     BackendClient *m_client;

@@ -1,10 +1,23 @@
 #include "features/cashback/repository/cashback_repository.h"
 
+#include "core/backend/backend_client.h"
+#include "core/errors/app_error.h"
 #include "core/state/snapshot_keys.h"
+#include "features/transaction/models/transaction_model.h"
+#include "features/transaction/models/transaction_types.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString cashbackTable = u"cashback_records"_s;
+
+} // namespace
 
 CashbackRepository::CashbackRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
+    , m_adjustments(client)
 {
 }
 
@@ -12,4 +25,65 @@ CollectionSource CashbackRepository::watchCashbacks() const
 {
     return tableCollectionSource(m_client, QStringLiteral("cashback_records"), {QStringLiteral("time"), true}, m_store,
                                  SnapshotKeys::cashbacks);
+}
+
+QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)
+{
+    const double amount = cashback.cashbackAmount();
+
+    // 1. The expense it was earned by, and the account it went into, must exist.
+    const std::optional<QJsonObject> expenseRow = co_await m_client->from(u"transactions"_s)
+                                                      .select()
+                                                      .eq(u"id"_s, cashback.expenseTransactionId())
+                                                      .maybeSingle();
+    if (!expenseRow)
+        throw AppError::invalidArgument(u"Transaction not found"_s);
+    const TransactionModel expense = TransactionModel::fromJson(*expenseRow);
+    if (expense.type() != TransactionTypes::expense)
+        throw AppError::invalidArgument(u"Not an expense"_s);
+    co_await m_client->from(u"accounts"_s).select(u"id"_s).eq(u"id"_s, cashback.receiveAccount()).single();
+
+    // 2. The record first, then its effects.
+    const QJsonObject stored = co_await m_client->from(cashbackTable).insert(cashback.toJson()).select(u"id"_s).single();
+    bool balanceRaised = false;
+    std::exception_ptr failure;
+    try {
+        co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), amount);
+        balanceRaised = true;
+        if (expense.fromAccount())
+            co_await m_adjustments.adjustBudgetUsedAmount(*expense.fromAccount(), expense.time(), -amount);
+    } catch (const AppError &) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+
+    // 3. Leave no record whose effects are missing. The backend may be out of reach by now,
+    // so this is a best effort; the caller gets the original error either way.
+    try {
+        if (balanceRaised)
+            co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), -amount);
+        co_await m_client->from(cashbackTable).remove().eq(u"id"_s, stored.value(u"id"_s)).execute();
+    } catch (const AppError &) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> CashbackRepository::deleteCashback(CashbackModel cashback)
+{
+    if (!cashback.id())
+        co_return;
+    const double amount = cashback.cashbackAmount();
+
+    const std::optional<QJsonObject> expenseRow = co_await m_client->from(u"transactions"_s)
+                                                      .select()
+                                                      .eq(u"id"_s, cashback.expenseTransactionId())
+                                                      .maybeSingle();
+    co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), -amount);
+    if (expenseRow) {
+        const TransactionModel expense = TransactionModel::fromJson(*expenseRow);
+        if (expense.fromAccount())
+            co_await m_adjustments.adjustBudgetUsedAmount(*expense.fromAccount(), expense.time(), amount);
+    }
+    co_await m_client->from(cashbackTable).remove().eq(u"id"_s, *cashback.id()).execute();
 }

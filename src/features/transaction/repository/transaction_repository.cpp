@@ -4,8 +4,44 @@
 #include "core/errors/app_error.h"
 #include "core/state/collection_snapshot.h"
 #include "core/state/snapshot_keys.h"
+#include "core/store/preferences_store.h"
+#include "features/cashback/models/cashback_model.h"
+#include "features/transaction/models/transaction_types.h"
+#include "features/transaction/repository/await_all.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString transactionsTable = u"transactions"_s;
+
+// Entries with such ids were made on this device only and never reached the backend.
+constexpr qint64 snapshotOnlyIdFloor = 1000000000000;
+
+// Transfer categories that count against the paying account's budget.
+bool countsAgainstBudget(const std::optional<QString> &category)
+{
+    return category == u"计入预算"_s || category == u"生活费划拨"_s;
+}
+
+// The whole row of an edited transaction for an update: its empty nullable fields are written
+// as null, so the stored row does not keep a value (say the budget mark of a transfer) that the
+// effects were no longer computed from. The id selects the row and is not rewritten.
+QJsonObject rowReplacing(const TransactionModel &transaction)
+{
+    QJsonObject row = transaction.toJson();
+    row.remove(u"id"_s);
+    for (const QString &nullable : {u"from_account"_s, u"to_account"_s, u"category"_s, u"description"_s}) {
+        if (!row.contains(nullable))
+            row.insert(nullable, QJsonValue::Null);
+    }
+    return row;
+}
 
 bool hasIdAboveSnapshotLimit(const QJsonObject &row)
 {
@@ -18,6 +54,7 @@ bool hasIdAboveSnapshotLimit(const QJsonObject &row)
 TransactionRepository::TransactionRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
+    , m_adjustments(client)
 {
 }
 
@@ -52,4 +89,150 @@ QCoro::Task<> TransactionRepository::refreshAllCaches()
     } catch (const AppError &) {
         // Nothing to report: the collections go on from their streams.
     }
+}
+
+QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit,
+                                                                     std::optional<TransactionModel> before,
+                                                                     TransactionModel transaction)
+{
+    TransactionModel stored = transaction;
+    if (isEdit && before)
+        co_await updateTransaction(*before, transaction);
+    else if (transaction.type() == TransactionTypes::expense)
+        stored = co_await recordExpense(transaction);
+    else if (transaction.type() == TransactionTypes::income)
+        stored = co_await recordIncome(transaction);
+    else if (transaction.type() == TransactionTypes::transfer)
+        stored = co_await recordTransfer(transaction);
+    else
+        throw AppError::invalidArgument(u"Unknown transaction type: "_s + transaction.type());
+
+    co_await refreshAllCaches();
+    co_return stored;
+}
+
+QCoro::Task<TransactionModel> TransactionRepository::recordExpense(TransactionModel transaction)
+{
+    if (transaction.type() != TransactionTypes::expense)
+        throw AppError::invalidArgument(u"Type must be expense"_s);
+    if (!transaction.fromAccount())
+        throw AppError::invalidArgument(u"Expense must specify fromAccount"_s);
+    co_return co_await insertTransaction(std::move(transaction));
+}
+
+QCoro::Task<TransactionModel> TransactionRepository::recordIncome(TransactionModel transaction)
+{
+    if (transaction.type() != TransactionTypes::income)
+        throw AppError::invalidArgument(u"Type must be income"_s);
+    if (!transaction.toAccount())
+        throw AppError::invalidArgument(u"Income must specify toAccount"_s);
+    co_return co_await insertTransaction(std::move(transaction));
+}
+
+QCoro::Task<TransactionModel> TransactionRepository::recordTransfer(TransactionModel transaction)
+{
+    if (transaction.type() != TransactionTypes::transfer)
+        throw AppError::invalidArgument(u"Type must be transfer"_s);
+    if (!transaction.fromAccount() || !transaction.toAccount())
+        throw AppError::invalidArgument(u"Transfer must specify both fromAccount and toAccount"_s);
+    co_return co_await insertTransaction(std::move(transaction));
+}
+
+QCoro::Task<TransactionModel> TransactionRepository::insertTransaction(TransactionModel transaction)
+{
+    const QJsonObject row =
+        co_await m_client->from(transactionsTable).insert(transaction.toJson()).select().single();
+    const TransactionModel stored = TransactionModel::fromJson(row);
+    co_await applyTransactionEffects(stored, false);
+    co_return stored;
+}
+
+QCoro::Task<> TransactionRepository::updateTransaction(TransactionModel before, TransactionModel after)
+{
+    if (!after.id())
+        co_return;
+    co_await applyTransactionEffects(before, true);
+    co_await applyTransactionEffects(after, false);
+    co_await m_client->from(transactionsTable).update(rowReplacing(after)).eq(u"id"_s, *after.id()).execute();
+    co_await refreshAllCaches();
+}
+
+QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transaction)
+{
+    if (!transaction.id())
+        co_return;
+    const qint64 id = *transaction.id();
+
+    co_await removeFromSnapshot(id);
+    if (id > snapshotOnlyIdFloor)
+        co_return;
+
+    // Read before the row goes: the backend deletes the cashback rows with their expense.
+    co_await takeBackCashback(transaction);
+    co_await applyTransactionEffects(transaction, true);
+    co_await m_client->from(transactionsTable).remove().eq(u"id"_s, id).execute();
+    co_await refreshAllCaches();
+}
+
+QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
+{
+    const auto isDeleted = [id](const QJsonObject &row) { return row.value(u"id"_s).toInteger(-1) == id; };
+    try {
+        const std::optional<QString> text = co_await m_store->getString(SnapshotKeys::transactions);
+        if (!text)
+            co_return;
+        const std::optional<DecodedSnapshot> snapshot =
+            co_await QtConcurrent::run(decodeSnapshot, *text, std::function<bool(const QJsonObject &)>(isDeleted));
+        if (snapshot && snapshot->shortened)
+            co_await saveSnapshot(m_store, SnapshotKeys::transactions, snapshot->rows);
+    } catch (const AppError &) {
+        // The snapshot is only a copy; the deletion goes on and the next refresh rewrites it.
+    }
+}
+
+QCoro::Task<> TransactionRepository::takeBackCashback(TransactionModel expense)
+{
+    try {
+        const QJsonArray rows = co_await m_client->from(u"cashback_records"_s)
+                                    .select()
+                                    .eq(u"expense_transaction_id"_s, *expense.id())
+                                    .list();
+        for (const QJsonValue &row : rows) {
+            const CashbackModel cashback = CashbackModel::fromJson(row.toObject());
+            if (cashback.cashbackAmount() <= 0)
+                continue;
+            // Undo both effects of booking the cashback: the money paid in and the budget
+            // usage it lowered, which reverting the expense alone would leave lowered.
+            co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), -cashback.cashbackAmount());
+            if (expense.fromAccount()) {
+                co_await m_adjustments.adjustBudgetUsedAmount(*expense.fromAccount(), expense.time(),
+                                                              cashback.cashbackAmount());
+            }
+        }
+    } catch (const AppError &) {
+        // A cashback that cannot be taken back does not keep the expense from being deleted.
+    }
+}
+
+QCoro::Task<> TransactionRepository::applyTransactionEffects(TransactionModel transaction, bool revert)
+{
+    const double amount = revert ? -transaction.amount() : transaction.amount();
+    const std::optional<qint64> from = transaction.fromAccount();
+    const std::optional<qint64> to = transaction.toAccount();
+    const QString &type = transaction.type();
+
+    // Each adjustment starts as it is created; they run side by side.
+    std::vector<QCoro::Task<>> adjustments;
+    if (type == TransactionTypes::expense && from) {
+        adjustments.push_back(m_adjustments.adjustAccountBalance(*from, -amount));
+        adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(*from, transaction.time(), amount));
+    } else if (type == TransactionTypes::income && to) {
+        adjustments.push_back(m_adjustments.adjustAccountBalance(*to, amount));
+    } else if (type == TransactionTypes::transfer && from && to) {
+        adjustments.push_back(m_adjustments.adjustAccountBalance(*from, -amount));
+        adjustments.push_back(m_adjustments.adjustAccountBalance(*to, amount));
+        if (countsAgainstBudget(transaction.category()))
+            adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(*from, transaction.time(), amount));
+    }
+    co_await awaitAll(std::move(adjustments));
 }
