@@ -17,7 +17,7 @@ struct HttpRequest
     QList<std::pair<QString, QString>> query;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    std::optional<std::chrono::milliseconds> timeout; // the transport's default when unset
+    std::optional<std::chrono::milliseconds> timeout; // for the whole exchange; none when unset
     std::optional<QString> bearer;                     // the current session's token when unset
 
     QByteArray header(const QByteArray &name) const

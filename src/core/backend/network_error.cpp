@@ -28,6 +28,10 @@ AppError connectionFailure(QNetworkReply::NetworkError code, const QString &deta
         return AppError::connection(u"Connection reset by peer (%1)"_s.arg(detail));
     case QNetworkReply::ConnectionRefusedError:
         return AppError::connection(u"The server refused the connection (%1)"_s.arg(detail));
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        // Ours is the only abort of a reply without a limit of its own: the idle limit.
+        return AppError::timeout(u"The backend stopped answering (%1)"_s.arg(detail));
     case QNetworkReply::HostNotFoundError:
         return AppError::connection(u"The server could not be found (%1)"_s.arg(detail));
     default:

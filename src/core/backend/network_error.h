@@ -12,5 +12,5 @@ QString backendErrorMessage(const QByteArray &body, int httpStatus);
 
 // An exchange that broke off below HTTP — refused, unreachable, reset, a malformed reply —
 // as a connection failure. A reset or closed connection carries "Connection reset by peer",
-// the text callers look for.
+// the text callers look for. A peer that fell silent past the idle limit is a time-out.
 AppError connectionFailure(QNetworkReply::NetworkError code, const QString &detail);

@@ -81,13 +81,16 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Without a limit of its own, a request may take as long as data keeps coming, so a large
+    // read on a slow line is not cut off; only a silent peer is.
+    networkRequest.setTransferTimeout(int(m_idleTimeout.count()));
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body),
         [](QNetworkReply *r) { r->deleteLater(); });
 
-    // Our own timer rather than the request's transfer timeout: it marks the abort as ours, so
-    // an exceeded limit is told apart from a cancelled request.
+    // A request's own limit covers the whole exchange. Our own timer rather than the transfer
+    // timeout: it marks the abort as ours, so an exceeded limit is told apart from a cancel.
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -95,15 +98,15 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
         timedOut = true;
         r->abort();
     });
-    const auto timeout = request.timeout.value_or(m_defaultTimeout);
-    limit.start(timeout);
+    if (request.timeout)
+        limit.start(*request.timeout);
 
     co_await reply.get();
     limit.stop();
 
     if (timedOut) {
         throw AppError::timeout(u"The backend did not answer within %1 seconds"_s
-                                    .arg(double(timeout.count()) / 1000.0));
+                                    .arg(double(request.timeout->count()) / 1000.0));
     }
     // Errors below 200 are socket and proxy failures; ProtocolFailure is a garbled exchange.
     // Both can follow a status line, so they are checked before the status.

@@ -25,15 +25,15 @@ public:
     QString bearerToken() const;
     void setAccessToken(QString token);
 
-    // A request without a limit of its own is cut off after this long.
-    void setDefaultTimeout(std::chrono::milliseconds timeout) { m_defaultTimeout = timeout; }
+    // Any request is given up after this long without data from the server.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     QUrl url(const HttpRequest &request) const;
     QUrl realtimeUrl() const; // ws(s)://…/realtime/v1/websocket?apikey=…&vsn=1.0.0
 
     // Sends the request and returns the reply of a 2xx status. Throws AppError: backend with
-    // the backend's own text for any other status, connection when the exchange broke off,
-    // timeout when the request's limit passed.
+    // the backend's own text for any other status, connection when the exchange broke off or
+    // the server fell silent, timeout when the request's own limit passed.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Like send(), but returns the reply of any HTTP status; throws only when no reply came.
@@ -44,5 +44,5 @@ private:
     QUrl m_baseUrl;
     QString m_publishableKey;
     QString m_accessToken;
-    std::chrono::milliseconds m_defaultTimeout{30000};
+    std::chrono::milliseconds m_idleTimeout{30000};
 };

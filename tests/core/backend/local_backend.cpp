@@ -7,11 +7,24 @@
 using namespace Qt::StringLiterals;
 
 LocalBackend::LocalBackend(LocalServerOptions options)
+    : m_options(std::move(options))
 {
-    options.dataDir = m_dir.filePath(u"data"_s);
-    options.address = QHostAddress::LocalHost;
-    options.port = 0;
-    m_server = std::make_unique<LocalServer>(std::move(options));
+    m_options.dataDir = m_dir.filePath(u"data"_s);
+    m_options.address = QHostAddress::LocalHost;
+    m_options.port = 0;
+    start();
+    m_options.port = m_server->port();
+}
+
+void LocalBackend::restart()
+{
+    m_server.reset();
+    start();
+}
+
+void LocalBackend::start()
+{
+    m_server = std::make_unique<LocalServer>(m_options);
     QString error;
     if (!m_server->start(&error))
         qFatal("the local server did not start: %s", qPrintable(error));

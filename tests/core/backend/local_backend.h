@@ -16,12 +16,17 @@ public:
     explicit LocalBackend(LocalServerOptions options = {});
 
     LocalServer &server() { return *m_server; }
+    // Stops the server and starts a new one on the same port and data folder.
+    void restart();
     std::unique_ptr<BackendClient> client(CredentialStore *credentials);
 
     // An e-mail address no earlier call gave out.
     static QString freshEmail();
 
 private:
+    void start();
+
+    LocalServerOptions m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<LocalServer> m_server;
 };

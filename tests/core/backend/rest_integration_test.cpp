@@ -32,7 +32,7 @@ T valueOf(std::variant<T, AppError> result)
 }
 
 // How the peer of a connection-failure case treats a connection.
-enum class PeerBehaviour { Refuse, Reset, Stall };
+enum class PeerBehaviour { Refuse, Reset, Stall, StallPastIdleLimit };
 
 } // namespace
 
@@ -116,7 +116,10 @@ private Q_SLOTS:
         QTest::newRow("closed port") << PeerBehaviour::Refuse << AppError::Kind::Connection << QString();
         QTest::newRow("reset connection") << PeerBehaviour::Reset << AppError::Kind::Connection
                                           << u"Connection reset by peer"_s;
-        QTest::newRow("no answer within the limit") << PeerBehaviour::Stall << AppError::Kind::Timeout << QString();
+        QTest::newRow("no answer within the request's limit") << PeerBehaviour::Stall << AppError::Kind::Timeout
+                                                              << u"0.3 seconds"_s;
+        QTest::newRow("silent past the idle limit") << PeerBehaviour::StallPastIdleLimit << AppError::Kind::Timeout
+                                                    << QString();
     }
 
     void recognisesConnectionFailures()
@@ -144,7 +147,12 @@ private Q_SLOTS:
 
         MemoryCredentialStore credentials;
         BackendClient client(QUrl(u"http://127.0.0.1:%1"_s.arg(port)), u"key"_s, &credentials);
-        const auto result = awaitResult(client.from(u"accounts"_s).select().timeout(300ms).list());
+        QueryBuilder query = client.from(u"accounts"_s).select();
+        if (behaviour == PeerBehaviour::StallPastIdleLimit)
+            client.transport().setIdleTimeout(300ms);
+        else
+            query = query.timeout(300ms);
+        const auto result = awaitResult(query.list());
 
         const auto *error = std::get_if<AppError>(&result);
         QVERIFY(error);

@@ -119,6 +119,25 @@ private Q_SLOTS:
         QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
     }
 
+    void catchesUpAfterTheConnectionReturns()
+    {
+        LocalBackend backend;
+        TwoDevices devices(backend);
+        const qint64 before = insertRow(*devices.writer, transaction(u"2026-08-01T09:00:00"_s, 10));
+        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(stream.get(), &TableStream::delivered);
+        QSignalSpy failures(stream.get(), &TableStream::failed);
+        qsizetype seen = 0;
+        QCOMPARE(nextDelivery(deliveries, seen), QList{before});
+
+        backend.restart();
+        // The stream reconnects by itself and reads the table again.
+        QCOMPARE(nextDelivery(deliveries, seen), QList{before});
+        const qint64 after = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        QCOMPARE(nextDelivery(deliveries, seen), (QList{after, before}));
+        QVERIFY(failures.isEmpty());
+    }
+
     void failsWhenTheBackendCannotBeReached()
     {
         QTcpServer probe;

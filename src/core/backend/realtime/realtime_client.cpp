@@ -145,6 +145,7 @@ void RealtimeClient::onSocketClosed(const QString &reason)
 
 void RealtimeClient::sendJoin(RealtimeChannel *channel)
 {
+    channel->setState(RealtimeChannel::State::Joining);
     channel->m_joinRef = nextRef();
     channel->m_joinTimeout.start(m_joinTimeout);
     send(channel->topic(), u"phx_join"_s, channel->joinPayload(m_transport->bearerToken()), channel->m_joinRef,

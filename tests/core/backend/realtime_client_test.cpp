@@ -1,0 +1,171 @@
+#include "core/backend/realtime/realtime_channel.h"
+#include "core/backend/realtime/realtime_client.h"
+#include "core/backend/transport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A Phoenix peer that records every message, answers heartbeats and joins, and can be told to
+// stay silent or refuse.
+class FakePhoenixServer : public QObject
+{
+public:
+    FakePhoenixServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket *socket = m_server.nextPendingConnection();
+            socket->setParent(this);
+            requestUrls.append(socket->requestUrl());
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, socket](const QString &text) { onMessage(socket, text); });
+        });
+    }
+
+    QUrl baseUrl() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
+
+    QList<QJsonObject> messages(const QString &event) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &message : received) {
+            if (message.value("event"_L1).toString() == event)
+                found.append(message);
+        }
+        return found;
+    }
+
+    bool answerHeartbeats = true;
+    QString refusal; // when set, joins are refused with this reason
+    QList<QUrl> requestUrls;
+    QList<QJsonObject> received;
+
+private:
+    void onMessage(QWebSocket *socket, const QString &text)
+    {
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        received.append(message);
+        const QString event = message.value("event"_L1).toString();
+        const bool heartbeat = event == "heartbeat"_L1;
+        if ((heartbeat && answerHeartbeats) || event == "phx_join"_L1) {
+            const bool refused = !heartbeat && !refusal.isEmpty();
+            const QJsonObject payload{
+                {u"status"_s, refused ? u"error"_s : u"ok"_s},
+                {u"response"_s, refused ? QJsonObject{{u"reason"_s, refusal}} : QJsonObject{}}};
+            const QJsonObject reply{{u"topic"_s, message.value("topic"_L1)},
+                                    {u"event"_s, u"phx_reply"_s},
+                                    {u"payload"_s, payload},
+                                    {u"ref"_s, message.value("ref"_L1)},
+                                    {u"join_ref"_s, message.value("join_ref"_L1)}};
+            socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        }
+    }
+
+    QWebSocketServer m_server{u"fake realtime"_s, QWebSocketServer::NonSecureMode};
+};
+
+const QJsonObject changesConfig{{u"postgres_changes"_s,
+                                 QJsonArray{QJsonObject{{u"event"_s, u"*"_s}, {u"table"_s, u"accounts"_s}}}}};
+
+} // namespace
+
+class RealtimeClientTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void joinsAsPhoenixExpects()
+    {
+        FakePhoenixServer server;
+        Transport transport(server.baseUrl(), u"publishable"_s);
+        transport.setAccessToken(u"user-token"_s);
+        RealtimeClient realtime(&transport);
+        auto channel = realtime.channel(u"public:accounts:1"_s, changesConfig);
+        QSignalSpy joined(channel.get(), &RealtimeChannel::joined);
+        channel->subscribe();
+        QVERIFY(joined.wait(3000));
+
+        QCOMPARE(server.requestUrls.size(), 1);
+        QCOMPARE(server.requestUrls.first().path(), u"/realtime/v1/websocket"_s);
+        const QUrlQuery query(server.requestUrls.first());
+        QCOMPARE(query.queryItemValue(u"apikey"_s), u"publishable"_s);
+        QCOMPARE(query.queryItemValue(u"vsn"_s), u"1.0.0"_s);
+
+        const QJsonObject join = server.messages(u"phx_join"_s).value(0);
+        QCOMPARE(join.value("topic"_L1).toString(), u"realtime:public:accounts:1"_s);
+        QCOMPARE(join.value("ref"_L1), join.value("join_ref"_L1));
+        QVERIFY(!join.value("ref"_L1).toString().isEmpty());
+        QCOMPARE(join.value("payload"_L1).toObject(),
+                 (QJsonObject{{u"config"_s, changesConfig}, {u"access_token"_s, u"user-token"_s}}));
+        QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
+    }
+
+    void refusedJoinFailsWithTheServersReason()
+    {
+        FakePhoenixServer server;
+        server.refusal = u"invalid access token"_s;
+        Transport transport(server.baseUrl(), u"publishable"_s);
+        RealtimeClient realtime(&transport);
+        auto channel = realtime.channel(u"public:accounts:1"_s, changesConfig);
+        QSignalSpy failed(channel.get(), &RealtimeChannel::failed);
+        channel->subscribe();
+        QVERIFY(failed.wait(3000));
+        QCOMPARE(failed.first().first().toString(), u"invalid access token"_s);
+    }
+
+    void passesRenewedTokensAndLeavesOnDeletion()
+    {
+        FakePhoenixServer server;
+        Transport transport(server.baseUrl(), u"publishable"_s);
+        RealtimeClient realtime(&transport);
+        auto joinedChannel = realtime.channel(u"a"_s, changesConfig);
+        QSignalSpy joined(joinedChannel.get(), &RealtimeChannel::joined);
+        joinedChannel->subscribe();
+        QVERIFY(joined.wait(3000));
+        auto idleChannel = realtime.channel(u"b"_s, changesConfig); // never subscribed
+
+        realtime.setAccessToken(u"renewed"_s);
+        joinedChannel.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !server.messages(u"phx_leave"_s).isEmpty(); }, 3000));
+
+        const QList<QJsonObject> tokens = server.messages(u"access_token"_s);
+        QCOMPARE(tokens.size(), 1);
+        QCOMPARE(tokens.first().value("topic"_L1).toString(), u"realtime:a"_s);
+        QCOMPARE(tokens.first().value("payload"_L1).toObject(), (QJsonObject{{u"access_token"_s, u"renewed"_s}}));
+        QCOMPARE(server.messages(u"phx_leave"_s).first().value("topic"_L1).toString(), u"realtime:a"_s);
+    }
+
+    void unansweredHeartbeatReconnectsAndRejoins()
+    {
+        FakePhoenixServer server;
+        server.answerHeartbeats = false;
+        Transport transport(server.baseUrl(), u"publishable"_s);
+        RealtimeClient realtime(&transport);
+        realtime.setHeartbeatInterval(100ms);
+        auto channel = realtime.channel(u"a"_s, changesConfig);
+        QSignalSpy joined(channel.get(), &RealtimeChannel::joined);
+        QSignalSpy interrupted(channel.get(), &RealtimeChannel::interrupted);
+        channel->subscribe();
+
+        // The first heartbeat is found unanswered at the next tick; after a pause of a second
+        // the client connects again and rejoins (and goes on doing so, as the peer stays mute).
+        QVERIFY(QTest::qWaitFor([&] { return joined.size() >= 2; }, 5000));
+        QVERIFY(interrupted.size() >= 1);
+        QVERIFY(server.requestUrls.size() >= 2);
+        QVERIFY(server.messages(u"phx_join"_s).size() >= 2);
+        QVERIFY(!server.messages(u"heartbeat"_s).isEmpty());
+        QCOMPARE(server.messages(u"heartbeat"_s).first().value("topic"_L1).toString(), u"phoenix"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(RealtimeClientTest)
+#include "realtime_client_test.moc"
