@@ -1,5 +1,6 @@
 #include "core/update_service/update_service.h"
 
+#include "core/backend/network_error.h"
 #include "core/errors/app_error.h"
 #include "core/update_service/release_signature.h"
 #include "core/update_service/update_installer.h"
@@ -28,12 +29,21 @@ bool isShown(const QPointer<UpdatePresenter> &presenter)
     return !presenter.isNull();
 }
 
+// The reply's HTTP status; throws when the exchange failed below HTTP. Qt numbers failures of
+// the connection and of a proxy below 200, and a reply that broke off after its status line
+// still carries its status.
+int completedStatus(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied))
+        throw connectionFailure(reply->error(), reply->errorString());
+    return status;
+}
+
 // A reply that ended below HTTP or with a status other than 200, as an error.
 void requireSuccess(QNetworkReply *reply)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
-        throw AppError::connection(reply->errorString());
+    const int status = completedStatus(reply);
     if (status != 200)
         throw AppError::backend(QStringLiteral("%1 answered with HTTP status %2")
                                     .arg(reply->url().toDisplayString(QUrl::RemoveQuery))
@@ -106,10 +116,7 @@ QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter
         const int programBuild = parseBuildNumber(m_environment.programBuild);
         const ReplyPointer reply(m_network->get(QNetworkRequest(serverAddress(QStringLiteral("version.json")))));
         co_await reply.get();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0)
-            throw AppError::connection(reply->errorString());
-        if (status != 200)
+        if (completedStatus(reply.get()) != 200)
             co_return;
         const auto offer = parseUpdateManifest(reply->readAll(), programBuild);
         if (offer && isShown(presenter))

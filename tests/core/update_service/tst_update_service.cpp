@@ -348,14 +348,17 @@ private slots:
         QTest::addColumn<std::optional<Reply>>("signatureReply");
         QTest::addColumn<bool>("keyConfigured");
         QTest::addColumn<bool>("archiveKept");
+        QTest::addColumn<QString>("expectedLog");
 
         const std::optional<Reply> served;
-        QTest::newRow("archive missing on the server") << std::optional(Reply{.status = 404}) << served << true << false;
+        QTest::newRow("archive missing on the server")
+            << std::optional(Reply{.status = 404}) << served << true << false << "^下载失败: .*HTTP status 404";
         QTest::newRow("connection cut mid-download")
             << std::optional(Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900000\r\n\r\n" + archiveBytes().left(1000)})
-            << served << true << false;
-        QTest::newRow("signature missing on the server") << served << std::optional(Reply{.status = 404}) << true << true;
-        QTest::newRow("no signing key configured") << served << served << false << true;
+            << served << true << false << "^下载失败: Connection reset by peer";
+        QTest::newRow("signature missing on the server")
+            << served << std::optional(Reply{.status = 404}) << true << true << "^下载失败: .*sig answered with HTTP status 404";
+        QTest::newRow("no signing key configured") << served << served << false << true << "^下载失败: No update signing key";
     }
 
     void downloadFailuresLeaveTheProgramRunning()
@@ -364,13 +367,14 @@ private slots:
         QFETCH(std::optional<Reply>, signatureReply);
         QFETCH(bool, keyConfigured);
         QFETCH(bool, archiveKept);
+        QFETCH(QString, expectedLog);
 
         auto rig = makeRig();
         rig->archiveReply = archiveReply.value_or(rig->archiveReply);
         rig->signatureReply = signatureReply.value_or(rig->signatureReply);
         if (!keyConfigured)
             rig->settings.publicKey.clear();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^下载失败: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(expectedLog));
 
         rig->check();
 
