@@ -1,77 +1,18 @@
 #include "core/backend/realtime/realtime_channel.h"
 #include "core/backend/realtime/realtime_client.h"
 #include "core/backend/transport.h"
+#include "fake_phoenix_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A Phoenix peer that records every message, answers heartbeats and joins, and can be told to
-// stay silent or refuse.
-class FakePhoenixServer : public QObject
-{
-public:
-    FakePhoenixServer()
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
-            QWebSocket *socket = m_server.nextPendingConnection();
-            socket->setParent(this);
-            requestUrls.append(socket->requestUrl());
-            connect(socket, &QWebSocket::textMessageReceived, this,
-                    [this, socket](const QString &text) { onMessage(socket, text); });
-        });
-    }
-
-    QUrl baseUrl() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
-
-    QList<QJsonObject> messages(const QString &event) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &message : received) {
-            if (message.value("event"_L1).toString() == event)
-                found.append(message);
-        }
-        return found;
-    }
-
-    bool answerHeartbeats = true;
-    QString refusal; // when set, joins are refused with this reason
-    QList<QUrl> requestUrls;
-    QList<QJsonObject> received;
-
-private:
-    void onMessage(QWebSocket *socket, const QString &text)
-    {
-        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-        received.append(message);
-        const QString event = message.value("event"_L1).toString();
-        const bool heartbeat = event == "heartbeat"_L1;
-        if ((heartbeat && answerHeartbeats) || event == "phx_join"_L1) {
-            const bool refused = !heartbeat && !refusal.isEmpty();
-            const QJsonObject payload{
-                {u"status"_s, refused ? u"error"_s : u"ok"_s},
-                {u"response"_s, refused ? QJsonObject{{u"reason"_s, refusal}} : QJsonObject{}}};
-            const QJsonObject reply{{u"topic"_s, message.value("topic"_L1)},
-                                    {u"event"_s, u"phx_reply"_s},
-                                    {u"payload"_s, payload},
-                                    {u"ref"_s, message.value("ref"_L1)},
-                                    {u"join_ref"_s, message.value("join_ref"_L1)}};
-            socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-        }
-    }
-
-    QWebSocketServer m_server{u"fake realtime"_s, QWebSocketServer::NonSecureMode};
-};
 
 const QJsonObject changesConfig{{u"postgres_changes"_s,
                                  QJsonArray{QJsonObject{{u"event"_s, u"*"_s}, {u"table"_s, u"accounts"_s}}}}};

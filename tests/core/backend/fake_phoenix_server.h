@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QWebSocketServer>
+
+class QWebSocket;
+
+// A Phoenix peer on 127.0.0.1 for tests: records every message, answers heartbeats and joins,
+// and can be told to stay silent, refuse joins, or push change events right after a join.
+class FakePhoenixServer : public QObject
+{
+public:
+    FakePhoenixServer();
+
+    QUrl baseUrl() const; // http://127.0.0.1:<port>, as a backend address
+    QList<QJsonObject> messages(const QString &event) const;
+
+    bool answerHeartbeats = true;
+    QString refusal;                     // when set, joins are refused with this reason
+    QList<QJsonObject> changesAfterJoin; // "postgres_changes" data sent after each accepted join
+    QList<QUrl> requestUrls;
+    QList<QJsonObject> received;
+
+private:
+    void onMessage(QWebSocket *socket, const QString &text);
+    static void send(QWebSocket *socket, const QJsonObject &message);
+
+    QWebSocketServer m_server;
+};

@@ -1,0 +1,102 @@
+#include "core/backend/realtime/realtime_client.h"
+#include "core/backend/realtime/table_stream_impl.h"
+#include "core/backend/transport.h"
+#include "fake_phoenix_server.h"
+#include "loopback_http_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject change(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QList<qint64> ids(const QJsonArray &rows)
+{
+    QList<qint64> result;
+    for (const QJsonValue &row : rows)
+        result.append(row.toObject().value("id"_L1).toInteger());
+    return result;
+}
+
+// A stream whose REST reads and change events come from two separate test peers.
+struct StreamPeers
+{
+    explicit StreamPeers(LoopbackHttpServer::Handler restHandler)
+        : restPeer(std::move(restHandler))
+        , restTransport(QUrl(restPeer.baseAddress()), u"key"_s)
+        , realtimeTransport(realtimePeer.baseUrl(), u"key"_s)
+        , realtime(&realtimeTransport)
+    {
+    }
+
+    FakePhoenixServer realtimePeer;
+    LoopbackHttpServer restPeer;
+    Transport restTransport;
+    Transport realtimeTransport;
+    RealtimeClient realtime;
+};
+
+} // namespace
+
+class TableStreamTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keepsChangesThatArriveDuringTheInitialRead()
+    {
+        // The read's reply trickles in for a while; the changes come right after the join.
+        StreamPeers peers([](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Reply reply;
+            reply.body = R"([{"id":2,"time":"2026-08-03T00:00:00"},{"id":1,"time":"2026-08-01T00:00:00"}])";
+            reply.headers = {{"Content-Type", "application/json"}};
+            reply.chunkSize = 10;
+            reply.chunkDelay = 30ms;
+            return reply;
+        });
+        peers.realtimePeer.changesAfterJoin = {
+            change(R"({"type":"INSERT","table":"transactions","record":{"id":3,"time":"2026-08-02T00:00:00"}})"),
+            change(R"({"type":"DELETE","table":"transactions","old_record":{"id":1}})"),
+            change(R"({"type":"INSERT","table":"accounts","record":{"id":7,"time":"2026-09-01T00:00:00"}})"),
+        };
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(&stream, &TableStream::delivered);
+
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(ids(deliveries.first().first().value<QJsonArray>()), (QList<qint64>{2, 3}));
+        QCOMPARE(peers.restPeer.requests().first().target,
+                 QByteArray("/rest/v1/transactions?select=%2A&order=time.desc.nullslast"));
+        QCOMPARE(deliveries.size(), 1); // held-back changes are merged, not delivered one by one
+    }
+
+    void failsWithTheBackendsTextWhenTheReadFails()
+    {
+        StreamPeers peers([](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Reply reply;
+            reply.status = 401;
+            reply.body = R"({"code":"PGRST301","message":"JWT expired"})";
+            return reply;
+        });
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"budgets"_s, {});
+        QSignalSpy failures(&stream, &TableStream::failed);
+        QSignalSpy deliveries(&stream, &TableStream::delivered);
+
+        QVERIFY(failures.wait(5000));
+        QCOMPARE(failures.first().first().toString(), u"JWT expired"_s);
+        QVERIFY(deliveries.isEmpty());
+        QCOMPARE(peers.restPeer.requests().first().target, QByteArray("/rest/v1/budgets?select=%2A"));
+        QVERIFY(QTest::qWaitFor([&] { return !peers.realtimePeer.messages(u"phx_leave"_s).isEmpty(); }, 3000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TableStreamTest)
+#include "table_stream_test.moc"
