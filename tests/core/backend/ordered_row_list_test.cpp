@@ -1,4 +1,5 @@
 #include "core/backend/realtime/ordered_row_list.h"
+#include "row_ids.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,14 +15,6 @@ namespace {
 QJsonArray parse(const char *json)
 {
     return QJsonDocument::fromJson(json).array();
-}
-
-QList<qint64> ids(const QJsonArray &rows)
-{
-    QList<qint64> result;
-    for (const QJsonValue &row : rows)
-        result.append(row.toObject().value("id"_L1).toInteger());
-    return result;
 }
 
 } // namespace
@@ -90,7 +83,7 @@ private Q_SLOTS:
         list.reset(initial);
         for (const QJsonValue &change : std::as_const(changes))
             list.apply(change.toObject());
-        QCOMPARE(ids(list.rows()), expected);
+        QCOMPARE(rowIds(list.rows()), expected);
     }
 
     void keepsTheChangedRowsContent()

@@ -1,4 +1,5 @@
 #include "local_backend.h"
+#include "row_ids.h"
 
 #include "await_result.h"
 #include "core/store/memory_credential_store.h"
@@ -29,20 +30,12 @@ void run(QCoro::Task<> task)
         qFatal("request failed: %s", qPrintable(error->message()));
 }
 
-QList<qint64> ids(const QJsonArray &rows)
-{
-    QList<qint64> result;
-    for (const QJsonValue &row : rows)
-        result.append(row.toObject().value("id"_L1).toInteger());
-    return result;
-}
-
 // The ids of the next delivery after the `seen` ones already taken; empty if none comes.
 QList<qint64> nextDelivery(QSignalSpy &deliveries, qsizetype &seen)
 {
     if (!QTest::qWaitFor([&] { return deliveries.size() > seen; }, 5000))
         return {};
-    return ids(deliveries.at(seen++).at(0).value<QJsonArray>());
+    return rowIds(deliveries.at(seen++).at(0).value<QJsonArray>());
 }
 
 // Two clients signed in as the same user, as on two devices.

@@ -3,6 +3,7 @@
 #include "core/backend/transport.h"
 #include "fake_phoenix_server.h"
 #include "loopback_http_server.h"
+#include "row_ids.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,14 +18,6 @@ namespace {
 QJsonObject change(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
-}
-
-QList<qint64> ids(const QJsonArray &rows)
-{
-    QList<qint64> result;
-    for (const QJsonValue &row : rows)
-        result.append(row.toObject().value("id"_L1).toInteger());
-    return result;
 }
 
 // A stream whose REST reads and change events come from two separate test peers.
@@ -72,7 +65,7 @@ private Q_SLOTS:
         QSignalSpy deliveries(&stream, &TableStream::delivered);
 
         QVERIFY(deliveries.wait(5000));
-        QCOMPARE(ids(deliveries.first().first().value<QJsonArray>()), (QList<qint64>{2, 3}));
+        QCOMPARE(rowIds(deliveries.first().first().value<QJsonArray>()), (QList<qint64>{2, 3}));
         QCOMPARE(peers.restPeer.requests().first().target,
                  QByteArray("/rest/v1/transactions?select=%2A&order=time.desc.nullslast"));
         QCOMPARE(deliveries.size(), 1); // held-back changes are merged, not delivered one by one

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+// The "id" of each row, in order: what tests compare a delivered list by.
+inline QList<qint64> rowIds(const QJsonArray &rows)
+{
+    QList<qint64> result;
+    for (const QJsonValue &row : rows)
+        result.append(row.toObject().value(QLatin1String("id")).toInteger());
+    return result;
+}
