@@ -93,7 +93,8 @@ void LoopbackHttpServer::sendReply(QTcpSocket *socket, const Reply &reply)
         return;
     if (!reply.raw.isEmpty()) {
         socket->write(reply.raw);
-        socket->disconnectFromHost();
+        socket->flush();
+        socket->abort();
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '

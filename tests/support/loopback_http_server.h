@@ -37,7 +37,8 @@ public:
         bool announceLength = true;  // false: no Content-Length, the end is the closed connection
         qsizetype chunkSize = 0;     // > 0: send the body in pieces of this size
         std::chrono::milliseconds chunkDelay{5};
-        QByteArray raw;              // when set, sent as is instead of a formed reply
+        QByteArray raw;              // when set, sent as is instead of a formed reply, then the
+                                     // connection is reset, as by a peer that breaks off
     };
 
     using Handler = std::function<Reply(const Request &)>;

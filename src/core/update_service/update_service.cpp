@@ -199,6 +199,13 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
         requireSuccess(reply.get());
         if (part.write(reply->readAll()) < 0 || !part.flush())
             throw AppError::format(QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
+        // A peer that closes early does not always make Qt report an error; the announced
+        // length tells. (With a content encoding the length counts encoded bytes.)
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding") && part.size() != announced.toLongLong())
+            throw AppError::connection(QStringLiteral("The download broke off after %1 of %2 bytes")
+                                           .arg(part.size())
+                                           .arg(announced.toLongLong()));
         part.close();
         QFile::remove(targetPath);
         if (!QFile::rename(partPath, targetPath))

@@ -355,7 +355,7 @@ private slots:
             << std::optional(Reply{.status = 404}) << served << true << false << "^下载失败: .*HTTP status 404";
         QTest::newRow("connection cut mid-download")
             << std::optional(Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900000\r\n\r\n" + archiveBytes().left(1000)})
-            << served << true << false << "^下载失败: Connection reset by peer";
+            << served << true << false << "^下载失败: (Connection reset by peer|The download broke off)";
         QTest::newRow("signature missing on the server")
             << served << std::optional(Reply{.status = 404}) << true << true << "^下载失败: .*sig answered with HTTP status 404";
         QTest::newRow("no signing key configured") << served << served << false << true << "^下载失败: No update signing key";
