@@ -141,32 +141,36 @@ private slots:
     void failuresCarryTheirReason_data()
     {
         QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("baseUrl"); // empty: the fake service
         QTest::addColumn<QString>("apiKey");
         QTest::addColumn<int>("expectedKind");
         QTest::addColumn<QString>("expectedMessage"); // a leading "^" compares the start only
         QTest::addColumn<int>("expectedRequests");
 
         const auto kind = [](AppError::Kind k) { return int(k); };
-        QTest::newRow("no key: nothing is sent") << Reply{} << "" << kind(AppError::Kind::InvalidArgument)
+        QTest::newRow("no key: nothing is sent") << Reply{} << "" << "" << kind(AppError::Kind::InvalidArgument)
                                                  << "API Key is not configured." << 0;
         QTest::newRow("error reply shows status and body")
-            << Reply{.status = 401, .body = R"({"error":{"message":"Incorrect API key"}})"} << "sk-x"
+            << Reply{.status = 401, .body = R"({"error":{"message":"Incorrect API key"}})"} << "" << "sk-x"
             << kind(AppError::Kind::Backend) << R"(Failed to get AI response: 401 - {"error":{"message":"Incorrect API key"}})" << 1;
-        QTest::newRow("server error with an empty body") << Reply{.status = 500} << "sk-x" << kind(AppError::Kind::Backend)
+        QTest::newRow("server error with an empty body") << Reply{.status = 500} << "" << "sk-x" << kind(AppError::Kind::Backend)
                                                          << "Failed to get AI response: 500 - " << 1;
-        QTest::newRow("200 without choices") << Reply{.body = R"({"choices":[]})"} << "sk-x" << kind(AppError::Kind::Format)
+        QTest::newRow("200 without choices") << Reply{.body = R"({"choices":[]})"} << "" << "sk-x" << kind(AppError::Kind::Format)
                                              << "^The AI service's reply has no text" << 1;
-        QTest::newRow("200 with a null content") << Reply{.body = R"({"choices":[{"message":{"content":null}}]})"} << "sk-x"
+        QTest::newRow("200 with a null content") << Reply{.body = R"({"choices":[{"message":{"content":null}}]})"} << "" << "sk-x"
                                                  << kind(AppError::Kind::Format) << "^The AI service's reply has no text" << 1;
-        QTest::newRow("200 that is not JSON") << Reply{.body = "<html>"} << "sk-x" << kind(AppError::Kind::Format)
+        QTest::newRow("200 that is not JSON") << Reply{.body = "<html>"} << "" << "sk-x" << kind(AppError::Kind::Format)
                                               << "^The AI service's reply has no text" << 1;
-        QTest::newRow("connection cut") << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n{"} << "sk-x"
+        QTest::newRow("base address without a scheme") << Reply{} << "api.example.com/v1" << "sk-x"
+                                                       << kind(AppError::Kind::Format) << "^The API base URL" << 0;
+        QTest::newRow("connection cut") << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n{"} << "" << "sk-x"
                                         << kind(AppError::Kind::Connection) << "^" << 1;
     }
 
     void failuresCarryTheirReason()
     {
         QFETCH(Reply, reply);
+        QFETCH(QString, baseUrl);
         QFETCH(QString, apiKey);
         QFETCH(int, expectedKind);
         QFETCH(QString, expectedMessage);
@@ -174,7 +178,7 @@ private slots:
 
         LoopbackHttpServer server([&](const auto &) { return reply; });
         AiService service;
-        const auto result = awaitResult(service.analyzeFinancialData({server.baseAddress(), apiKey, "m"}, "p"));
+        const auto result = awaitResult(service.analyzeFinancialData({baseUrl.isEmpty() ? server.baseAddress() : baseUrl, apiKey, "m"}, "p"));
 
         QVERIFY(std::holds_alternative<AppError>(result));
         const AppError &error = std::get<AppError>(result);

@@ -64,7 +64,7 @@ QCoro::Task<QString> AiService::analyzeFinancialData(AiConfigModel config, QStri
         throw AppError::invalidArgument(QStringLiteral("API Key is not configured."));
     const QUrl url = completionsAddress(config.baseUrl);
     if (!url.isValid() || url.isRelative())
-        throw AppError::invalidArgument(QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
+        throw AppError::format(QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

@@ -24,7 +24,8 @@ public:
     // text at choices[0].message.content. Throws AppError: invalid argument "API Key is not
     // configured." with an empty key; backend "Failed to get AI response: <status> - <body>"
     // for a reply other than 200; connection when the service cannot be reached; format for
-    // a reply without that text. The key goes only into the Authorization header.
+    // a base address that is not an absolute URL and for a reply without that text. The key
+    // goes only into the Authorization header.
     QCoro::Task<QString> analyzeFinancialData(AiConfigModel config, QString prompt);
 
 private:
