@@ -16,23 +16,24 @@ class SessionTest : public QObject
 private Q_SLOTS:
     void schedulesRenewalBeforeExpiry_data()
     {
-        QTest::addColumn<qint64>("secondsLeft");
+        QTest::addColumn<qint64>("msecsLeft");
         QTest::addColumn<std::chrono::milliseconds>("delay");
 
-        QTest::newRow("an hour: a minute early") << qint64(3600) << std::chrono::milliseconds(3540s);
-        QTest::newRow("two minutes: at one") << qint64(120) << std::chrono::milliseconds(60s);
-        QTest::newRow("under two minutes: halfway") << qint64(30) << std::chrono::milliseconds(15s);
-        QTest::newRow("one second: half a second") << qint64(1) << std::chrono::milliseconds(500ms);
+        QTest::newRow("an hour: a minute early") << qint64(3'600'000) << std::chrono::milliseconds(3540s);
+        QTest::newRow("two minutes: at one") << qint64(120'000) << std::chrono::milliseconds(60s);
+        QTest::newRow("under two minutes: halfway") << qint64(30'000) << std::chrono::milliseconds(15s);
+        // Counted in milliseconds: a whole second here would renew after the token expired.
+        QTest::newRow("a fraction of a second") << qint64(300) << std::chrono::milliseconds(150ms);
         QTest::newRow("expiring now: at once") << qint64(0) << std::chrono::milliseconds(0ms);
-        QTest::newRow("expired: at once") << qint64(-600) << std::chrono::milliseconds(0ms);
+        QTest::newRow("expired: at once") << qint64(-600'000) << std::chrono::milliseconds(0ms);
     }
 
     void schedulesRenewalBeforeExpiry()
     {
-        QFETCH(qint64, secondsLeft);
+        QFETCH(qint64, msecsLeft);
         QFETCH(std::chrono::milliseconds, delay);
-        const qint64 now = 1'800'000'000;
-        QCOMPARE(AuthClient::refreshDelay(now + secondsLeft, now).count(), delay.count());
+        const qint64 expiresAt = 1'800'000'000;
+        QCOMPARE(AuthClient::refreshDelay(expiresAt, expiresAt * 1000 - msecsLeft).count(), delay.count());
     }
 
     void readsTokenReplies_data()

@@ -52,9 +52,9 @@ AuthClient::AuthClient(Transport *transport, CredentialStore *credentials, QObje
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshInBackground(); });
 }
 
-std::chrono::milliseconds AuthClient::refreshDelay(qint64 expiresAt, qint64 nowSecs)
+std::chrono::milliseconds AuthClient::refreshDelay(qint64 expiresAt, qint64 nowMsecs)
 {
-    const std::chrono::milliseconds remaining = std::chrono::seconds(expiresAt - nowSecs);
+    const std::chrono::milliseconds remaining{expiresAt * 1000 - nowMsecs};
     if (remaining <= 0ms)
         return 0ms;
     return remaining - std::min<std::chrono::milliseconds>(60s, remaining / 2);
@@ -71,7 +71,7 @@ QCoro::Task<> AuthClient::restoreSession()
     m_transport->setAccessToken(stored ? stored->accessToken : QString());
     Q_EMIT authStateChanged(AuthEvent::InitialSession);
     if (stored)
-        scheduleRefresh(refreshDelay(stored->expiresAt, nowSecs()));
+        scheduleRefresh(refreshDelay(stored->expiresAt, QDateTime::currentMSecsSinceEpoch()));
 }
 
 QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password)
@@ -204,7 +204,7 @@ QCoro::Task<> AuthClient::applySession(std::optional<Session> session, AuthEvent
     ++m_sessionGeneration;
     m_transport->setAccessToken(session ? session->accessToken : QString());
     if (session) {
-        scheduleRefresh(refreshDelay(session->expiresAt, nowSecs()));
+        scheduleRefresh(refreshDelay(session->expiresAt, QDateTime::currentMSecsSinceEpoch()));
         co_await m_store.save(*session);
     } else {
         m_refreshTimer.stop();

@@ -43,9 +43,10 @@ public:
     std::optional<Session> currentSession() const { return m_session; }
     QString currentUserId() const { return m_session ? m_session->userId : QString(); }
 
-    // How long to wait before renewing a token that expires at expiresAt: until a minute
-    // before, or half of what is left when less than two minutes remain; at once when expired.
-    static std::chrono::milliseconds refreshDelay(qint64 expiresAt, qint64 nowSecs);
+    // How long to wait before renewing a token that expires at expiresAt (seconds since 1970)
+    // at nowMsecs (milliseconds since 1970): until a minute before, or half of what is left
+    // when less than two minutes remain; at once when expired.
+    static std::chrono::milliseconds refreshDelay(qint64 expiresAt, qint64 nowMsecs);
 
 Q_SIGNALS:
     void authStateChanged(AuthEvent event);
