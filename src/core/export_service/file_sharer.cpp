@@ -15,7 +15,8 @@ QCoro::Task<> DesktopFileSharer::shareFile(QString path, QString text, QRect anc
 #if defined(Q_OS_WIN)
     // Explorer opens the folder with the file selected; it takes the path quoted after "/select,".
     fileManager.setProgram(QStringLiteral("explorer.exe"));
-    fileManager.setNativeArguments(QStringLiteral("/select,\"%1\"").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+    fileManager.setNativeArguments(
+        QStringLiteral("/select,\"%1\"").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
 #elif defined(Q_OS_MACOS)
     fileManager.setProgram(QStringLiteral("open"));
     fileManager.setArguments({QStringLiteral("-R"), file.absoluteFilePath()});
@@ -24,6 +25,7 @@ QCoro::Task<> DesktopFileSharer::shareFile(QString path, QString text, QRect anc
     fileManager.setArguments({file.absolutePath()});
 #endif
     if (!fileManager.startDetached())
-        throw AppError::invalidArgument(QStringLiteral("无法打开文件所在的文件夹: %1").arg(fileManager.errorString()));
+        throw AppError::invalidArgument(
+            QStringLiteral("无法打开文件所在的文件夹: %1").arg(fileManager.errorString()));
     co_return;
 }

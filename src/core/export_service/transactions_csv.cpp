@@ -47,8 +47,9 @@ QByteArray transactionsCsv(const QList<TransactionModel> &transactions, const QL
         rows.append(quotedCells.join(u','));
     };
 
-    addRow({QStringLiteral("时间"), QStringLiteral("类型"), QStringLiteral("金额"), QStringLiteral("支出账户"),
-            QStringLiteral("收入账户"), QStringLiteral("分类"), QStringLiteral("备注")});
+    addRow({QStringLiteral("时间"), QStringLiteral("类型"), QStringLiteral("金额"),
+            QStringLiteral("支出账户"), QStringLiteral("收入账户"), QStringLiteral("分类"),
+            QStringLiteral("备注")});
     for (const TransactionModel &transaction : transactions) {
         addRow({transaction.time().toIsoText(), typeText(transaction.type()),
                 shortestNumberText(transaction.amount()), accountName(transaction.fromAccount()),

@@ -20,7 +20,8 @@ void SystemUpdateInstaller::startScript(const QString &scriptPath)
     process.setArguments({QDir(scriptPath).absolutePath()});
 #endif
     if (!process.startDetached())
-        throw AppError::connection(QStringLiteral("Cannot start the update script: %1").arg(process.errorString()));
+        throw AppError::invalidArgument(
+            QStringLiteral("Cannot start the update script: %1").arg(process.errorString()));
 }
 
 void SystemUpdateInstaller::quit()

@@ -35,7 +35,8 @@ bool isShown(const QPointer<UpdatePresenter> &presenter)
 int completedStatus(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied))
+    const QNetworkReply::NetworkError error = reply->error();
+    if (status == 0 || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         throw connectionFailure(reply->error(), reply->errorString());
     return status;
 }
@@ -202,7 +203,8 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
         // A peer that closes early does not always make Qt report an error; the announced
         // length tells. (With a content encoding the length counts encoded bytes.)
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding") && part.size() != announced.toLongLong())
+        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding")
+            && part.size() != announced.toLongLong())
             throw AppError::connection(QStringLiteral("The download broke off after %1 of %2 bytes")
                                            .arg(part.size())
                                            .arg(announced.toLongLong()));
@@ -220,7 +222,8 @@ QCoro::Task<> UpdateService::verifyArchive(QString archivePath, int buildNumber)
 {
     const QByteArray publicKey = m_settings.publicKey;
     if (publicKey.isEmpty())
-        throw AppError::invalidArgument(QStringLiteral("No update signing key is configured; the update cannot be verified."));
+        throw AppError::invalidArgument(
+            QStringLiteral("No update signing key is configured; the update cannot be verified."));
     const QByteArray signatureText = co_await fetch(serverAddress(archiveName() + QStringLiteral(".sig")));
     const QByteArray signature = ReleaseSignature::decodeBase64Text(signatureText);
 
@@ -245,5 +248,6 @@ void UpdateService::writeScript(const QString &archivePath) const
 #endif
     QSaveFile file(scriptPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit())
-        throw AppError::format(QStringLiteral("Cannot write the update script %1: %2").arg(scriptPath(), file.errorString()));
+        throw AppError::format(
+            QStringLiteral("Cannot write the update script %1: %2").arg(scriptPath(), file.errorString()));
 }

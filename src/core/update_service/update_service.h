@@ -16,7 +16,8 @@ class UpdateInstaller;
 struct UpdateSettings
 {
     QString serverUrl;       // base address of the update server, without a trailing "/"
-    QByteArray publicKey;    // the 32 bytes of the Ed25519 key that signs releases (AppSettings::updatePublicKeyBytes())
+    // The 32 bytes of the Ed25519 key that signs releases (AppSettings::updatePublicKeyBytes()).
+    QByteArray publicKey;
 };
 
 // What the service needs to know about the running program. current() reads it from the

@@ -27,7 +27,8 @@ QByteArray requestBody(const AiConfigModel &config, const QString &prompt)
         {QStringLiteral("messages"),
          QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
                                 {QStringLiteral("content"), QString::fromLatin1(AiService::systemInstruction)}},
-                    QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}}}},
+                    QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                {QStringLiteral("content"), prompt}}}},
         {QStringLiteral("temperature"), 0.7},
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -45,7 +46,8 @@ QString replyContent(const QByteArray &body)
                                    .toObject()
                                    .value(QStringLiteral("content"));
     if (!content.isString())
-        throw AppError::format(QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
+        throw AppError::format(
+            QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
     return content.toString();
 }
 
@@ -64,7 +66,8 @@ QCoro::Task<QString> AiService::analyzeFinancialData(AiConfigModel config, QStri
         throw AppError::invalidArgument(QStringLiteral("API Key is not configured."));
     const QUrl url = completionsAddress(config.baseUrl);
     if (!url.isValid() || url.isRelative())
-        throw AppError::format(QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
+        throw AppError::format(
+            QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -78,7 +81,8 @@ QCoro::Task<QString> AiService::analyzeFinancialData(AiConfigModel config, QStri
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Qt numbers failures of the connection and of a proxy below 200; a reply that broke off
     // after its status line still carries its status.
-    if (status == 0 || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied))
+    const QNetworkReply::NetworkError error = reply->error();
+    if (status == 0 || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         throw connectionFailure(reply->error(), reply->errorString());
     const QByteArray replyBody = reply->readAll();
     if (status != 200)
