@@ -56,7 +56,7 @@ void InterceptingProxy::onClientBytes(Connection *connection)
 
     // Pass on whole requests (head and Content-Length body), so each is judged before any of
     // it goes out.
-    static const QRegularExpression contentLength(QStringLiteral("\r\ncontent-length:\s*(\d+)"),
+    static const QRegularExpression contentLength(QStringLiteral("\r\ncontent-length:[ \t]*([0-9]+)"),
                                                   QRegularExpression::CaseInsensitiveOption);
     while (true) {
         const qsizetype headEnd = connection->pending.indexOf("\r\n\r\n");
