@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +192,29 @@ private slots:
         QVERIFY(server.requests().size() >= expectedRequests && server.requests().size() <= qMax(expectedRequests, 1) * 4);
         if (expectedRequests == 0)
             QVERIFY(server.requests().isEmpty());
+    }
+
+    // Damaged and odd replies of status 200: each gives the text or an AppError, never a crash.
+    void survivesRandomReplies()
+    {
+        const QByteArray valid = R"({"choices":[{"message":{"role":"assistant","content":"好"}}]})";
+        QRandomGenerator random(2026);
+        QByteArray body;
+        LoopbackHttpServer server([&](const auto &) { return Reply{.body = body}; });
+        AiService service;
+        for (int round = 0; round < 300; ++round) {
+            body = valid;
+            for (int edit = random.bounded(1, 4); edit > 0; --edit) {
+                const int at = random.bounded(body.size());
+                if (random.bounded(2))
+                    body[at] = char(random.bounded(256));
+                else
+                    body.remove(at, random.bounded(1, 8));
+            }
+            const auto result = awaitResult(service.analyzeFinancialData({server.baseAddress(), "k", "m"}, "p"));
+            if (const auto *text = std::get_if<QString>(&result))
+                QCOMPARE(*text, QJsonDocument::fromJson(body)["choices"][0]["message"]["content"].toString());
+        }
     }
 
     // The controller goes from no report to in progress to the report or the failure; a new
