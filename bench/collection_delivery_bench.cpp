@@ -1,0 +1,118 @@
+// What one delivery of a 100,000-row transactions list costs the interface thread, against the
+// text encoding of the snapshot that the collection moves to a worker thread. The records'
+// conversion alone is the baseline: a delivery should cost about that and no more, however
+// large the snapshot text.
+
+#include "core/state/collection_snapshot.h"
+#include "core/store/preferences_store.h"
+#include "features/transaction/controller/transactions_provider.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// Rows as the backend delivers them, owner column and nulls included.
+QJsonArray transactionRows(int count)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) {
+        const bool income = i % 3 == 1;
+        rows.append(QJsonObject{
+            {"id", 5000 + i},
+            {"user_id", "6f1c2d7e-8a90-4b1c-9d2e-3f4a5b6c7d8e"},
+            {"from_account", income ? QJsonValue() : QJsonValue(i % 6 + 1)},
+            {"to_account", income ? QJsonValue(i % 4 + 1) : QJsonValue()},
+            {"amount", 0.01 * (i % 50000) + 3},
+            {"type", income ? "income" : "expense"},
+            {"category", i % 2 ? "餐饮" : "交通"},
+            {"description", i % 5 ? QJsonValue() : QJsonValue("地铁 月票")},
+            {"time", QStringLiteral("2026-%1-%2T08:%3:00")
+                         .arg(i % 12 + 1, 2, 10, QChar('0'))
+                         .arg(i % 28 + 1, 2, 10, QChar('0'))
+                         .arg(i % 60, 2, 10, QChar('0'))},
+        });
+    }
+    return rows;
+}
+
+class StreamSource
+{
+public:
+    std::unique_ptr<TableStream> open()
+    {
+        auto stream = std::make_unique<TableStream>();
+        current = stream.get();
+        return stream;
+    }
+    TableStream *current = nullptr;
+};
+
+void recordsConversionBaseline(benchmark::State &state)
+{
+    const QJsonArray rows = transactionRows(kRows);
+    for (auto _ : state) {
+        QList<TransactionModel> records;
+        records.reserve(rows.size());
+        for (const QJsonValue &row : rows)
+            records.append(TransactionModel::fromJson(row.toObject()));
+        benchmark::DoNotOptimize(records);
+    }
+}
+
+void snapshotEncodingOffThread(benchmark::State &state)
+{
+    const QJsonArray rows = transactionRows(kRows);
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const QString text = encodeSnapshot(rows);
+        characters = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["snapshot_Mchars"] = double(characters) / 1e6;
+}
+
+void deliveryOnInterfaceThread(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    StreamSource streams;
+    TransactionsProvider transactions(
+        [&] {
+            return CollectionSource{[&] { return streams.open(); }, &store, QStringLiteral("cache_transactions"), {}};
+        },
+        10s);
+    while (!streams.current)
+        QCoreApplication::processEvents(); // the snapshot step (none here) comes first
+
+    const QJsonArray rows = transactionRows(kRows);
+    for (auto _ : state) {
+        Q_EMIT streams.current->delivered(rows);
+        benchmark::DoNotOptimize(transactions.value());
+    }
+    if (transactions.value().size() != kRows)
+        state.SkipWithError("the delivery was not converted");
+}
+
+} // namespace
+
+BENCHMARK(recordsConversionBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(snapshotEncodingOffThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(deliveryOnInterfaceThread)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
