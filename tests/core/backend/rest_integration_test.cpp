@@ -32,7 +32,7 @@ T valueOf(std::variant<T, AppError> result)
 }
 
 // How the peer of a connection-failure case treats a connection.
-enum class PeerBehaviour { Refuse, Reset, Stall, StallPastIdleLimit };
+enum class PeerBehaviour { Refuse, Reset, Garble, Stall, StallPastIdleLimit };
 
 } // namespace
 
@@ -116,6 +116,7 @@ private Q_SLOTS:
         QTest::newRow("closed port") << PeerBehaviour::Refuse << AppError::Kind::Connection << QString();
         QTest::newRow("reset connection") << PeerBehaviour::Reset << AppError::Kind::Connection
                                           << u"Connection reset by peer"_s;
+        QTest::newRow("reply that is not HTTP") << PeerBehaviour::Garble << AppError::Kind::Connection << QString();
         QTest::newRow("no answer within the request's limit") << PeerBehaviour::Stall << AppError::Kind::Timeout
                                                               << u"0.3 seconds"_s;
         QTest::newRow("silent past the idle limit") << PeerBehaviour::StallPastIdleLimit << AppError::Kind::Timeout
@@ -141,6 +142,12 @@ private Q_SLOTS:
                 if (behaviour == PeerBehaviour::Reset) {
                     // Closing with the request unread makes the kernel answer with a reset.
                     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->abort(); });
+                } else if (behaviour == PeerBehaviour::Garble) {
+                    connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                        socket->readAll();
+                        socket->write("SSH-2.0-OpenSSH_9.2\r\n\r\n");
+                        socket->disconnectFromHost();
+                    });
                 }
             });
         }
