@@ -1,6 +1,7 @@
 #include "core/update_service/update_installer.h"
 
 #include "core/errors/app_error.h"
+#include "core/update_service/update_script.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,7 @@ void SystemUpdateInstaller::startScript(const QString &scriptPath)
     // cmd /c start "" "<script>": the script runs in a console window of its own. The
     // arguments are passed as written, since QProcess would escape the empty title's quotes.
     process.setProgram(QStringLiteral("cmd"));
-    process.setNativeArguments(QStringLiteral("/c start \"\" \"%1\"")
-                                   .arg(QDir::toNativeSeparators(QDir(scriptPath).absolutePath())));
+    process.setNativeArguments(windowsScriptLaunchArguments(QDir(scriptPath).absolutePath()));
 #else
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QDir(scriptPath).absolutePath()});

@@ -41,6 +41,11 @@ QString windowsUpdateScript(const QString &executablePath, const QString &archiv
            + QStringLiteral("del \"%~f0\"\n");
 }
 
+QString windowsScriptLaunchArguments(const QString &absoluteScriptPath)
+{
+    return QStringLiteral("/c start \"\" \"%1\"").arg(toBackslashes(absoluteScriptPath));
+}
+
 QString linuxUpdateScript(const QString &executablePath, const QString &archivePath, qint64 processId)
 {
     const qsizetype lastSeparator = executablePath.lastIndexOf(u'/');

@@ -9,6 +9,10 @@
 // Paths may be given with "/" or "\".
 QString windowsUpdateScript(const QString &executablePath, const QString &archivePath);
 
+// The command line after "cmd" that starts the Windows script in a console window of its own
+// without waiting: /c start "" "<absolute script path with backslashes>".
+QString windowsScriptLaunchArguments(const QString &absoluteScriptPath);
+
 // POSIX shell script ("update.sh"), the same steps for a .tar.gz archive; the running program
 // is ended by its process id.
 QString linuxUpdateScript(const QString &executablePath, const QString &archivePath, qint64 processId);

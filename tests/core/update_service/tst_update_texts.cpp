@@ -186,6 +186,12 @@ private slots:
         QCOMPARE(windowsUpdateScript(executable, archive), expected);
     }
 
+    void startsTheWindowsScriptDetached()
+    {
+        QCOMPARE(windowsScriptLaunchArguments("C:/Users/li/AppData/Local/Temp/update.bat"),
+                 QStringLiteral("/c start \"\" \"C:\\Users\\li\\AppData\\Local\\Temp\\update.bat\""));
+    }
+
     void writesTheLinuxScript()
     {
         QCOMPARE(linuxUpdateScript("/opt/penny loft/pennyloft", "/tmp/it's/update_build_13.tar.gz", 4242),
