@@ -58,7 +58,7 @@ TransactionsProvider *AppContainer::transactionsProvider()
     return lazily(m_transactions, [this] {
         TransactionRepository *repository = transactionRepositoryProvider();
         return std::make_unique<TransactionsProvider>([repository] { return repository->watchTransactions(); },
-                                                      m_options.collectionRetryInterval);
+                                                      m_options.collectionRetryInterval, this);
     });
 }
 
@@ -67,7 +67,7 @@ AccountsProvider *AppContainer::accountsProvider()
     return lazily(m_accounts, [this] {
         AccountRepository *repository = accountRepositoryProvider();
         return std::make_unique<AccountsProvider>([repository] { return repository->watchAccounts(); },
-                                                  m_options.collectionRetryInterval);
+                                                  m_options.collectionRetryInterval, this);
     });
 }
 
@@ -76,7 +76,7 @@ BudgetsProvider *AppContainer::budgetsProvider()
     return lazily(m_budgets, [this] {
         BudgetRepository *repository = budgetRepositoryProvider();
         return std::make_unique<BudgetsProvider>([repository] { return repository->watchBudgets(); },
-                                                 m_options.collectionRetryInterval);
+                                                 m_options.collectionRetryInterval, this);
     });
 }
 
@@ -85,7 +85,7 @@ CashbacksProvider *AppContainer::cashbacksProvider()
     return lazily(m_cashbacks, [this] {
         CashbackRepository *repository = cashbackRepositoryProvider();
         return std::make_unique<CashbacksProvider>([repository] { return repository->watchCashbacks(); },
-                                                   m_options.collectionRetryInterval);
+                                                   m_options.collectionRetryInterval, this);
     });
 }
 
@@ -94,6 +94,6 @@ InvestmentsProvider *AppContainer::investmentsProvider()
     return lazily(m_investments, [this] {
         InvestmentRepository *repository = investmentRepositoryProvider();
         return std::make_unique<InvestmentsProvider>([repository] { return repository->watchInvestments(); },
-                                                     m_options.collectionRetryInterval);
+                                                     m_options.collectionRetryInterval, this);
     });
 }

@@ -22,7 +22,8 @@ class InvestmentsProvider;
 // the life of the container, which lives as long as the program.
 //
 // To add a state: a member slot, an accessor that creates it through lazily(), and the
-// forward declaration above.
+// forward declaration above. States are also children of the container, so QML never takes
+// ownership of one it receives.
 class AppContainer : public QObject
 {
     Q_OBJECT
