@@ -53,6 +53,15 @@ void FakePhoenixServer::onMessage(QWebSocket *socket, const QString &text)
                   {u"join_ref"_s, message.value("join_ref"_L1)}});
     if (heartbeat || refused)
         return;
+    if (!systemErrorAfterJoin.isEmpty()) {
+        send(socket, {{u"topic"_s, message.value("topic"_L1)},
+                      {u"event"_s, u"system"_s},
+                      {u"payload"_s, QJsonObject{{u"status"_s, u"error"_s},
+                                                 {u"extension"_s, u"postgres_changes"_s},
+                                                 {u"message"_s, systemErrorAfterJoin}}},
+                      {u"ref"_s, QJsonValue()},
+                      {u"join_ref"_s, message.value("join_ref"_L1)}});
+    }
     for (const QJsonObject &data : std::as_const(changesAfterJoin)) {
         send(socket, {{u"topic"_s, message.value("topic"_L1)},
                       {u"event"_s, u"postgres_changes"_s},

@@ -50,17 +50,31 @@ private Q_SLOTS:
         QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
     }
 
-    void refusedJoinFailsWithTheServersReason()
+    void refusalFailsWithTheServersReason_data()
     {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("systemError");
+
+        QTest::newRow("join refused") << u"invalid access token"_s << QString();
+        QTest::newRow("changes not set up after the join") << QString() << u"table not in publication"_s;
+    }
+
+    void refusalFailsWithTheServersReason()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, systemError);
+
         FakePhoenixServer server;
-        server.refusal = u"invalid access token"_s;
+        server.refusal = refusal;
+        server.systemErrorAfterJoin = systemError;
         Transport transport(server.baseUrl(), u"publishable"_s);
         RealtimeClient realtime(&transport);
         auto channel = realtime.channel(u"public:accounts:1"_s, changesConfig);
         QSignalSpy failed(channel.get(), &RealtimeChannel::failed);
         channel->subscribe();
         QVERIFY(failed.wait(3000));
-        QCOMPARE(failed.first().first().toString(), u"invalid access token"_s);
+        QCOMPARE(failed.first().first().toString(), refusal + systemError);
+        QCOMPARE(channel->state(), RealtimeChannel::State::Failed);
     }
 
     void passesRenewedTokensAndLeavesOnDeletion()

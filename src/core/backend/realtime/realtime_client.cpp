@@ -200,6 +200,14 @@ void RealtimeClient::onMessage(const QString &text)
             channel->setState(RealtimeChannel::State::Failed);
             Q_EMIT channel->failed(u"The change stream closed the subscription"_s);
         }
+    } else if (event == "system"_L1 && payload.value("status"_L1).toString() == "error"_L1) {
+        // The server accepted the join but could not set up what it asked for, e.g. a table
+        // outside the change publication.
+        if (channel->state() == RealtimeChannel::State::Joined) {
+            channel->setState(RealtimeChannel::State::Failed);
+            const QString message = payload.value("message"_L1).toString();
+            Q_EMIT channel->failed(message.isEmpty() ? u"The change stream could not be set up"_s : message);
+        }
     } else if (channel->state() == RealtimeChannel::State::Joined) {
         Q_EMIT channel->received(event, payload);
     }
