@@ -156,6 +156,7 @@ private Q_SLOTS:
         QVERIFY(std::get<Session>(renewed).refreshToken != before.refreshToken);
         QCOMPARE(storedSession(credentials).value("refresh_token"_L1).toString(), std::get<Session>(renewed).refreshToken);
         QCOMPARE(client->transport().bearerToken(), std::get<Session>(renewed).accessToken);
+        QCOMPARE(client->auth().currentSession(), std::get<Session>(renewed));
 
         // A second device still holding the used refresh token is signed out when it renews.
         MemoryCredentialStore staleCredentials({{sessionKey, staleStored}});
@@ -168,6 +169,28 @@ private Q_SLOTS:
         QCOMPARE(std::get<AppError>(refused).kind(), AppError::Kind::Backend);
         QCOMPARE(events(staleSpy), (QList{AuthEvent::InitialSession, AuthEvent::SignedOut}));
         QVERIFY(!staleCredentials.entries().contains(sessionKey));
+    }
+
+    void concurrentRenewalsShareOneRequest()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        signUpFresh(*client);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        // Were the used refresh token sent twice, the server would refuse the second and end
+        // the session.
+        auto both = [](QCoro::Task<Session> first, QCoro::Task<Session> second) -> QCoro::Task<QList<Session>> {
+            const Session firstSession = co_await std::move(first);
+            const Session secondSession = co_await std::move(second);
+            co_return QList{firstSession, secondSession};
+        };
+        const auto sessions = awaitResult(both(client->auth().refreshSession(), client->auth().refreshSession()));
+        QVERIFY(std::holds_alternative<QList<Session>>(sessions));
+        QCOMPARE(std::get<QList<Session>>(sessions).at(0), std::get<QList<Session>>(sessions).at(1));
+        QCOMPARE(client->auth().currentSession(), std::get<QList<Session>>(sessions).at(0));
+        QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
     }
 
     void renewsOnItsOwnBeforeExpiry()

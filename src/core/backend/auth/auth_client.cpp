@@ -135,7 +135,9 @@ QCoro::Task<Session> AuthClient::refreshSession()
         std::rethrow_exception(m_lastRefreshError);
     if (!self || !m_session)
         throw AppError::invalidArgument(u"Not signed in"_s);
-    co_return *m_session;
+    // A copy made here: QCoro moves from any non-const lvalue given to co_return, which would
+    // empty the current session.
+    co_return Session(*m_session);
 }
 
 QCoro::Task<> AuthClient::runRefresh()
