@@ -189,7 +189,9 @@ void AccountRepositoryTest::resetStepThatDoesNotAnswerTimesOut()
     QVERIFY(error);
     QCOMPARE(error->kind(), AppError::Kind::Timeout);
     QVERIFY(error->isConnectionFailure());
-    QVERIFY(clock.elapsed() >= 8000);
+    // The step's own 8-second limit (a coarse timer may fire a little early), not the
+    // transport's longer idle limit.
+    QVERIFY2(clock.elapsed() > 7000 && clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     fixture.proxy().setRule({});
     // Cashback records and transactions are gone; budgets, investments and accounts remain.
     QCOMPARE(rowCounts(fixture), (QList<qsizetype>{0, 0, 1, 1, 1}));
