@@ -113,6 +113,9 @@ QCoro::Task<> AuthClient::signOut()
         request.method = "POST";
         request.path = u"/auth/v1/logout"_s;
         request.bearer = m_session->accessToken;
+        // Signing out ends the session here whatever the backend says; do not keep the user
+        // waiting on a backend that does not answer.
+        request.timeout = 5s;
         try {
             co_await m_transport->send(std::move(request));
         } catch (const AppError &error) {
