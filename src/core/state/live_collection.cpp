@@ -24,7 +24,10 @@ void LiveCollection::start()
     ++m_runId;
     m_deliveredThisRun = false;
     m_source = m_watch();
-    run(m_runId);
+    // The run begins on the next pass of the event loop even when the snapshot is at hand at
+    // once: whoever creates or restarts the collection connects to it first, and nothing is
+    // delivered from inside the constructor or restart().
+    QMetaObject::invokeMethod(this, [this, runId = m_runId] { run(runId); }, Qt::QueuedConnection);
 }
 
 void LiveCollection::restart()
@@ -36,6 +39,8 @@ void LiveCollection::restart()
 
 QCoro::Task<> LiveCollection::run(quint64 runId)
 {
+    if (m_runId != runId)
+        co_return; // restarted before this run began
     const QPointer<LiveCollection> self(this);
     const std::optional<QJsonArray> snapshot = co_await loadSnapshot(m_source);
     if (!self || m_runId != runId)

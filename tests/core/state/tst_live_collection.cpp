@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, badRow);
         Fixture f;
-        f.start(100ms);
+        f.start(1s);
         QTRY_VERIFY(f.streams.current());
         QPointer<TableStream> first = f.streams.current();
         Q_EMIT first->delivered(rows({{1, "a"}}));
