@@ -1,7 +1,6 @@
-// What one delivery of a 100,000-row transactions list costs the interface thread, against the
-// text encoding of the snapshot that the collection moves to a worker thread. The records'
-// conversion alone is the baseline: a delivery should cost about that and no more, however
-// large the snapshot text.
+// What one delivery of a 100,000-row transactions list costs the interface thread, and how long
+// it takes until the list is shown. The collection converts the rows and encodes the snapshot
+// on worker threads; the records' conversion alone is the baseline for both figures.
 
 #include "core/state/collection_snapshot.h"
 #include "core/store/preferences_store.h"
@@ -80,33 +79,57 @@ void snapshotEncodingOffThread(benchmark::State &state)
     state.counters["snapshot_Mchars"] = double(characters) / 1e6;
 }
 
-void deliveryOnInterfaceThread(benchmark::State &state)
+// A transactions collection following a fake stream, over an empty preferences folder.
+struct Following
 {
     QTemporaryDir dir;
-    PreferencesStore store(dir.path());
+    PreferencesStore store{dir.path()};
     StreamSource streams;
-    TransactionsProvider transactions(
-        [&] {
-            return CollectionSource{[&] { return streams.open(); }, &store, QStringLiteral("cache_transactions"), {}};
+    TransactionsProvider transactions{
+        [this] {
+            return CollectionSource{[this] { return streams.open(); }, &store, QStringLiteral("cache_transactions"), {}};
         },
-        10s);
-    while (!streams.current)
-        QCoreApplication::processEvents(); // the snapshot step (none here) comes first
+        10s};
 
+    Following()
+    {
+        while (!streams.current)
+            QCoreApplication::processEvents(); // the snapshot step (none here) comes first
+    }
+};
+
+void deliveryOnInterfaceThread(benchmark::State &state)
+{
+    Following following;
+    const QJsonArray rows = transactionRows(kRows);
+    for (auto _ : state)
+        Q_EMIT following.streams.current->delivered(rows);
+    // Outside the timed loop: let the conversions finish before the collection goes away.
+    while (following.transactions.value().size() != kRows)
+        QCoreApplication::processEvents();
+}
+
+void deliveryUntilShown(benchmark::State &state)
+{
+    Following following;
     const QJsonArray rows = transactionRows(kRows);
     for (auto _ : state) {
-        Q_EMIT streams.current->delivered(rows);
-        benchmark::DoNotOptimize(transactions.value());
+        bool shown = false;
+        const auto connection = QObject::connect(&following.transactions, &ObservableState::changed,
+                                                 [&shown] { shown = true; });
+        Q_EMIT following.streams.current->delivered(rows);
+        while (!shown)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(connection);
     }
-    if (transactions.value().size() != kRows)
-        state.SkipWithError("the delivery was not converted");
 }
 
 } // namespace
 
 BENCHMARK(recordsConversionBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotEncodingOffThread)->Unit(benchmark::kMillisecond);
-BENCHMARK(deliveryOnInterfaceThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(deliveryOnInterfaceThread)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(deliveryUntilShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -7,14 +7,31 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
-LiveCollection::LiveCollection(std::function<CollectionSource()> watch,
+namespace {
+
+// The records of rows, or nothing when a row does not convert. Runs on a worker thread.
+std::optional<std::any> recordsOrNothing(const LiveCollection::RowsConverter &convert, const QJsonArray &rows)
+{
+    try {
+        return convert(rows);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+LiveCollection::LiveCollection(std::function<CollectionSource()> watch, RowsConverter convert,
                                std::chrono::milliseconds retryInterval, QObject *parent)
     : ObservableState(parent)
     , m_watch(std::move(watch))
+    , m_convert(std::move(convert))
 {
+    m_converter.setMaxThreadCount(1);
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(retryInterval);
     connect(&m_retryTimer, &QTimer::timeout, this, &LiveCollection::subscribe);
+    start();
 }
 
 LiveCollection::~LiveCollection() = default;
@@ -33,7 +50,7 @@ void LiveCollection::start()
 void LiveCollection::restart()
 {
     m_retryTimer.stop();
-    dropStream();
+    cancelSubscription();
     start();
 }
 
@@ -46,14 +63,21 @@ QCoro::Task<> LiveCollection::run(quint64 runId)
     if (!self || m_runId != runId)
         co_return; // restarted or released meanwhile
 
-    if (snapshot)
-        deliver(*snapshot); // a snapshot that does not convert is ignored
-    if (m_runId == runId) // a listener may have restarted the collection
-        subscribe();
+    if (snapshot) {
+        std::optional<std::any> records = co_await convert(*snapshot);
+        if (!self || m_runId != runId)
+            co_return;
+        if (records) // a snapshot that does not convert is ignored
+            deliver(std::move(*records));
+        if (m_runId != runId)
+            co_return; // a listener restarted the collection
+    }
+    subscribe();
 }
 
 void LiveCollection::subscribe()
 {
+    ++m_subscription;
     try {
         m_stream = m_source.openStream();
     } catch (const AppError &) {
@@ -67,29 +91,45 @@ void LiveCollection::subscribe()
 
 void LiveCollection::onDelivered(const QJsonArray &rows)
 {
+    convertDelivery(m_subscription, rows);
+}
+
+QCoro::Task<> LiveCollection::convertDelivery(quint64 subscription, QJsonArray rows)
+{
+    const QPointer<LiveCollection> self(this);
+    std::optional<std::any> records = co_await convert(rows);
+    if (!self || m_subscription != subscription)
+        co_return; // the subscription failed or was cancelled meanwhile
+    if (!records) {
+        onStreamFailed();
+        co_return;
+    }
+    deliver(std::move(*records));
     // A list that does not convert is not saved either: the snapshot keeps the last list the
     // program could read, so the next offline start still shows it.
-    const quint64 runId = m_runId;
-    if (!deliver(rows)) {
-        onStreamFailed();
-        return;
-    }
-    if (m_runId == runId)
+    if (m_subscription == subscription) // a listener may have restarted the collection
         saveSnapshot(rows);
 }
 
 void LiveCollection::onStreamFailed()
 {
-    dropStream();
+    cancelSubscription();
     const quint64 runId = m_runId;
     if (!m_deliveredThisRun)
-        deliver({});
-    if (m_runId == runId)
+        deliver(m_convert(QJsonArray()));
+    if (m_runId == runId) // a listener may have restarted the collection
         m_retryTimer.start();
 }
 
 void LiveCollection::onStreamEnded()
 {
+    // Lists the stream delivered before it ended are still shown once converted.
+    dropStream();
+}
+
+void LiveCollection::cancelSubscription()
+{
+    ++m_subscription;
     dropStream();
 }
 
@@ -102,16 +142,16 @@ void LiveCollection::dropStream()
     m_stream.release()->deleteLater();
 }
 
-bool LiveCollection::deliver(const QJsonArray &rows)
+QFuture<std::optional<std::any>> LiveCollection::convert(const QJsonArray &rows)
 {
-    try {
-        adoptRows(rows);
-    } catch (const AppError &) {
-        return false;
-    }
+    return QtConcurrent::run(&m_converter, recordsOrNothing, m_convert, rows);
+}
+
+void LiveCollection::deliver(std::any records)
+{
+    adopt(std::move(records));
     m_deliveredThisRun = true;
     markData();
-    return true;
 }
 
 void LiveCollection::saveSnapshot(const QJsonArray &rows)

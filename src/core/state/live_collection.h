@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QFuture>
+#include <QThreadPool>
+
+#include <any>
 #include <chrono>
 #include <optional>
 
@@ -21,45 +25,56 @@
 // run delivers an empty list once, so screens leave their loading view. A stream that ends
 // normally ends the run. restart() and destruction stop the run and cancel its subscription.
 //
-// Snapshot texts can be tens of megabytes: decoding and encoding them runs on a worker thread
-// and the store writes them off the interface thread.
+// Lists can hold a hundred thousand rows and their snapshot texts tens of megabytes: decoding,
+// converting and encoding them runs on worker threads, and the store writes off the interface
+// thread. Conversions run one after another, so lists become the value in the order they came.
 class LiveCollection : public ObservableState
 {
     Q_OBJECT
 public:
-    // watch is asked for the source at the start of every run.
-    LiveCollection(std::function<CollectionSource()> watch, std::chrono::milliseconds retryInterval,
-                   QObject *parent = nullptr);
+    // Converts rows into the collection's records. It runs on a worker thread, so it must not
+    // touch the collection. Throws AppError when a row does not convert.
+    using RowsConverter = std::function<std::any(const QJsonArray &rows)>;
+
+    // watch is asked for the source at the start of every run. The first run begins once the
+    // event loop runs.
+    LiveCollection(std::function<CollectionSource()> watch, RowsConverter convert,
+                   std::chrono::milliseconds retryInterval, QObject *parent = nullptr);
     ~LiveCollection() override;
 
     void restart() override;
 
 protected:
-    // Starts the first run; the most derived class that implements adoptRows() calls it.
-    void start();
-
-    // Converts rows into the collection's records and makes them its value. Throws AppError
-    // when a row does not convert; the value then stays as it was.
-    virtual void adoptRows(const QJsonArray &rows) = 0;
+    // Makes records made by the converter the collection's value.
+    virtual void adopt(std::any records) = 0;
 
 private:
+    void start();
     QCoro::Task<> run(quint64 runId);
     void subscribe();
     void onDelivered(const QJsonArray &rows);
+    QCoro::Task<> convertDelivery(quint64 subscription, QJsonArray rows);
     void onStreamFailed();
     void onStreamEnded();
+    void cancelSubscription();
     void dropStream();
-    bool deliver(const QJsonArray &rows);
+    QFuture<std::optional<std::any>> convert(const QJsonArray &rows);
+    void deliver(std::any records);
     void saveSnapshot(const QJsonArray &rows);
     QCoro::Task<> writeSnapshots();
 
     std::function<CollectionSource()> m_watch;
+    RowsConverter m_convert;
+    QThreadPool m_converter; // one thread: conversions finish in the order they started
     CollectionSource m_source;
     std::unique_ptr<TableStream> m_stream;
     QTimer m_retryTimer;
 
     quint64 m_runId = 0;
     bool m_deliveredThisRun = false;
+    // Counts subscriptions; a failure or restart moves it on, so that conversions of lists
+    // from a cancelled subscription are dropped.
+    quint64 m_subscription = 0;
 
     // Snapshot writes are coalesced: while one is encoded and written, only the newest list
     // waits. A list from an earlier run is not written any more.

@@ -13,15 +13,17 @@ class ModelCollection : public LiveCollection
 public:
     ModelCollection(std::function<CollectionSource()> watch, std::chrono::milliseconds retryInterval,
                     QObject *parent = nullptr)
-        : LiveCollection(std::move(watch), retryInterval, parent)
+        : LiveCollection(std::move(watch), &ModelCollection::toRecords, retryInterval, parent)
     {
-        start();
     }
 
     const QList<Model> &value() const { return m_value; }
 
 protected:
-    void adoptRows(const QJsonArray &rows) override
+    void adopt(std::any records) override { m_value = std::any_cast<QList<Model>>(std::move(records)); }
+
+private:
+    static std::any toRecords(const QJsonArray &rows)
     {
         QList<Model> records;
         records.reserve(rows.size());
@@ -30,9 +32,8 @@ protected:
                 throw AppError::format(QStringLiteral("A delivered row is not a JSON object."));
             records.append(Model::fromJson(row.toObject()));
         }
-        m_value = std::move(records);
+        return records;
     }
 
-private:
     QList<Model> m_value;
 };

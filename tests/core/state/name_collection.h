@@ -10,15 +10,17 @@ class NameCollection : public LiveCollection
 {
 public:
     NameCollection(std::function<CollectionSource()> watch, std::chrono::milliseconds retryInterval)
-        : LiveCollection(std::move(watch), retryInterval)
+        : LiveCollection(std::move(watch), &NameCollection::names, retryInterval)
     {
-        start();
     }
 
     const QStringList &value() const { return m_names; }
 
 protected:
-    void adoptRows(const QJsonArray &rows) override
+    void adopt(std::any records) override { m_names = std::any_cast<QStringList>(std::move(records)); }
+
+private:
+    static std::any names(const QJsonArray &rows)
     {
         QStringList names;
         for (const QJsonValue &row : rows) {
@@ -27,9 +29,8 @@ protected:
                 throw AppError::format(QStringLiteral("row without a name"));
             names.append(name.toString());
         }
-        m_names = names;
+        return names;
     }
 
-private:
     QStringList m_names;
 };

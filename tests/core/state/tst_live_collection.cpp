@@ -79,7 +79,7 @@ private Q_SLOTS:
         first.insert(QStringLiteral("user_id"), QStringLiteral("u-1"));
         fromBackend[0] = first;
         Q_EMIT f.streams.current()->delivered(fromBackend);
-        QCOMPARE(f.collection->value(), (QStringList{"new", "old"}));
+        QTRY_COMPARE(f.collection->value(), (QStringList{"new", "old"}));
         QTRY_COMPARE(f.snapshot(), std::optional(encodeSnapshot(fromBackend)));
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         f.streams.refuse = false;
         QTRY_VERIFY(f.streams.current());
         Q_EMIT f.streams.current()->delivered(rows({{1, "a"}}));
-        QCOMPARE(f.collection->value(), QStringList{"a"});
+        QTRY_COMPARE(f.collection->value(), QStringList{"a"});
     }
 
     void snapshotIsNotReplacedWhileTheBackendIsAway()
@@ -185,7 +185,25 @@ private Q_SLOTS:
         QTRY_COMPARE(f.streams.opened, 2);
         QCOMPARE(f.snapshot(), std::optional(savedText));
         Q_EMIT f.streams.current()->delivered(rows({{1, "a"}, {2, "b"}}));
-        QCOMPARE(f.collection->value(), (QStringList{"a", "b"}));
+        QTRY_COMPARE(f.collection->value(), (QStringList{"a", "b"}));
+    }
+
+    // Lists are converted off the interface thread; a small list that follows a large one still
+    // ends up as the value, and as the snapshot.
+    void listsBecomeTheValueInTheOrderTheyCame()
+    {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.streams.current());
+        QJsonArray large;
+        for (int i = 0; i < 20000; ++i)
+            large.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("name"), QString::number(i)}});
+        Q_EMIT f.streams.current()->delivered(large);
+        Q_EMIT f.streams.current()->delivered(rows({{1, "last"}}));
+
+        QTRY_COMPARE(f.snapshot(), std::optional(encodeSnapshot(rows({{1, "last"}}))));
+        QCOMPARE(f.collection->value(), QStringList{"last"});
+        QCOMPARE(f.delivered.size(), 2);
     }
 
     void endedStreamIsNotReopened()
@@ -212,9 +230,9 @@ private Q_SLOTS:
         QTRY_VERIFY(f.snapshot());
         f.setSnapshot(encodeSnapshot(rows({{2, "fresh"}, {1, "a"}})));
         f.collection->restart();
-        QTRY_VERIFY(!first); // the old subscription is cancelled
         QCOMPARE(f.collection->status(), ObservableState::Status::Data);
         QCOMPARE(f.collection->value(), QStringList{"a"});
+        QTRY_VERIFY(!first); // the old subscription is cancelled
 
         QTRY_COMPARE(f.streams.opened, 2);
         QCOMPARE(f.delivered.last(), (QStringList{"fresh", "a"}));
