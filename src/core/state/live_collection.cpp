@@ -5,6 +5,7 @@
 #include "core/store/preferences_store.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 #include <QtConcurrent>
 
 namespace {

@@ -4,12 +4,10 @@
 #include "core/state/observable_state.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QPointer>
-#include <QTimer>
-
 #include <QFuture>
+#include <QJsonArray>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <any>
 #include <chrono>
