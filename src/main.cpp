@@ -50,13 +50,25 @@ QCoro::Task<> signUpThrowAwayUser(AppRoot *root)
     co_await root->client()->auth().signUp(email, QUuid::createUuid().toString(QUuid::Id128));
 }
 
+// Brings the backend up before the first screen; the failure's text when it cannot.
+QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUser)
+{
+    try {
+        co_await root->start();
+        if (withThrowAwayUser)
+            co_await signUpThrowAwayUser(root);
+    } catch (const AppError &error) {
+        co_return error.message();
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pennyloft"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Pennyloft"));
     QGuiApplication::setApplicationVersion(QStringLiteral(PENNYLOFT_VERSION "+" PENNYLOFT_BUILD_NUMBER));
 
     QString error;
@@ -83,12 +95,8 @@ int main(int argc, char *argv[])
         rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
     }
     AppRoot root(std::move(rootOptions));
-    try {
-        QCoro::waitFor(root.start());
-        if (screenshotMode && options->route != u"/login")
-            QCoro::waitFor(signUpThrowAwayUser(&root));
-    } catch (const AppError &startError) {
-        fail(startError.message());
+    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != u"/login"))) {
+        fail(*startError);
         return 1;
     }
     AppContext::instance()->setServices(root.router(), root.authController(), root.container());

@@ -31,6 +31,10 @@ StackView {
         }
         if (kept === depth && kept === entries.length)
             return;
+        if (entries.length === 0) {
+            clear(StackView.Immediate);
+            return;
+        }
         if (kept === 0) {
             replace(null, pageItems(0), StackView.Immediate);
             return;

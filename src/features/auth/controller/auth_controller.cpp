@@ -9,30 +9,34 @@ AuthController::AuthController(AuthRepository *repository, QObject *parent)
 {
 }
 
+// Each operation sets the state before it starts the request, and names the request's task
+// before awaiting it (g++ 12 mishandles temporaries inside a co_await expression).
 QCoro::Task<> AuthController::signIn(QString email, QString password)
 {
-    co_await run([this, email, password]() -> QCoro::Task<> {
-        co_await m_repository->signInWithEmailPassword(email, password);
-    });
+    setStatus(Status::InProgress);
+    QCoro::Task<AuthResponse> request = m_repository->signInWithEmailPassword(email, password);
+    co_await settle(std::move(request));
 }
 
 QCoro::Task<> AuthController::signUp(QString email, QString password)
 {
-    co_await run([this, email, password]() -> QCoro::Task<> {
-        co_await m_repository->signUpWithEmailPassword(email, password);
-    });
+    setStatus(Status::InProgress);
+    QCoro::Task<AuthResponse> request = m_repository->signUpWithEmailPassword(email, password);
+    co_await settle(std::move(request));
 }
 
 QCoro::Task<> AuthController::signOut()
 {
-    co_await run([this]() -> QCoro::Task<> { co_await m_repository->signOut(); });
+    setStatus(Status::InProgress);
+    QCoro::Task<> request = m_repository->signOut();
+    co_await settle(std::move(request));
 }
 
-QCoro::Task<> AuthController::run(std::function<QCoro::Task<>()> operation)
+template<typename T>
+QCoro::Task<> AuthController::settle(QCoro::Task<T> operation)
 {
-    setStatus(Status::InProgress);
     try {
-        co_await operation();
+        co_await std::move(operation);
         setStatus(Status::Idle);
     } catch (const AppError &error) {
         setStatus(Status::Failed, error.message());

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class AuthRepository;
 
 // The sign-in operation state: idle (also after a successful operation), in progress, or
@@ -38,7 +36,9 @@ Q_SIGNALS:
     void failed(const QString &errorText);
 
 private:
-    QCoro::Task<> run(std::function<QCoro::Task<>()> operation);
+    // Waits for a started operation and turns its outcome into the state.
+    template<typename T>
+    QCoro::Task<> settle(QCoro::Task<T> operation);
     void setStatus(Status status, QString errorText = {});
 
     AuthRepository *m_repository;

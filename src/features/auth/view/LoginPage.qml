@@ -69,7 +69,6 @@ AppPage {
                 placeholder: "请输入注册邮箱"
                 iconName: "mail_outline"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                text: state.email
                 onTextChanged: state.email = text
                 onAccepted: passwordField.input.forceActiveFocus()
             }
@@ -81,7 +80,6 @@ AppPage {
                 placeholder: "请输入密码"
                 iconName: "lock_outline"
                 echoMode: TextInput.Password
-                text: state.password
                 onTextChanged: state.password = text
                 onAccepted: state.submit()
                 Component.onCompleted: input.passwordCharacter = "•"

@@ -1,0 +1,135 @@
+#include "qml_harness.h"
+
+#include "await_result.h"
+#include "core/backend/backend_client.h"
+#include "core/router/app_router.h"
+#include "core/store/memory_credential_store.h"
+#include "core/view/app_context.h"
+
+#include <QQuickStyle>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(PennyloftPlugin)
+
+namespace {
+
+QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    // Children drawn later sit on top; search them first so the topmost screen wins.
+    const auto children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem *found = findVisible(*it, objectName))
+            return found;
+    }
+    return item->objectName() == objectName ? item : nullptr;
+}
+
+} // namespace
+
+QmlHarness::QmlHarness()
+{
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(styled);
+    QObject::connect(AppContext::instance(), &AppContext::messageRequested, AppContext::instance(),
+                     [this](const QString &text) { m_messages.append(text); });
+}
+
+QmlHarness::~QmlHarness()
+{
+    QObject::disconnect(AppContext::instance(), &AppContext::messageRequested, nullptr, nullptr);
+    m_engine.reset();
+    AppContext::instance()->setServices(nullptr, nullptr, nullptr);
+    m_root.reset();
+}
+
+bool QmlHarness::start()
+{
+    AppRoot::Options options;
+    options.dataDir = m_dataDir.path();
+    options.credentials = std::make_unique<MemoryCredentialStore>();
+    options.collectionRetryInterval = std::chrono::milliseconds(200);
+    m_root = std::make_unique<AppRoot>(std::move(options));
+    if (const auto failure = awaitFailure(m_root->start())) {
+        qWarning().noquote() << "the program did not start:" << failure->message();
+        return false;
+    }
+    AppContext::instance()->setServices(m_root->router(), m_root->authController(), m_root->container());
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    m_window->resize(440, 880);
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window);
+}
+
+QString QmlHarness::location() const
+{
+    return m_root->router()->location();
+}
+
+QQuickItem *QmlHarness::find(const QString &objectName) const
+{
+    return findVisible(m_window->contentItem(), objectName);
+}
+
+QQuickItem *QmlHarness::waitFor(const QString &objectName, int timeoutMs) const
+{
+    QQuickItem *item = nullptr;
+    waitUntil([&] { return (item = find(objectName)) != nullptr; }, timeoutMs);
+    return item;
+}
+
+bool QmlHarness::waitUntil(const std::function<bool()> &condition, int timeoutMs) const
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool QmlHarness::click(const QString &objectName)
+{
+    QQuickItem *item = waitFor(objectName);
+    if (!item) {
+        qWarning().noquote() << "no visible item" << objectName;
+        return false;
+    }
+    // Let transitions settle so the item is where it will be clicked.
+    const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint centre = centreOf();
+    for (int settled = 0; settled < 3;) {
+        QTest::qWait(40);
+        const QPoint now = centreOf();
+        settled = now == centre ? settled + 1 : 0;
+        centre = now;
+    }
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+bool QmlHarness::type(const QString &objectName, const QString &text)
+{
+    QQuickItem *item = waitFor(objectName);
+    if (!item) {
+        qWarning().noquote() << "no visible item" << objectName;
+        return false;
+    }
+    item->forceActiveFocus();
+    for (const QChar ch : text) {
+        const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_window, key, QString(ch), Qt::NoModifier);
+    }
+    return true;
+}
+
+bool QmlHarness::signUp(const QString &email, const QString &password)
+{
+    auto result = awaitResult(m_root->client()->auth().signUp(email, password));
+    return result.index() == 0;
+}

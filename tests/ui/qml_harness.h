@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app/app_root.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class BackendClient;
+
+// The whole program in a test: an embedded backend on a free loopback port with its data in a
+// temporary folder, an in-memory credential store, and the real root window on the offscreen
+// platform. Screens are driven the way a user drives them, by clicks and typing on items found
+// by objectName, and their texts and states read back.
+class QmlHarness
+{
+public:
+    QmlHarness();
+    ~QmlHarness();
+
+    // Starts the program; false (with a test failure logged) when it cannot.
+    bool start();
+
+    AppRoot &root() { return *m_root; }
+    QQuickWindow *window() const { return m_window; }
+    QString location() const;
+    // Every transient message shown so far, oldest first.
+    const QStringList &messages() const { return m_messages; }
+
+    // The visible item with this objectName (the topmost screen's first), or null.
+    QQuickItem *find(const QString &objectName) const;
+    // Waits until a visible item with this objectName exists.
+    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 5000) const;
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000) const;
+
+    // Clicks the middle of the item.
+    bool click(const QString &objectName);
+    // Gives the item the keyboard focus and types the text into it.
+    bool type(const QString &objectName, const QString &text);
+
+    // A user created directly through the backend, for tests that start signed in.
+    bool signUp(const QString &email, const QString &password);
+
+private:
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QStringList m_messages;
+};
