@@ -56,9 +56,13 @@ bool Database::open(QString *errorMessage)
         return false;
     }
     try {
-        // WAL with FULL syncs: a commit returns only once its WAL frames are on disk.
+        // WAL with NORMAL syncs: a commit returns once its frames are written to the WAL file,
+        // which the operating system keeps even when this process is killed, so an answered
+        // write survives a crash of the server. Only an OS crash or power cut can lose the last
+        // commits (the WAL is synced at checkpoints); FULL would sync on every commit and cap
+        // inserts at a few hundred per second.
         query(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         execute(QStringLiteral("PRAGMA busy_timeout=5000"));
         SqlTransaction transaction(*this);
         for (const QString &statement : SchemaSetup::statements())
