@@ -1,5 +1,6 @@
 #include "core/state/app_container.h"
 
+#include "core/backend/backend_client.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/budget/controller/budgets_provider.h"
@@ -16,7 +17,12 @@ AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, Optio
     , m_client(client)
     , m_store(store)
     , m_options(options)
+    , m_sessionGate(store)
 {
+    AuthClient *auth = &client->auth();
+    connect(auth, &AuthClient::authStateChanged, this,
+            [this, auth] { m_sessionGate.setUser(auth->currentUserId()); });
+    m_sessionGate.setUser(auth->currentUserId());
 }
 
 AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, QObject *parent)
@@ -57,8 +63,8 @@ TransactionsProvider *AppContainer::transactionsProvider()
 {
     return lazily(m_transactions, [this] {
         TransactionRepository *repository = transactionRepositoryProvider();
-        return std::make_unique<TransactionsProvider>([repository] { return repository->watchTransactions(); },
-                                                      m_options.collectionRetryInterval, this);
+        return followingSession(std::make_unique<TransactionsProvider>(
+            [repository] { return repository->watchTransactions(); }, m_options.collectionRetryInterval, this));
     });
 }
 
@@ -66,8 +72,8 @@ AccountsProvider *AppContainer::accountsProvider()
 {
     return lazily(m_accounts, [this] {
         AccountRepository *repository = accountRepositoryProvider();
-        return std::make_unique<AccountsProvider>([repository] { return repository->watchAccounts(); },
-                                                  m_options.collectionRetryInterval, this);
+        return followingSession(std::make_unique<AccountsProvider>(
+            [repository] { return repository->watchAccounts(); }, m_options.collectionRetryInterval, this));
     });
 }
 
@@ -75,8 +81,8 @@ BudgetsProvider *AppContainer::budgetsProvider()
 {
     return lazily(m_budgets, [this] {
         BudgetRepository *repository = budgetRepositoryProvider();
-        return std::make_unique<BudgetsProvider>([repository] { return repository->watchBudgets(); },
-                                                 m_options.collectionRetryInterval, this);
+        return followingSession(std::make_unique<BudgetsProvider>(
+            [repository] { return repository->watchBudgets(); }, m_options.collectionRetryInterval, this));
     });
 }
 
@@ -84,8 +90,8 @@ CashbacksProvider *AppContainer::cashbacksProvider()
 {
     return lazily(m_cashbacks, [this] {
         CashbackRepository *repository = cashbackRepositoryProvider();
-        return std::make_unique<CashbacksProvider>([repository] { return repository->watchCashbacks(); },
-                                                   m_options.collectionRetryInterval, this);
+        return followingSession(std::make_unique<CashbacksProvider>(
+            [repository] { return repository->watchCashbacks(); }, m_options.collectionRetryInterval, this));
     });
 }
 
@@ -93,7 +99,7 @@ InvestmentsProvider *AppContainer::investmentsProvider()
 {
     return lazily(m_investments, [this] {
         InvestmentRepository *repository = investmentRepositoryProvider();
-        return std::make_unique<InvestmentsProvider>([repository] { return repository->watchInvestments(); },
-                                                     m_options.collectionRetryInterval, this);
+        return followingSession(std::make_unique<InvestmentsProvider>(
+            [repository] { return repository->watchInvestments(); }, m_options.collectionRetryInterval, this));
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/session_gate.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -19,7 +21,8 @@ class CashbacksProvider;
 class InvestmentsProvider;
 
 // The application's named states and repositories. Each is created on first use and kept for
-// the life of the container, which lives as long as the program.
+// the life of the container, which lives as long as the program. The live collections run only
+// while a user is signed in (see SessionGate).
 //
 // To add a state: a member slot, an accessor that creates it through lazily(), and the
 // forward declaration above. States are also children of the container, so QML never takes
@@ -52,6 +55,14 @@ public:
     InvestmentsProvider *investmentsProvider();
 
 private:
+    // A new live collection that runs only while a user is signed in.
+    template<typename T>
+    std::unique_ptr<T> followingSession(std::unique_ptr<T> collection)
+    {
+        m_sessionGate.follow(collection.get());
+        return collection;
+    }
+
     template<typename T, typename Make>
     static T *lazily(std::unique_ptr<T> &slot, Make make)
     {
@@ -63,6 +74,7 @@ private:
     BackendClient *m_client;
     PreferencesStore *m_store;
     Options m_options;
+    SessionGate m_sessionGate;
 
     // Repositories come first, so the states that use them are destroyed before them.
     std::unique_ptr<TransactionRepository> m_transactionRepository;

@@ -50,9 +50,33 @@ void LiveCollection::start()
 
 void LiveCollection::restart()
 {
+    if (m_suspended)
+        return;
     m_retryTimer.stop();
     cancelSubscription();
     start();
+}
+
+void LiveCollection::suspend()
+{
+    m_suspended = true;
+    m_retryTimer.stop();
+    cancelSubscription();
+    ++m_runId; // a pending run, its conversions and its snapshot writes stop at their next step
+}
+
+void LiveCollection::resume()
+{
+    if (!m_suspended)
+        return;
+    m_suspended = false;
+    start();
+}
+
+void LiveCollection::discardValue()
+{
+    adopt(m_convert(QJsonArray()));
+    markData();
 }
 
 QCoro::Task<> LiveCollection::run(quint64 runId)

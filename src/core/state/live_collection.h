@@ -40,7 +40,18 @@ public:
                    std::chrono::milliseconds retryInterval, QObject *parent = nullptr);
     ~LiveCollection() override;
 
+    // A restart while suspended waits for resume().
     void restart() override;
+
+    // Stops the run and keeps the value: no subscription, no retries and no snapshot writes
+    // until resume(). Lists still being converted are dropped.
+    void suspend();
+    // Ends a suspension with a fresh run, starting from the snapshot.
+    void resume();
+    bool isSuspended() const { return m_suspended; }
+
+    // Replaces the value with an empty list, for a value that belongs to another user.
+    void discardValue();
 
 protected:
     // Makes records made by the converter the collection's value.
@@ -69,6 +80,7 @@ private:
     QTimer m_retryTimer;
 
     quint64 m_runId = 0;
+    bool m_suspended = false;
     bool m_deliveredThisRun = false;
     // Counts subscriptions; a failure or restart moves it on, so that conversions of lists
     // from a cancelled subscription are dropped.

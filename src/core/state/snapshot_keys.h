@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Keys of the collections' offline snapshots in the preferences store.
 namespace SnapshotKeys {
@@ -9,4 +10,8 @@ inline const QString accounts = QStringLiteral("cache_accounts");
 inline const QString budgets = QStringLiteral("cache_budgets");
 inline const QString cashbacks = QStringLiteral("cache_cashbacks");
 inline const QString investments = QStringLiteral("cache_investments");
+inline const QStringList all{transactions, accounts, budgets, cashbacks, investments};
+
+// The id of the user whose rows the snapshots hold.
+inline const QString owner = QStringLiteral("cache_owner_user_id");
 } // namespace SnapshotKeys

@@ -270,6 +270,32 @@ private Q_SLOTS:
         QCOMPARE(f.streams.opened, 2);
     }
 
+    // While suspended: no subscription, no retries, no snapshot writes, and the value stays; a
+    // list still being converted is dropped. resume() starts afresh from the snapshot.
+    void suspendedCollectionStaysQuietUntilResumed()
+    {
+        Fixture f;
+        f.start(20ms);
+        QTRY_VERIFY(f.streams.current());
+        QPointer<TableStream> stream = f.streams.current();
+        Q_EMIT stream->delivered(rows({{1, "a"}}));
+        const QString savedText = encodeSnapshot(rows({{1, "a"}}));
+        QTRY_COMPARE(f.snapshot(), std::optional(savedText));
+
+        Q_EMIT stream->delivered(rows({{1, "a"}, {2, "late"}}));
+        f.collection->suspend();
+        f.collection->restart();
+        QTRY_VERIFY(!stream);
+        QTest::qWait(150); // several retry intervals
+        QCOMPARE(f.streams.opened, 1);
+        QCOMPARE(f.delivered, QList<QStringList>{{"a"}});
+        QCOMPARE(f.snapshot(), std::optional(savedText));
+
+        f.collection->resume();
+        QTRY_COMPARE(f.streams.opened, 2);
+        QCOMPARE(f.delivered, (QList<QStringList>{{"a"}, {"a"}}));
+    }
+
     void releaseCancelsTheSubscription()
     {
         Fixture f;

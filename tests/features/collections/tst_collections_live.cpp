@@ -319,6 +319,7 @@ private Q_SLOTS:
     void offlineStartKeepsTheSnapshots()
     {
         const QString preferences = m_prefsRoot.filePath(QStringLiteral("snapshots"));
+        QHash<QString, QString> savedSession;
         {
             auto online = signedInDevice(preferences);
             online->openStates();
@@ -327,10 +328,15 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(storedIds(*online->store, SnapshotKeys::accounts), QList{m_account}, kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(storedIds(*online->store, SnapshotKeys::transactions), QList{m_transaction},
                                       kWaitMs);
+            savedSession = online->credentials.entries();
         }
         m_backend->stop();
 
+        // The program starts again: the stored session is restored without the backend.
         Device offline(*m_backend, preferences);
+        for (auto it = savedSession.cbegin(); it != savedSession.cend(); ++it)
+            QCoro::waitFor(offline.credentials.write(it.key(), it.value()));
+        awaitOrFail(offline.client->restoreSession());
         offline.openStates();
         QList<QList<qint64>> accountLists;
         AccountsProvider *accounts = offline.container->accountsProvider();
@@ -381,6 +387,38 @@ private Q_SLOTS:
                         .eq(QStringLiteral("id"), blank)
                         .execute());
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(accounts->value()), (QList{blank, m_account}), kWaitMs);
+    }
+
+    // Signing out stops the collections without touching their lists or snapshots (an
+    // anonymous read would find the tables empty); another user signing in on the same
+    // computer sees none of the first user's rows, on screen or in the snapshots.
+    void collectionsFollowTheSignedInUser()
+    {
+        auto device = signedInDevice();
+        device->openStates();
+        AccountsProvider *accounts = device->container->accountsProvider();
+        TransactionsProvider *transactions = device->container->transactionsProvider();
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::accounts), QList{m_account}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::transactions), QList{m_transaction},
+                                  kWaitMs);
+
+        awaitOrFail(device->client->auth().signOut());
+        QTest::qWait(1000); // several retry intervals
+        QCOMPARE(idsOf(accounts->value()), QList{m_account});
+        QCOMPARE(storedIds(*device->store, SnapshotKeys::accounts), QList{m_account});
+        QCOMPARE(storedIds(*device->store, SnapshotKeys::transactions), QList{m_transaction});
+
+        QList<QList<qint64>> shownToSecondUser;
+        QObject::connect(accounts, &ObservableState::changed, accounts,
+                         [&] { shownToSecondUser.append(idsOf(accounts->value())); });
+        awaitOrFail(device->client->auth().signUp(QStringLiteral("second-") + m_email, kPassword));
+        const qint64 own = insertRow(*device->client, QStringLiteral("accounts"), accountRow(QStringLiteral("新用户的卡")));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(accounts->value()), QList{own}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::accounts), QList{own}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::transactions), QList<qint64>{}, kWaitMs);
+        QCOMPARE(idsOf(transactions->value()), QList<qint64>{});
+        for (const QList<qint64> &shown : std::as_const(shownToSecondUser))
+            QVERIFY2(!shown.contains(m_account), "the first user's account was shown to the second");
     }
 
     // refreshAllCaches rewrites the accounts, budgets and transactions snapshots in their
