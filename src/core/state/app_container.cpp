@@ -3,6 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
+#include "features/asset/controller/asset_overview_provider.h"
 #include "features/budget/controller/budgets_provider.h"
 #include "features/budget/repository/budget_repository.h"
 #include "features/cashback/controller/cashbacks_provider.h"
@@ -101,5 +102,12 @@ InvestmentsProvider *AppContainer::investmentsProvider()
         InvestmentRepository *repository = investmentRepositoryProvider();
         return followingSession(std::make_unique<InvestmentsProvider>(
             [repository] { return repository->watchInvestments(); }, m_options.collectionRetryInterval, this));
+    });
+}
+
+AssetOverviewProvider *AppContainer::assetOverviewProvider()
+{
+    return lazily(m_assetOverview, [this] {
+        return std::make_unique<AssetOverviewProvider>(accountsProvider(), investmentsProvider(), this);
     });
 }

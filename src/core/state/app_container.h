@@ -19,6 +19,7 @@ class AccountsProvider;
 class BudgetsProvider;
 class CashbacksProvider;
 class InvestmentsProvider;
+class AssetOverviewProvider;
 
 // The application's named states and repositories. Each is created on first use and kept for
 // the life of the container, which lives as long as the program. The live collections run only
@@ -53,6 +54,7 @@ public:
     BudgetsProvider *budgetsProvider();
     CashbacksProvider *cashbacksProvider();
     InvestmentsProvider *investmentsProvider();
+    AssetOverviewProvider *assetOverviewProvider();
 
 private:
     // A new live collection that runs only while a user is signed in.
@@ -88,4 +90,6 @@ private:
     std::unique_ptr<BudgetsProvider> m_budgets;
     std::unique_ptr<CashbacksProvider> m_cashbacks;
     std::unique_ptr<InvestmentsProvider> m_investments;
+    // Derived states come after the states they are computed from.
+    std::unique_ptr<AssetOverviewProvider> m_assetOverview;
 };

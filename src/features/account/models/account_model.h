@@ -3,6 +3,7 @@
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -49,3 +50,5 @@ private:
     RecordTime m_createdTime;
     RecordTime m_updatedTime;
 };
+
+Q_DECLARE_METATYPE(AccountModel)
