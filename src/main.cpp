@@ -1,4 +1,5 @@
 #include "core/app/app_root.h"
+#include "core/app/demo_data.h"
 #include "core/app/font_setup.h"
 #include "core/app/startup_options.h"
 #include "core/app/window_screenshot.h"
@@ -51,12 +52,14 @@ QCoro::Task<> signUpThrowAwayUser(AppRoot *root)
 }
 
 // Brings the backend up before the first screen; the failure's text when it cannot.
-QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUser)
+QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUser, bool withDemoData)
 {
     try {
         co_await root->start();
         if (withThrowAwayUser)
             co_await signUpThrowAwayUser(root);
+        if (withThrowAwayUser && withDemoData)
+            co_await seedDemoData(root->container());
     } catch (const AppError &error) {
         co_return error.message();
     }
@@ -95,7 +98,7 @@ int main(int argc, char *argv[])
         rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
     }
     AppRoot root(std::move(rootOptions));
-    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != u"/login"))) {
+    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != u"/login", options->demoData))) {
         fail(*startError);
         return 1;
     }

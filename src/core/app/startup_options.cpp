@@ -24,7 +24,9 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
     const QCommandLineOption size(QStringLiteral("size"),
                                   QStringLiteral("Window size, for example 440x880."),
                                   QStringLiteral("WxH"));
-    parser.addOptions({screenshot, delay, route, theme, size});
+    const QCommandLineOption demoData(QStringLiteral("demo-data"),
+                                      QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data."));
+    parser.addOptions({screenshot, delay, route, theme, size, demoData});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -44,6 +46,11 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
             *error = QStringLiteral("--screenshot-delay takes a number of milliseconds, not \"%1\"").arg(parser.value(delay));
             return std::nullopt;
         }
+    }
+    options.demoData = parser.isSet(demoData);
+    if (options.demoData && options.screenshotPath.isEmpty()) {
+        *error = QStringLiteral("--demo-data works only with --screenshot");
+        return std::nullopt;
     }
     options.route = parser.value(route);
     if (!options.route.isEmpty() && !options.route.startsWith(u'/')) {

@@ -16,6 +16,7 @@ struct StartupOptions
     QString route;                   // location to open instead of "/"
     Theme theme = Theme::System;
     QSize windowSize{440, 880};
+    bool demoData = false;           // fill the throw-away user's ledger before the first frame
 
     // Parses the program's arguments; on a malformed one returns nothing and sets *error.
     static std::optional<StartupOptions> parse(const QStringList &arguments, QString *error);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QCoroTask>
+
+class AppContainer;
+
+// Writes a small, believable ledger for the signed-in user through the repositories, so
+// screenshots show filled screens: six accounts, three holdings, about 25 transactions of the
+// last ten days, budgets of two accounts for the current month and two cashbacks. Throws
+// AppError when a write fails.
+QCoro::Task<> seedDemoData(AppContainer *container);
