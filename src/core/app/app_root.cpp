@@ -1,5 +1,6 @@
 #include "core/app/app_root.h"
 
+#include "core/app/embedded_server.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/router/app_router.h"
@@ -9,7 +10,6 @@
 #include "core/store/preferences_store.h"
 #include "features/auth/controller/auth_controller.h"
 #include "features/auth/repository/auth_repository.h"
-#include "server/local_server.h"
 
 #include <QStandardPaths>
 
@@ -43,14 +43,13 @@ QCoro::Task<> AppRoot::start()
     QString publishableKey = m_options.settings.backendPublishableKey;
 
     if (m_options.settings.backendUrl.isEmpty()) {
-        // No hosted project configured: serve our own backend on a free loopback port.
+        // No hosted project configured: serve our own backend on a free loopback port, on a
+        // thread of its own.
         LocalServerOptions serverOptions;
         serverOptions.dataDir = m_options.dataDir + QStringLiteral("/backend");
         serverOptions.port = 0;
-        m_embeddedServer = std::make_unique<LocalServer>(serverOptions);
-        QString error;
-        if (!m_embeddedServer->start(&error))
-            throw AppError::backend(QStringLiteral("本地数据服务无法启动: %1").arg(error));
+        m_embeddedServer = std::make_unique<EmbeddedServer>(serverOptions);
+        co_await m_embeddedServer->start();
         backendUrl = m_embeddedServer->url();
         publishableKey = m_embeddedServer->anonKey();
     }

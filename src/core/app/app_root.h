@@ -14,7 +14,7 @@ class AuthController;
 class AuthRepository;
 class BackendClient;
 class CredentialStore;
-class LocalServer;
+class EmbeddedServer;
 class PreferencesStore;
 class RouterRefreshStream;
 
@@ -46,7 +46,7 @@ public:
     AppContainer *container() const { return m_container.get(); }
     AppRouter *router() const { return m_router; }
     AuthController *authController() const { return m_authController.get(); }
-    LocalServer *embeddedServer() const { return m_embeddedServer.get(); }
+    EmbeddedServer *embeddedServer() const { return m_embeddedServer.get(); }
     const AppSettings &settings() const { return m_options.settings; }
 
     // The program's default data folder.
@@ -55,7 +55,7 @@ public:
 private:
     Options m_options;
     std::unique_ptr<PreferencesStore> m_preferences;
-    std::unique_ptr<LocalServer> m_embeddedServer;
+    std::unique_ptr<EmbeddedServer> m_embeddedServer;
     std::unique_ptr<BackendClient> m_client;
     std::unique_ptr<AppContainer> m_container;
     std::unique_ptr<AuthRepository> m_authRepository;
