@@ -57,6 +57,10 @@ QCoro::Task<> AppRoot::start()
     m_client = std::make_unique<BackendClient>(backendUrl, publishableKey, m_options.credentials.get());
     AppContainer::Options containerOptions;
     containerOptions.collectionRetryInterval = m_options.collectionRetryInterval;
+    containerOptions.fundQuoteHost = m_options.settings.fundQuoteHost;
+    containerOptions.fundQuoteReferer = m_options.settings.fundQuoteReferer;
+    containerOptions.credentials = m_options.credentials.get();
+    containerOptions.aiDefaultBaseUrl = m_options.settings.aiDefaultBaseUrl;
     m_container = std::make_unique<AppContainer>(m_client.get(), m_preferences.get(), containerOptions);
     m_authRepository = std::make_unique<AuthRepository>(m_client.get());
     m_authController = std::make_unique<AuthController>(m_authRepository.get());

@@ -9,7 +9,15 @@
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/cashback/repository/cashback_repository.h"
 #include "features/investment/controller/investments_provider.h"
+#include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/repository/investment_repository.h"
+#include "features/investment/services/fund_api_service.h"
+#include "features/ai_analysis/controller/ai_analysis_controller.h"
+#include "features/ai_analysis/controller/ai_config_provider.h"
+#include "features/ai_analysis/repository/ai_config_repository.h"
+#include "features/ai_analysis/service/ai_service.h"
+#include "features/statistics/controller/category_expense_provider.h"
+#include "features/statistics/controller/monthly_trend_provider.h"
 #include "features/transaction/controller/transactions_provider.h"
 #include "features/transaction/repository/transaction_repository.h"
 
@@ -109,5 +117,60 @@ AssetOverviewProvider *AppContainer::assetOverviewProvider()
 {
     return lazily(m_assetOverview, [this] {
         return std::make_unique<AssetOverviewProvider>(accountsProvider(), investmentsProvider(), this);
+    });
+}
+
+CategoryExpenseProvider *AppContainer::categoryExpenseProvider(QDate month)
+{
+    const QDate firstOfMonth(month.year(), month.month(), 1);
+    return lazily(m_categoryExpenses[firstOfMonth], [this, firstOfMonth] {
+        return std::make_unique<CategoryExpenseProvider>(transactionsProvider(), firstOfMonth, this);
+    });
+}
+
+MonthlyTrendProvider *AppContainer::monthlyTrendProvider()
+{
+    return lazily(m_monthlyTrend,
+                  [this] { return std::make_unique<MonthlyTrendProvider>(transactionsProvider(), this); });
+}
+
+FundApiService *AppContainer::fundApiServiceProvider()
+{
+    return lazily(m_fundApiService, [this] {
+        return std::make_unique<FundApiService>(m_options.fundQuoteHost, m_options.fundQuoteReferer);
+    });
+}
+
+InvestmentSyncNotifier *AppContainer::investmentSyncProvider()
+{
+    return lazily(m_investmentSync, [this] {
+        return std::make_unique<InvestmentSyncNotifier>(investmentRepositoryProvider(), fundApiServiceProvider(),
+                                                        this);
+    });
+}
+
+AiConfigRepository *AppContainer::aiConfigRepoProvider()
+{
+    Q_ASSERT_X(m_options.credentials, "AppContainer", "the AI settings need a credential store");
+    return lazily(m_aiConfigRepository, [this] {
+        return std::make_unique<AiConfigRepository>(*m_store, *m_options.credentials, m_options.aiDefaultBaseUrl);
+    });
+}
+
+AiConfigProvider *AppContainer::aiConfigProvider()
+{
+    return lazily(m_aiConfig, [this] { return std::make_unique<AiConfigProvider>(*aiConfigRepoProvider(), this); });
+}
+
+AiService *AppContainer::aiServiceProvider()
+{
+    return lazily(m_aiService, [] { return std::make_unique<AiService>(); });
+}
+
+AiAnalysisController *AppContainer::aiAnalysisControllerProvider()
+{
+    return lazily(m_aiAnalysisController, [this] {
+        return std::make_unique<AiAnalysisController>(*aiConfigProvider(), *aiConfigRepoProvider(),
+                                                      *aiServiceProvider(), this);
     });
 }

@@ -2,9 +2,12 @@
 
 #include "core/state/session_gate.h"
 
+#include <QDate>
 #include <QObject>
+#include <QString>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 class BackendClient;
@@ -20,6 +23,15 @@ class BudgetsProvider;
 class CashbacksProvider;
 class InvestmentsProvider;
 class AssetOverviewProvider;
+class CategoryExpenseProvider;
+class MonthlyTrendProvider;
+class FundApiService;
+class InvestmentSyncNotifier;
+class CredentialStore;
+class AiConfigRepository;
+class AiConfigProvider;
+class AiService;
+class AiAnalysisController;
 
 // The application's named states and repositories. Each is created on first use and kept for
 // the life of the container, which lives as long as the program. The live collections run only
@@ -36,6 +48,14 @@ public:
     {
         // How long a live collection waits before it subscribes again after a failure.
         std::chrono::milliseconds collectionRetryInterval = std::chrono::seconds(10);
+        // The fund-quote endpoint (AppSettings::fundQuoteHost, fundQuoteReferer).
+        QString fundQuoteHost;
+        QString fundQuoteReferer;
+        // The protected storage of the AI key; must outlive the container. Without one the AI
+        // settings cannot be used.
+        CredentialStore *credentials = nullptr;
+        // The AI service address used until the user sets one (AppSettings::aiDefaultBaseUrl).
+        QString aiDefaultBaseUrl;
     };
 
     // The client and the store must outlive the container.
@@ -49,12 +69,28 @@ public:
     CashbackRepository *cashbackRepositoryProvider();
     InvestmentRepository *investmentRepositoryProvider();
 
+    // The local preferences store, for screens that keep small lists of their own there.
+    PreferencesStore *preferencesStore() const { return m_store; }
+
     TransactionsProvider *transactionsProvider();
     AccountsProvider *accountsProvider();
     BudgetsProvider *budgetsProvider();
     CashbacksProvider *cashbacksProvider();
     InvestmentsProvider *investmentsProvider();
     AssetOverviewProvider *assetOverviewProvider();
+
+    // The spending per category of the month of `month` (its day is ignored); one state per
+    // month, kept for the life of the container.
+    CategoryExpenseProvider *categoryExpenseProvider(QDate month);
+    MonthlyTrendProvider *monthlyTrendProvider();
+
+    FundApiService *fundApiServiceProvider();
+    InvestmentSyncNotifier *investmentSyncProvider();
+
+    AiConfigRepository *aiConfigRepoProvider();
+    AiConfigProvider *aiConfigProvider();
+    AiService *aiServiceProvider();
+    AiAnalysisController *aiAnalysisControllerProvider();
 
 private:
     // A new live collection that runs only while a user is signed in.
@@ -84,6 +120,9 @@ private:
     std::unique_ptr<BudgetRepository> m_budgetRepository;
     std::unique_ptr<CashbackRepository> m_cashbackRepository;
     std::unique_ptr<InvestmentRepository> m_investmentRepository;
+    std::unique_ptr<AiConfigRepository> m_aiConfigRepository;
+    std::unique_ptr<FundApiService> m_fundApiService;
+    std::unique_ptr<AiService> m_aiService;
 
     std::unique_ptr<TransactionsProvider> m_transactions;
     std::unique_ptr<AccountsProvider> m_accounts;
@@ -92,4 +131,9 @@ private:
     std::unique_ptr<InvestmentsProvider> m_investments;
     // Derived states come after the states they are computed from.
     std::unique_ptr<AssetOverviewProvider> m_assetOverview;
+    std::map<QDate, std::unique_ptr<CategoryExpenseProvider>> m_categoryExpenses;
+    std::unique_ptr<MonthlyTrendProvider> m_monthlyTrend;
+    std::unique_ptr<InvestmentSyncNotifier> m_investmentSync;
+    std::unique_ptr<AiConfigProvider> m_aiConfig;
+    std::unique_ptr<AiAnalysisController> m_aiAnalysisController;
 };

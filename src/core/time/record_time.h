@@ -40,6 +40,8 @@ public:
 
     // "2025-03": the local year, "-", and the local month padded to two digits.
     QString monthKey() const;
+    // The local calendar day, without building a QDateTime when the value is local already.
+    QDate localDate() const { return m_spec == Qt::LocalTime ? m_date : toLocal().m_date; }
 
     // The value's own wall clock and zone, to the millisecond.
     QDateTime dateTime() const;

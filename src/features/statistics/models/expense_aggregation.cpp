@@ -1,0 +1,81 @@
+#include "features/statistics/models/expense_aggregation.h"
+
+#include "features/transaction/models/transaction_types.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+QString categoryKey(const std::optional<QString> &category)
+{
+    if (!category)
+        return uncategorisedExpense;
+    QString trimmed = category->trimmed();
+    return trimmed.isEmpty() ? uncategorisedExpense : trimmed;
+}
+
+QString monthKey(int year, int month)
+{
+    return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QList<CategoryExpenseModel> categoryExpenses(const QList<TransactionModel> &transactions, int year, int month)
+{
+    // Keys and their sums in the order of first entry; the index finds a key's position.
+    QStringList keys;
+    QList<double> amounts;
+    QHash<QString, qsizetype> indexOfKey;
+    for (const TransactionModel &transaction : transactions) {
+        if (transaction.type() != TransactionTypes::expense)
+            continue;
+        const QDate day = transaction.time().localDate();
+        if (day.year() != year || day.month() != month)
+            continue;
+        QString key = categoryKey(transaction.category());
+        const auto found = indexOfKey.constFind(key);
+        if (found != indexOfKey.cend()) {
+            amounts[*found] += transaction.amount();
+            continue;
+        }
+        indexOfKey.insert(key, keys.size());
+        keys.append(std::move(key));
+        amounts.append(transaction.amount());
+    }
+
+    QList<CategoryExpenseModel> sums;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (amounts.at(i) > 0)
+            sums.append(CategoryExpenseModel(keys.at(i), amounts.at(i)));
+    }
+    std::stable_sort(sums.begin(), sums.end(), [](const CategoryExpenseModel &a, const CategoryExpenseModel &b) {
+        return a.amount() > b.amount();
+    });
+    return sums;
+}
+
+QList<MonthlyTrendModel> monthlyTrend(const QList<TransactionModel> &transactions)
+{
+    // Keyed by year * 12 + month - 1; the texts are made once per month at the end.
+    QHash<int, double> sums;
+    for (const TransactionModel &transaction : transactions) {
+        if (transaction.type() != TransactionTypes::expense)
+            continue;
+        const QDate day = transaction.time().localDate();
+        sums[day.year() * 12 + day.month() - 1] += transaction.amount();
+    }
+
+    QList<MonthlyTrendModel> trend;
+    trend.reserve(sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const int year = it.key() >= 0 ? it.key() / 12 : (it.key() - 11) / 12;
+        trend.append(MonthlyTrendModel(monthKey(year, it.key() - year * 12 + 1), it.value()));
+    }
+    // By the key text, which is chronological for four-digit years.
+    std::sort(trend.begin(), trend.end(),
+              [](const MonthlyTrendModel &a, const MonthlyTrendModel &b) { return a.month() < b.month(); });
+    return trend;
+}

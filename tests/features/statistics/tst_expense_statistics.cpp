@@ -1,0 +1,234 @@
+#include "core/backend/backend_client.h"
+#include "core/state/app_container.h"
+#include "core/store/memory_credential_store.h"
+#include "core/store/preferences_store.h"
+#include "features/statistics/controller/category_expense_provider.h"
+#include "features/statistics/controller/monthly_trend_provider.h"
+#include "features/statistics/models/expense_aggregation.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One transaction of a table row: type, ISO time (with "Z" for a time stored in UTC),
+// category (absent when null), amount.
+struct Entry
+{
+    QString type;
+    QString time;
+    std::optional<QString> category;
+    double amount;
+};
+using Entries = QList<Entry>;
+
+const std::optional<QString> none;
+
+QList<TransactionModel> transactionsOf(const Entries &entries)
+{
+    QList<TransactionModel> transactions;
+    for (const Entry &entry : entries) {
+        const auto time = RecordTime::fromIsoText(entry.time);
+        Q_ASSERT(time);
+        transactions.append(TransactionModel({.fromAccount = 1, .toAccount = 2, .amount = entry.amount,
+                                              .type = entry.type, .category = entry.category, .time = *time}));
+    }
+    return transactions;
+}
+
+QStringList textOf(const QList<CategoryExpenseModel> &list)
+{
+    QStringList texts;
+    for (const CategoryExpenseModel &item : list)
+        texts.append(item.category() + u' ' + QString::number(item.amount()));
+    return texts;
+}
+
+QStringList textOf(const QList<MonthlyTrendModel> &list)
+{
+    QStringList texts;
+    for (const MonthlyTrendModel &item : list)
+        texts.append(item.month() + u' ' + QString::number(item.amount()));
+    return texts;
+}
+
+// A transactions collection the test drives.
+class FakeTransactions : public ObservableState
+{
+public:
+    QList<TransactionModel> list;
+
+    void deliver(const Entries &entries)
+    {
+        list = transactionsOf(entries);
+        markData();
+    }
+    void fail(const QString &text) { markError(text); }
+    void restart() override {}
+
+    TransactionListSource source()
+    {
+        return {this, [this]() -> const QList<TransactionModel> & { return list; }};
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+// Time zone: Asia/Shanghai (UTC+8), set for every test.
+class ExpenseStatisticsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void categoryTotals_data();
+    void categoryTotals();
+    void monthlyTotals_data();
+    void monthlyTotals();
+    void statesFollowTheTransactions();
+    void oneCategoryStatePerMonth();
+};
+
+void ExpenseStatisticsTest::categoryTotals_data()
+{
+    QTest::addColumn<Entries>("transactions"); // newest first, as the collection holds them
+    QTest::addColumn<QStringList>("august2026");
+
+    const Entries dining{
+        {u"expense"_s, u"2026-08-20T12:00:00"_s, u"餐饮"_s, 30},
+        {u"expense"_s, u"2026-08-19T12:00:00"_s, u"购物"_s, 50},
+        {u"expense"_s, u"2026-08-18T12:00:00"_s, u" 餐饮 "_s, 20},
+        {u"expense"_s, u"2026-08-17T12:00:00"_s, none, 10},
+    };
+    QTest::newRow("trimmed categories merge; ties keep first entry") << dining
+                                                                      << QStringList{u"餐饮 50"_s, u"购物 50"_s, u"其他 10"_s};
+    Entries shoppingFirst = dining;
+    shoppingFirst.swapItemsAt(0, 1);
+    QTest::newRow("tie with the other category entered first")
+        << shoppingFirst << QStringList{u"购物 50"_s, u"餐饮 50"_s, u"其他 10"_s};
+
+    QTest::newRow("income and transfers never count") << Entries{
+        {u"income"_s, u"2026-08-10T09:00:00"_s, u"餐饮"_s, 500},
+        {u"transfer"_s, u"2026-08-09T09:00:00"_s, u"餐饮"_s, 300},
+        {u"Expense"_s, u"2026-08-08T09:00:00"_s, u"餐饮"_s, 7},
+        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"餐饮"_s, 5},
+    } << QStringList{u"餐饮 5"_s};
+
+    QTest::newRow("totals of zero or below are left out") << Entries{
+        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"退款"_s, -20},
+        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"退款"_s, 20},
+        {u"expense"_s, u"2026-08-08T09:00:00"_s, u"调整"_s, -3},
+        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"交通"_s, 4},
+    } << QStringList{u"交通 4"_s};
+
+    QTest::newRow("blank category is 其他; case and inner blanks matter") << Entries{
+        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"   "_s, 1},
+        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"Food"_s, 2},
+        {u"expense"_s, u"2026-08-08T09:00:00"_s, u"food"_s, 3},
+        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"fo od"_s, 4},
+    } << QStringList{u"fo od 4"_s, u"food 3"_s, u"Food 2"_s, u"其他 1"_s};
+
+    QTest::newRow("month without expenses") << Entries{
+        {u"expense"_s, u"2026-09-01T00:00:00"_s, u"餐饮"_s, 9},
+        {u"expense"_s, u"2025-08-15T12:00:00"_s, u"餐饮"_s, 9},
+    } << QStringList{};
+
+    // 2026-07-31 20:00 UTC is 2026-08-01 04:00 in Shanghai; 2026-08-31 17:00 UTC is September.
+    QTest::newRow("month of the local time") << Entries{
+        {u"expense"_s, u"2026-08-31T17:00:00Z"_s, u"夜宵"_s, 8},
+        {u"expense"_s, u"2026-07-31T20:00:00Z"_s, u"夜宵"_s, 6},
+        {u"expense"_s, u"2026-08-01T01:00:00+10:00"_s, u"夜宵"_s, 100},
+    } << QStringList{u"夜宵 6"_s};
+}
+
+void ExpenseStatisticsTest::categoryTotals()
+{
+    QFETCH(Entries, transactions);
+    QFETCH(QStringList, august2026);
+    QCOMPARE(textOf(categoryExpenses(transactionsOf(transactions), 2026, 8)), august2026);
+}
+
+void ExpenseStatisticsTest::monthlyTotals_data()
+{
+    QTest::addColumn<Entries>("transactions");
+    QTest::addColumn<QStringList>("trend");
+
+    QTest::newRow("only months with expenses, oldest first") << Entries{
+        {u"expense"_s, u"2026-03-02T10:00:00"_s, u"餐饮"_s, 12.5},
+        {u"income"_s, u"2026-02-10T10:00:00"_s, u"工资"_s, 9000},
+        {u"expense"_s, u"2026-01-20T10:00:00"_s, u"购物"_s, 30},
+        {u"expense"_s, u"2026-01-03T10:00:00"_s, none, 20},
+    } << QStringList{u"2026-01 50"_s, u"2026-03 12.5"_s};
+
+    QTest::newRow("totals of zero or below are kept") << Entries{
+        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"退款"_s, -20},
+        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"退款"_s, 20},
+        {u"expense"_s, u"2026-07-09T09:00:00"_s, u"调整"_s, -3},
+    } << QStringList{u"2026-07 -3"_s, u"2026-08 0"_s};
+
+    QTest::newRow("across a year, in local time") << Entries{
+        {u"expense"_s, u"2026-01-31T17:00:00Z"_s, u"餐饮"_s, 1},
+        {u"expense"_s, u"2025-12-31T16:30:00Z"_s, u"餐饮"_s, 2},
+        {u"expense"_s, u"2025-12-31T15:00:00Z"_s, u"餐饮"_s, 4},
+        {u"transfer"_s, u"2025-11-11T11:00:00"_s, u"还款"_s, 800},
+    } << QStringList{u"2025-12 4"_s, u"2026-01 2"_s, u"2026-02 1"_s};
+
+    QTest::newRow("no transactions") << Entries{} << QStringList{};
+}
+
+void ExpenseStatisticsTest::monthlyTotals()
+{
+    QFETCH(Entries, transactions);
+    QFETCH(QStringList, trend);
+    QCOMPARE(textOf(monthlyTrend(transactionsOf(transactions))), trend);
+}
+
+void ExpenseStatisticsTest::statesFollowTheTransactions()
+{
+    FakeTransactions transactions;
+    // Any day of the month names the month.
+    CategoryExpenseProvider august(transactions.source(), QDate(2026, 8, 23));
+    MonthlyTrendProvider trend(transactions.source());
+    const QList<ObservableState *> states{&august, &trend};
+    for (ObservableState *state : states)
+        QCOMPARE(state->status(), ObservableState::Status::Loading);
+
+    transactions.fail(u"网络不可用"_s);
+    for (ObservableState *state : states) {
+        QCOMPARE(state->status(), ObservableState::Status::Error);
+        QCOMPARE(state->errorText(), u"网络不可用"_s);
+    }
+
+    transactions.deliver({{u"expense"_s, u"2026-08-01T08:00:00"_s, u"餐饮"_s, 30}});
+    QCOMPARE(textOf(august.value()), QStringList{u"餐饮 30"_s});
+    QCOMPARE(textOf(trend.value()), QStringList{u"2026-08 30"_s});
+
+    // Every delivery is counted afresh, not added to the previous result.
+    transactions.deliver({{u"expense"_s, u"2026-08-02T08:00:00"_s, u"购物"_s, 5},
+                          {u"expense"_s, u"2026-07-02T08:00:00"_s, u"购物"_s, 7}});
+    for (ObservableState *state : states)
+        QCOMPARE(state->status(), ObservableState::Status::Data);
+    QCOMPARE(textOf(august.value()), QStringList{u"购物 5"_s});
+    QCOMPARE(textOf(trend.value()), (QStringList{u"2026-07 7"_s, u"2026-08 5"_s}));
+}
+
+void ExpenseStatisticsTest::oneCategoryStatePerMonth()
+{
+    MemoryCredentialStore credentials;
+    BackendClient client(QUrl(u"http://127.0.0.1:9"_s), u"key"_s, &credentials);
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    AppContainer container(&client, &store);
+
+    CategoryExpenseProvider *august = container.categoryExpenseProvider(QDate(2026, 8, 1));
+    QCOMPARE(container.categoryExpenseProvider(QDate(2026, 8, 31)), august);
+    QVERIFY(container.categoryExpenseProvider(QDate(2026, 9, 1)) != august);
+    QVERIFY(container.categoryExpenseProvider(QDate(2025, 8, 1)) != august);
+    QCOMPARE(container.monthlyTrendProvider(), container.monthlyTrendProvider());
+}
+
+QTEST_GUILESS_MAIN(ExpenseStatisticsTest)
+#include "tst_expense_statistics.moc"
