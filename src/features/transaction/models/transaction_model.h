@@ -3,6 +3,7 @@
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -52,3 +53,5 @@ private:
     std::optional<QString> m_description;
     RecordTime m_time;
 };
+
+Q_DECLARE_METATYPE(TransactionModel)

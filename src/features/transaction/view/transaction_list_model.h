@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/transaction/view/transaction_list_layout.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The rows of the transaction list for a ListView: day headers and cards, one flat list.
+class TransactionListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the transaction list's state.")
+
+public:
+    enum Role {
+        HeaderRole = Qt::UserRole + 1,
+        DateRole,
+        TotalsRole,
+        TitleRole,
+        TimeRole,
+        AccountRole,
+        AmountRole,
+        OutgoingRole,
+        IconRole,
+        CashbackRole,
+    };
+
+    explicit TransactionListModel(QObject *parent = nullptr);
+
+    void setLayout(TransactionListLayout layout);
+    const TransactionListLayout &layout() const { return m_layout; }
+    // The transaction of a card row, or none for a header or a row that does not exist.
+    const TransactionModel *transactionAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    TransactionListLayout m_layout;
+};

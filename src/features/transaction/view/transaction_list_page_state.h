@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/view/app_context.h"
+#include "features/transaction/view/ledger_actions.h"
+#include "features/transaction/view/transaction_list_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// The ledger tab: the type and category filters, the day-grouped rows, the summary bar, and
+// what the card actions (edit, delete, record a cashback) and pull-to-refresh do.
+class TransactionListPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString typeFilter READ typeFilter WRITE setTypeFilter NOTIFY changed)
+    Q_PROPERTY(QString categoryFilter READ categoryFilter WRITE setCategoryFilter NOTIFY changed)
+    Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
+    Q_PROPERTY(bool showCategoryRow READ showCategoryRow NOTIFY changed)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(bool showSummary READ showSummary NOTIFY changed)
+    Q_PROPERTY(QString summaryLabel READ summaryLabel NOTIFY changed)
+    Q_PROPERTY(QString summaryTotal READ summaryTotal NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    Q_PROPERTY(TransactionListModel *rows READ rows CONSTANT)
+
+public:
+    // Follows the program's transactions, accounts and cashbacks.
+    explicit TransactionListPageState(QObject *parent = nullptr);
+    // Data is given through setData() (tests).
+    explicit TransactionListPageState(LedgerActions actions, QObject *parent = nullptr);
+
+    // The lists the screen shows; an error text instead of transactions shows the error view.
+    void setData(QList<TransactionModel> transactions, QList<AccountModel> accounts, QList<CashbackModel> cashbacks);
+    void setLoading();
+    void setError(const QString &text);
+
+    QString typeFilter() const { return m_filter.type; }
+    void setTypeFilter(const QString &type);
+    QString categoryFilter() const { return m_filter.category; }
+    void setCategoryFilter(const QString &category);
+    QStringList categories() const { return m_rows.layout().categories(); }
+    bool showCategoryRow() const { return !categories().isEmpty(); }
+    bool isEmpty() const { return m_rows.layout().isEmpty(); }
+    bool showSummary() const { return m_rows.layout().showSummary(); }
+    QString summaryLabel() const { return m_rows.layout().summaryLabel(); }
+    QString summaryTotal() const { return m_rows.layout().summaryTotalText(); }
+    bool loading() const { return m_loading; }
+    QString errorText() const { return m_errorText; }
+    bool refreshing() const { return m_refreshing; }
+    TransactionListModel *rows() { return &m_rows; }
+
+    // The card's transaction as the entry screen's argument (edit mode).
+    Q_INVOKABLE QVariant transactionAt(int row) const;
+    Q_INVOKABLE bool isExpenseAt(int row) const;
+    // "记录返利": the cashback form, unless this expense has one already.
+    Q_INVOKABLE void recordCashback(int row);
+    // "确认删除" of the card's confirmation.
+    Q_INVOKABLE void deleteAt(int row);
+    QCoro::Task<> deleteTransaction(TransactionModel transaction);
+    // Pull-to-refresh.
+    Q_INVOKABLE void refresh();
+    QCoro::Task<> refreshAll();
+
+Q_SIGNALS:
+    void changed();
+    void message(const QString &text);
+    // The screen opens this location (with a record for the entry screen).
+    void navigate(const QString &location, const QVariant &extra);
+
+private:
+    void rebuild();
+
+    LedgerActions m_actions;
+    QList<TransactionModel> m_transactions;
+    QList<AccountModel> m_accounts;
+    QList<CashbackModel> m_cashbacks;
+    TransactionListFilter m_filter;
+    TransactionListModel m_rows;
+    bool m_loading = true;
+    QString m_errorText;
+    bool m_refreshing = false;
+};
