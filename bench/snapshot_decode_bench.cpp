@@ -1,8 +1,10 @@
 // Decoding the transactions snapshot: the JSON array text kept in the preferences store, turned
 // into TransactionModel records when a collection starts. The goal is 100,000 rows in under
 // 100 ms. The JSON parse alone and the row conversion alone are measured beside the whole, so
-// the figures can be read as shares of one run on any machine.
+// the figures can be read as shares of one run on any machine; fastDecodeSnapshot is the path
+// the collections take (simdjson), decodeSnapshot the Qt JSON baseline.
 
+#include "core/records/parsed_rows.h"
 #include "features/transaction/models/transaction_model.h"
 
 #include <QJsonArray>
@@ -69,10 +71,31 @@ void decodeSnapshot(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// What the collections do: simdjson parses the text and each row goes straight to fromJson,
+// with the transactions clean-up check on every row.
+void fastDecodeSnapshot(benchmark::State &state)
+{
+    const QByteArray text = snapshotText(int(state.range(0)));
+    const auto idAboveLimit = [](const JsonRow &row) {
+        const RowValue id = row.value(QLatin1String("id"));
+        return id.kind == RowValue::Kind::Number && id.number > 2000000000000.0;
+    };
+    for (auto _ : state) {
+        QList<TransactionModel> records;
+        const ParsedRowsOutcome outcome = convertParsedRows(
+            text, idAboveLimit, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); });
+        if (outcome != ParsedRowsOutcome::Converted || records.size() != state.range(0))
+            state.SkipWithError("the snapshot did not convert");
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(parseOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(convertOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeSnapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(fastDecodeSnapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

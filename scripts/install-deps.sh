@@ -14,7 +14,7 @@ packages=(
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
     qml6-module-qtcharts qml6-module-qttest
     # libraries
-    qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libbenchmark-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libbenchmark-dev libsimdjson-dev
     # the fonts shipped with the program: text and icons
     fonts-noto-cjk fonts-material-design-icons-iconfont
     # screenshots and window tests: a virtual display with software OpenGL

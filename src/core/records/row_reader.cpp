@@ -1,6 +1,6 @@
 #include "core/records/row_reader.h"
 
-RowReader::RowReader(const QJsonObject &row, QLatin1String table)
+RowReader::RowReader(JsonRow row, QLatin1String table)
     : m_row(row)
     , m_table(table)
 {
@@ -53,46 +53,41 @@ RecordTime RowReader::dateTimeOrNow(QLatin1String key) const
     throw error(key, QStringLiteral("must be an ISO-8601 date-time, not \"%1\"").arg(text));
 }
 
-QJsonValue RowReader::required(QLatin1String key) const
+RowValue RowReader::required(QLatin1String key) const
 {
-    const QJsonValue value = m_row.value(key);
-    if (value.isUndefined())
+    RowValue value = m_row.value(key);
+    if (value.kind == RowValue::Kind::Absent)
         throw error(key, QStringLiteral("is missing"));
     return value;
 }
 
-std::optional<QJsonValue> RowReader::present(QLatin1String key) const
+std::optional<RowValue> RowReader::present(QLatin1String key) const
 {
-    const QJsonValue value = m_row.value(key);
-    if (value.isUndefined() || value.isNull())
+    RowValue value = m_row.value(key);
+    if (value.kind == RowValue::Kind::Absent || value.kind == RowValue::Kind::Null)
         return std::nullopt;
     return value;
 }
 
-qint64 RowReader::toInteger(QLatin1String key, const QJsonValue &value) const
+qint64 RowReader::toInteger(QLatin1String key, const RowValue &value) const
 {
-    if (value.isDouble()) {
-        // toInteger() gives its default for a fraction or a number beyond qint64; a real 0 is
-        // told apart by its double value.
-        const qint64 integer = value.toInteger(0);
-        if (integer != 0 || value.toDouble() == 0)
-            return integer;
-    }
-    throw error(key, QStringLiteral("must be an integer"));
+    if (!value.integer)
+        throw error(key, QStringLiteral("must be an integer"));
+    return *value.integer;
 }
 
-double RowReader::toNumber(QLatin1String key, const QJsonValue &value) const
+double RowReader::toNumber(QLatin1String key, const RowValue &value) const
 {
-    if (!value.isDouble())
+    if (value.kind != RowValue::Kind::Number)
         throw error(key, QStringLiteral("must be a number"));
-    return value.toDouble();
+    return value.number;
 }
 
-QString RowReader::toText(QLatin1String key, const QJsonValue &value) const
+QString RowReader::toText(QLatin1String key, const RowValue &value) const
 {
-    if (!value.isString())
+    if (value.kind != RowValue::Kind::String)
         throw error(key, QStringLiteral("must be a text"));
-    return value.toString();
+    return value.text;
 }
 
 AppError RowReader::error(QLatin1String key, const QString &problem) const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "core/records/json_row.h"
 #include "core/time/record_time.h"
 
-#include <QJsonObject>
 #include <QLatin1String>
 #include <QString>
 
@@ -16,7 +16,7 @@
 class RowReader
 {
 public:
-    RowReader(const QJsonObject &row, QLatin1String table);
+    RowReader(JsonRow row, QLatin1String table);
 
     qint64 integer(QLatin1String key) const;
     std::optional<qint64> optionalInteger(QLatin1String key) const;
@@ -28,13 +28,13 @@ public:
     RecordTime dateTimeOrNow(QLatin1String key) const;
 
 private:
-    QJsonValue required(QLatin1String key) const;
-    std::optional<QJsonValue> present(QLatin1String key) const;
-    qint64 toInteger(QLatin1String key, const QJsonValue &value) const;
-    double toNumber(QLatin1String key, const QJsonValue &value) const;
-    QString toText(QLatin1String key, const QJsonValue &value) const;
+    RowValue required(QLatin1String key) const;
+    std::optional<RowValue> present(QLatin1String key) const;
+    qint64 toInteger(QLatin1String key, const RowValue &value) const;
+    double toNumber(QLatin1String key, const RowValue &value) const;
+    QString toText(QLatin1String key, const RowValue &value) const;
     AppError error(QLatin1String key, const QString &problem) const;
 
-    const QJsonObject &m_row;
+    JsonRow m_row;
     QLatin1String m_table;
 };

@@ -7,8 +7,7 @@
 #include <QJsonDocument>
 #include <QtConcurrent>
 
-std::optional<DecodedSnapshot> decodeSnapshot(const QString &text,
-                                              const std::function<bool(const QJsonObject &)> &drop)
+std::optional<DecodedSnapshot> decodeSnapshot(const QString &text, const std::function<bool(const JsonRow &)> &drop)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -21,7 +20,7 @@ std::optional<DecodedSnapshot> decodeSnapshot(const QString &text,
 
     QJsonArray kept;
     for (const QJsonValue &row : std::as_const(snapshot.rows)) {
-        if (row.isObject() && drop(row.toObject()))
+        if (row.isObject() && drop(JsonRow(row.toObject())))
             snapshot.shortened = true;
         else
             kept.append(row);
@@ -36,21 +35,57 @@ QString encodeSnapshot(const QJsonArray &rows)
     return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
-QCoro::Task<std::optional<QJsonArray>> loadSnapshot(CollectionSource source)
+namespace {
+
+struct TextConversion
+{
+    ParsedRowsOutcome outcome;
+    std::any records;
+};
+
+TextConversion convertText(const RecordsFromText &fromText, const QString &text,
+                           const std::function<bool(const JsonRow &)> &drop)
+{
+    TextConversion conversion;
+    conversion.outcome = fromText(text.toUtf8(), drop, conversion.records);
+    return conversion;
+}
+
+std::optional<std::any> convertRows(const RecordsFromRows &fromRows, const QJsonArray &rows)
+{
+    try {
+        return fromRows(rows);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source, RecordsFromText fromText,
+                                                         RecordsFromRows fromRows)
 {
     try {
         const std::optional<QString> text = co_await source.store->getString(source.snapshotKey);
         if (!text)
             co_return std::nullopt;
 
+        if (fromText) {
+            TextConversion fast = co_await QtConcurrent::run(convertText, fromText, *text, source.dropFromSnapshot);
+            if (fast.outcome == ParsedRowsOutcome::Converted)
+                co_return std::move(fast.records);
+            if (fast.outcome != ParsedRowsOutcome::RowsToDrop)
+                co_return std::nullopt;
+        }
+
         const std::optional<DecodedSnapshot> snapshot =
             co_await QtConcurrent::run(decodeSnapshot, *text, source.dropFromSnapshot);
         if (!snapshot)
             co_return std::nullopt;
-
         if (snapshot->shortened)
             co_await saveSnapshot(source.store, source.snapshotKey, snapshot->rows);
-        co_return snapshot->rows;
+        std::optional<std::any> records = co_await QtConcurrent::run(convertRows, fromRows, snapshot->rows);
+        co_return records;
     } catch (const AppError &) {
         co_return std::nullopt; // an unreadable snapshot is as good as none
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/records/parsed_rows.h"
 #include "core/state/collection_source.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QString>
 
+#include <any>
 #include <optional>
 
 class PreferencesStore;
@@ -21,15 +23,25 @@ struct DecodedSnapshot
 
 // Decodes a snapshot text and drops the rows the predicate names (if there is one).
 // nullopt when the text is not a JSON array.
-std::optional<DecodedSnapshot> decodeSnapshot(const QString &text,
-                                              const std::function<bool(const QJsonObject &)> &drop);
+std::optional<DecodedSnapshot> decodeSnapshot(const QString &text, const std::function<bool(const JsonRow &)> &drop);
 
 QString encodeSnapshot(const QJsonArray &rows);
 
-// Reads, decodes and cleans the snapshot of a source; a shortened snapshot is written back
-// before this returns. Decoding runs on a worker thread. nullopt when there is no snapshot or it
-// cannot be read, decoded or written back.
-QCoro::Task<std::optional<QJsonArray>> loadSnapshot(CollectionSource source);
+// Turns a collection's rows into its records; throws AppError when a row does not convert.
+using RecordsFromRows = std::function<std::any(const QJsonArray &rows)>;
+// Turns a snapshot text straight into records (see convertParsedRows), storing them in records
+// when every row converted.
+using RecordsFromText = std::function<ParsedRowsOutcome(const QByteArray &utf8,
+                                                        const std::function<bool(const JsonRow &)> &drop,
+                                                        std::any &records)>;
+
+// Reads, cleans and converts the snapshot of a source, on worker threads. The text goes the
+// fast way (fromText) when there is one; a snapshot with rows to drop, or a collection without
+// a fast way, is decoded with Qt's parser, written back shortened before this returns, and
+// converted with fromRows. nullopt when there is no snapshot, or it cannot be read, decoded,
+// written back or converted.
+QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source, RecordsFromText fromText,
+                                                         RecordsFromRows fromRows);
 
 // Encodes rows on a worker thread and stores them as the snapshot under key. Throws AppError
 // when the store cannot write.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/backend/table_stream.h"
+#include "core/records/json_row.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -23,7 +23,7 @@ struct CollectionSource
     QString snapshotKey;
 
     // Rows that loading the snapshot removes from it for good; empty: the snapshot is kept whole.
-    std::function<bool(const QJsonObject &row)> dropFromSnapshot;
+    std::function<bool(const JsonRow &row)> dropFromSnapshot;
 };
 
 // The source of a collection that follows one backend table in the given order.

@@ -1,7 +1,6 @@
 #include "core/state/live_collection.h"
 
 #include "core/errors/app_error.h"
-#include "core/state/collection_snapshot.h"
 #include "core/store/preferences_store.h"
 
 #include <QCoroFuture>
@@ -84,16 +83,13 @@ QCoro::Task<> LiveCollection::run(quint64 runId)
     if (m_runId != runId)
         co_return; // restarted before this run began
     const QPointer<LiveCollection> self(this);
-    const std::optional<QJsonArray> snapshot = co_await loadSnapshot(m_source);
+    // A snapshot that cannot be read or does not convert is ignored.
+    std::optional<std::any> records = co_await loadSnapshotRecords(m_source, m_convertText, m_convert);
     if (!self || m_runId != runId)
         co_return; // restarted or released meanwhile
 
-    if (snapshot) {
-        std::optional<std::any> records = co_await convert(*snapshot);
-        if (!self || m_runId != runId)
-            co_return;
-        if (records) // a snapshot that does not convert is ignored
-            deliver(std::move(*records));
+    if (records) {
+        deliver(std::move(*records));
         if (m_runId != runId)
             co_return; // a listener restarted the collection
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/collection_snapshot.h"
 #include "core/state/collection_source.h"
 #include "core/state/observable_state.h"
 
@@ -32,7 +33,7 @@ class LiveCollection : public ObservableState
 public:
     // Converts rows into the collection's records. It runs on a worker thread, so it must not
     // touch the collection. Throws AppError when a row does not convert.
-    using RowsConverter = std::function<std::any(const QJsonArray &rows)>;
+    using RowsConverter = RecordsFromRows;
 
     // watch is asked for the source at the start of every run. The first run begins once the
     // event loop runs.
@@ -57,6 +58,11 @@ protected:
     // Makes records made by the converter the collection's value.
     virtual void adopt(std::any records) = 0;
 
+    // A fast way from the snapshot text to the records, used instead of decoding the text with
+    // Qt's parser and converting the rows; it must give the same records, and fail for the same
+    // rows. Like the converter, it runs on a worker thread.
+    void setSnapshotConverter(RecordsFromText convertText) { m_convertText = std::move(convertText); }
+
 private:
     void start();
     QCoro::Task<> run(quint64 runId);
@@ -74,6 +80,7 @@ private:
 
     std::function<CollectionSource()> m_watch;
     RowsConverter m_convert;
+    RecordsFromText m_convertText;
     QThreadPool m_converter; // one thread: conversions finish in the order they started
     CollectionSource m_source;
     std::unique_ptr<TableStream> m_stream;

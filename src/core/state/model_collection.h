@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "core/records/parsed_rows.h"
 #include "core/state/live_collection.h"
 
 #include <QList>
@@ -15,6 +16,7 @@ public:
                     QObject *parent = nullptr)
         : LiveCollection(std::move(watch), &ModelCollection::toRecords, retryInterval, parent)
     {
+        setSnapshotConverter(&ModelCollection::snapshotToRecords);
     }
 
     const QList<Model> &value() const { return m_value; }
@@ -33,6 +35,17 @@ private:
             records.append(Model::fromJson(row.toObject()));
         }
         return records;
+    }
+
+    static ParsedRowsOutcome snapshotToRecords(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
+                                               std::any &records)
+    {
+        QList<Model> converted;
+        const ParsedRowsOutcome outcome =
+            convertParsedRows(utf8, drop, [&converted](const JsonRow &row) { converted.append(Model::fromJson(row)); });
+        if (outcome == ParsedRowsOutcome::Converted)
+            records = std::move(converted);
+        return outcome;
     }
 
     QList<Model> m_value;

@@ -24,9 +24,9 @@ QJsonArray rows(std::initializer_list<std::pair<qint64, QString>> idsAndNames)
     return array;
 }
 
-bool namedGone(const QJsonObject &row)
+bool namedGone(const JsonRow &row)
 {
-    return row.value(QStringLiteral("name")) == QStringLiteral("gone");
+    return row.value(QLatin1String("name")).text == QStringLiteral("gone");
 }
 
 // One collection over a temporary preferences store and fake streams, with the history of the
@@ -36,7 +36,7 @@ struct Fixture
     QTemporaryDir dir;
     PreferencesStore store{dir.path()};
     FakeStreams streams;
-    std::function<bool(const QJsonObject &)> dropFromSnapshot;
+    std::function<bool(const JsonRow &)> dropFromSnapshot;
     std::unique_ptr<NameCollection> collection;
     QList<QStringList> delivered;
 

@@ -19,7 +19,7 @@ AccountModel::AccountModel(Fields fields)
         throw AppError::invalidArgument(QStringLiteral("Account type cannot be empty."));
 }
 
-AccountModel AccountModel::fromJson(const QJsonObject &row)
+AccountModel AccountModel::fromJson(JsonRow row)
 {
     const RowReader reader(row, QLatin1String("accounts"));
     return AccountModel({

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/json_row.h"
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
@@ -29,7 +30,7 @@ public:
 
     // Reads a row; the two times stay as parsed, a missing or null currency reads as "CNY".
     // Throws AppError on a missing or mistyped key and on a blank name or type.
-    static AccountModel fromJson(const QJsonObject &row);
+    static AccountModel fromJson(JsonRow row);
     // The row without "id" for a new account.
     QJsonObject toJson() const;
 

@@ -12,7 +12,7 @@ BudgetModel::BudgetModel(Fields fields)
 {
 }
 
-BudgetModel BudgetModel::fromJson(const QJsonObject &row)
+BudgetModel BudgetModel::fromJson(JsonRow row)
 {
     const RowReader reader(row, QLatin1String("budgets"));
     return BudgetModel({

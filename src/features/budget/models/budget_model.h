@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/json_row.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -24,7 +26,7 @@ public:
     explicit BudgetModel(Fields fields);
 
     // Throws AppError on a missing or mistyped key.
-    static BudgetModel fromJson(const QJsonObject &row);
+    static BudgetModel fromJson(JsonRow row);
     // The row without "id" for a new budget.
     QJsonObject toJson() const;
 

@@ -12,7 +12,7 @@ CashbackModel::CashbackModel(Fields fields)
 {
 }
 
-CashbackModel CashbackModel::fromJson(const QJsonObject &row)
+CashbackModel CashbackModel::fromJson(JsonRow row)
 {
     const RowReader reader(row, QLatin1String("cashback_records"));
     return CashbackModel({

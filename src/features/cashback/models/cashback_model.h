@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/json_row.h"
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
@@ -25,7 +26,7 @@ public:
     explicit CashbackModel(Fields fields);
 
     // Reads a row; `time` is converted to local time. Throws AppError on a missing or mistyped key.
-    static CashbackModel fromJson(const QJsonObject &row);
+    static CashbackModel fromJson(JsonRow row);
     // The row without "id" for a new record.
     QJsonObject toJson() const;
 

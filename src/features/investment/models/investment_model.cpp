@@ -15,7 +15,7 @@ InvestmentModel::InvestmentModel(Fields fields)
 {
 }
 
-InvestmentModel InvestmentModel::fromJson(const QJsonObject &row)
+InvestmentModel InvestmentModel::fromJson(JsonRow row)
 {
     const RowReader reader(row, QLatin1String("investments"));
     return InvestmentModel({

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/json_row.h"
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
@@ -30,7 +31,7 @@ public:
     explicit InvestmentModel(Fields fields);
 
     // Reads a row; `update_time` stays as parsed. Throws AppError on a missing or mistyped key.
-    static InvestmentModel fromJson(const QJsonObject &row);
+    static InvestmentModel fromJson(JsonRow row);
     // The row without the keys of empty fields (a new holding has no "id").
     QJsonObject toJson() const;
 

@@ -15,7 +15,7 @@ TransactionModel::TransactionModel(Fields fields)
 {
 }
 
-TransactionModel TransactionModel::fromJson(const QJsonObject &row)
+TransactionModel TransactionModel::fromJson(JsonRow row)
 {
     const RowReader reader(row, QLatin1String("transactions"));
     return TransactionModel({

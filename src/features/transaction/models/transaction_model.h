@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/json_row.h"
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
@@ -30,7 +31,7 @@ public:
     explicit TransactionModel(Fields fields);
 
     // Reads a row; `time` is converted to local time. Throws AppError on a missing or mistyped key.
-    static TransactionModel fromJson(const QJsonObject &row);
+    static TransactionModel fromJson(JsonRow row);
     // The row without the keys of empty fields (a new entry has no "id").
     QJsonObject toJson() const;
 

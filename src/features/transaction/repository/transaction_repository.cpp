@@ -43,10 +43,10 @@ QJsonObject rowReplacing(const TransactionModel &transaction)
     return row;
 }
 
-bool hasIdAboveSnapshotLimit(const QJsonObject &row)
+bool hasIdAboveSnapshotLimit(const JsonRow &row)
 {
-    const QJsonValue id = row.value(QStringLiteral("id"));
-    return id.isDouble() && id.toDouble() > 2000000000000.0;
+    const RowValue id = row.value(QLatin1String("id"));
+    return id.kind == RowValue::Kind::Number && id.number > 2000000000000.0;
 }
 
 } // namespace
@@ -176,13 +176,13 @@ QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transact
 
 QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
 {
-    const auto isDeleted = [id](const QJsonObject &row) { return row.value(u"id"_s).toInteger(-1) == id; };
+    const auto isDeleted = [id](const JsonRow &row) { return row.value(QLatin1String("id")).integer == id; };
     try {
         const std::optional<QString> text = co_await m_store->getString(SnapshotKeys::transactions);
         if (!text)
             co_return;
         const std::optional<DecodedSnapshot> snapshot =
-            co_await QtConcurrent::run(decodeSnapshot, *text, std::function<bool(const QJsonObject &)>(isDeleted));
+            co_await QtConcurrent::run(decodeSnapshot, *text, std::function<bool(const JsonRow &)>(isDeleted));
         if (snapshot && snapshot->shortened)
             co_await saveSnapshot(m_store, SnapshotKeys::transactions, snapshot->rows);
     } catch (const AppError &) {

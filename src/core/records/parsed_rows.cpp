@@ -1,0 +1,98 @@
+#include "core/records/parsed_rows.h"
+
+#include "core/errors/app_error.h"
+
+#include <simdjson.h>
+
+#include <string_view>
+
+namespace {
+
+RowValue rowValue(simdjson::dom::element element)
+{
+    RowValue value;
+    switch (element.type()) {
+    case simdjson::dom::element_type::INT64: {
+        const int64_t integer = int64_t(element);
+        value = RowValue::fromDouble(double(integer));
+        value.integer = integer; // exact, also beyond the 53 bits of a double
+        break;
+    }
+    case simdjson::dom::element_type::UINT64:
+        // Above qint64: Qt reads such a literal as a double, which no qint64 holds.
+        value.kind = RowValue::Kind::Number;
+        value.number = double(uint64_t(element));
+        break;
+    case simdjson::dom::element_type::DOUBLE:
+        value = RowValue::fromDouble(double(element));
+        break;
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view text = std::string_view(element);
+        value.kind = RowValue::Kind::String;
+        value.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        break;
+    }
+    case simdjson::dom::element_type::NULL_VALUE:
+        value.kind = RowValue::Kind::Null;
+        break;
+    default:
+        value.kind = RowValue::Kind::Other;
+        break;
+    }
+    return value;
+}
+
+class SimdjsonRow : public ParsedRow
+{
+public:
+    explicit SimdjsonRow(simdjson::dom::object object)
+        : m_object(object)
+    {
+    }
+
+    RowValue value(QLatin1String key) const override
+    {
+        const std::string_view wanted(key.data(), std::size_t(key.size()));
+        std::optional<simdjson::dom::element> found;
+        for (const simdjson::dom::key_value_pair field : m_object) {
+            if (field.key == wanted)
+                found = field.value; // the last occurrence wins
+        }
+        return found ? rowValue(*found) : RowValue();
+    }
+
+private:
+    simdjson::dom::object m_object;
+};
+
+} // namespace
+
+ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
+                                    const std::function<void(const JsonRow &)> &convertRow)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string text(utf8.constData(), std::size_t(utf8.size()));
+    simdjson::dom::array rows;
+    if (parser.parse(text).get_array().get(rows) != simdjson::SUCCESS)
+        return ParsedRowsOutcome::NotAnArray;
+
+    bool converting = true;
+    for (const simdjson::dom::element entry : rows) {
+        simdjson::dom::object object;
+        if (entry.get_object().get(object) != simdjson::SUCCESS) {
+            converting = false; // not a row; other entries may still be due for the clean-up
+            continue;
+        }
+        const SimdjsonRow row(object);
+        if (drop && drop(row))
+            return ParsedRowsOutcome::RowsToDrop;
+        if (!converting)
+            continue;
+        try {
+            convertRow(row);
+        } catch (const AppError &) {
+            converting = false;
+        }
+    }
+    return converting ? ParsedRowsOutcome::Converted : ParsedRowsOutcome::RowNotConverted;
+}

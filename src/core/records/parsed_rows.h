@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/records/json_row.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// The fast way from the text of a JSON array of rows to records: simdjson parses the text
+// (several times faster than QJsonDocument) and each row is handed out as a JsonRow, which
+// RowReader reads by the same rules as a QJsonObject, so the same rows give the same records or
+// the same errors.
+enum class ParsedRowsOutcome {
+    Converted,      // every row was handed out and converted
+    NotAnArray,     // the text is not JSON, or not an array
+    RowNotConverted, // an entry is not an object, or convertRow threw AppError for it
+    RowsToDrop,     // drop named an object entry; nothing can be delivered before the clean-up
+};
+
+// Hands every entry of the array in `utf8` to convertRow, in order. drop (if set) is asked
+// about every object entry, even after a row failed to convert, so that a clean-up is never
+// missed; a failed row ends the conversion but not that scan.
+ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
+                                    const std::function<void(const JsonRow &)> &convertRow);
