@@ -83,7 +83,8 @@ void fastDecodeSnapshot(benchmark::State &state)
     for (auto _ : state) {
         QList<TransactionModel> records;
         const ParsedRowsOutcome outcome = convertParsedRows(
-            text, idAboveLimit, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); });
+            text, idAboveLimit, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); },
+            [&records](qsizetype entries) { records.reserve(entries); });
         if (outcome != ParsedRowsOutcome::Converted || records.size() != state.range(0))
             state.SkipWithError("the snapshot did not convert");
         benchmark::DoNotOptimize(records);

@@ -68,13 +68,16 @@ private:
 } // namespace
 
 ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
-                                    const std::function<void(const JsonRow &)> &convertRow)
+                                    const std::function<void(const JsonRow &)> &convertRow,
+                                    const std::function<void(qsizetype entries)> &reserve)
 {
     simdjson::dom::parser parser;
     const simdjson::padded_string text(utf8.constData(), std::size_t(utf8.size()));
     simdjson::dom::array rows;
     if (parser.parse(text).get_array().get(rows) != simdjson::SUCCESS)
         return ParsedRowsOutcome::NotAnArray;
+    if (reserve)
+        reserve(qsizetype(rows.size()));
 
     bool converting = true;
     for (const simdjson::dom::element entry : rows) {

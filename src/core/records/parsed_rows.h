@@ -19,6 +19,8 @@ enum class ParsedRowsOutcome {
 
 // Hands every entry of the array in `utf8` to convertRow, in order. drop (if set) is asked
 // about every object entry, even after a row failed to convert, so that a clean-up is never
-// missed; a failed row ends the conversion but not that scan.
+// missed; a failed row ends the conversion but not that scan. reserve (if set) learns the number
+// of entries first, so that the records' list is allocated once.
 ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
-                                    const std::function<void(const JsonRow &)> &convertRow);
+                                    const std::function<void(const JsonRow &)> &convertRow,
+                                    const std::function<void(qsizetype entries)> &reserve = {});

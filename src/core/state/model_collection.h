@@ -41,8 +41,9 @@ private:
                                                std::any &records)
     {
         QList<Model> converted;
-        const ParsedRowsOutcome outcome =
-            convertParsedRows(utf8, drop, [&converted](const JsonRow &row) { converted.append(Model::fromJson(row)); });
+        const ParsedRowsOutcome outcome = convertParsedRows(
+            utf8, drop, [&converted](const JsonRow &row) { converted.append(Model::fromJson(row)); },
+            [&converted](qsizetype entries) { converted.reserve(entries); });
         if (outcome == ParsedRowsOutcome::Converted)
             records = std::move(converted);
         return outcome;
