@@ -1,0 +1,522 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// Records one expense, income or transfer, or changes one (a TransactionModel as the extra).
+// The keypad also answers the keyboard: digits, the point, Backspace, Escape and Enter.
+AppPage {
+    id: page
+    objectName: "addTransactionPage"
+
+    readonly property color typeColor: state.typeColor
+    readonly property color boxColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+    readonly property color greyText: page.Material.hintTextColor
+
+    AddTransactionPageState {
+        id: state
+        onMessage: (text, tone, ms) => AppContext.showMessage(text, tone, ms)
+        onAccountPickerRequested: pickerSheet.open()
+        onAccountPickerDone: pickerSheet.close()
+        onSaved: AppContext.router.pop()
+    }
+    Component.onCompleted: {
+        state.open(page.routeEntry.extra)
+        keys.forceActiveFocus()
+    }
+
+    Item {
+        id: keys
+        focus: true
+        Keys.onPressed: event => {
+            if (event.key >= Qt.Key_0 && event.key <= Qt.Key_9)
+                state.pressKey(String(event.key - Qt.Key_0))
+            else if (event.key === Qt.Key_Period || event.key === Qt.Key_Comma)
+                state.pressKey(".")
+            else if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete)
+                state.pressKey("⌫")
+            else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                state.save()
+            else if (event.key === Qt.Key_Escape)
+                AppContext.router.pop()
+            else
+                return
+            event.accepted = true
+        }
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        ToolButton {
+            objectName: "closeButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Icon { name: "close"; color: page.Material.foreground }
+            onClicked: AppContext.router.pop()
+        }
+        Label {
+            objectName: "entryTitle"
+            anchors.centerIn: parent
+            text: state.title
+            font.pixelSize: 18
+            font.weight: Font.Bold
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.topMargin: 4
+        spacing: 12
+
+        // Type tabs
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 44
+            radius: 12
+            color: page.boxColor
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 4
+                spacing: 4
+                Repeater {
+                    model: [{ type: "expense", label: "支出", color: "#E53935", tint: "#26E53935" },
+                            { type: "income", label: "收入", color: "#2E7D32", tint: "#262E7D32" },
+                            { type: "transfer", label: "转账", color: "#1E88E5", tint: "#261E88E5" }]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool selected: state.selectedType === modelData.type
+                        objectName: "typeTab_" + modelData.type
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        radius: 9
+                        color: selected ? modelData.tint : "transparent"
+                        Behavior on color { ColorAnimation { duration: 150 } }
+                        Label {
+                            anchors.centerIn: parent
+                            text: modelData.label
+                            font.pixelSize: 15
+                            font.weight: parent.selected ? Font.Bold : Font.Normal
+                            color: parent.selected ? modelData.color : page.greyText
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: state.selectType(modelData.type)
+                        }
+                    }
+                }
+            }
+        }
+
+        // Amount
+        Label {
+            objectName: "amountLabel"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            text: "￥" + state.amountText
+            font.pixelSize: state.amountFontSize
+            font.weight: Font.Black
+            color: page.typeColor
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        // Account and note (expense, income)
+        RowLayout {
+            visible: state.selectedType !== "transfer"
+            Layout.fillWidth: true
+            spacing: 10
+            EntryBox {
+                objectName: "accountBox"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 3
+                iconName: "account_balance_wallet"
+                text: state.accountBoxText
+                placeholder: state.accountBoxEmpty
+                onClicked: state.showAccountBoxPicker()
+            }
+            EntryBox {
+                objectName: "noteBox"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                iconName: "notes"
+                text: state.description.trim() !== "" ? state.description : "备注"
+                placeholder: state.description.trim() === ""
+                onClicked: descriptionSheet.open()
+            }
+        }
+
+        // Transfer sides, swap, note and budget switch
+        ColumnLayout {
+            visible: state.selectedType === "transfer"
+            Layout.fillWidth: true
+            spacing: 10
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                TransferSide {
+                    objectName: "fromBox"
+                    Layout.fillWidth: true
+                    iconName: "arrow_upward"
+                    discColor: "#FFEBEE"
+                    arrowColor: "#E53935"
+                    caption: "转出账户"
+                    text: state.fromAccountText
+                    placeholder: !state.hasFromAccount
+                    onClicked: state.showSelectAccountSheet(true)
+                }
+                RoundButton {
+                    objectName: "swapButton"
+                    flat: true
+                    enabled: state.canSwap
+                    ToolTip.visible: hovered
+                    ToolTip.text: "对调转出与转入"
+                    contentItem: Icon { name: "swap_horiz"; color: parent.enabled ? ThemeController.primary : page.greyText }
+                    onClicked: state.swapAccounts()
+                }
+                TransferSide {
+                    objectName: "toBox"
+                    Layout.fillWidth: true
+                    iconName: "arrow_downward"
+                    discColor: "#E8F5E9"
+                    arrowColor: "#2E7D32"
+                    caption: "转入账户"
+                    text: state.toAccountText
+                    placeholder: !state.hasToAccount
+                    onClicked: state.showSelectAccountSheet(false)
+                }
+                RoundButton {
+                    objectName: "transferNoteButton"
+                    flat: true
+                    contentItem: Icon {
+                        name: "notes"
+                        color: state.description !== "" ? ThemeController.primary : page.greyText
+                    }
+                    onClicked: descriptionSheet.open()
+                }
+            }
+            Rectangle {
+                objectName: "budgetRow"
+                Layout.fillWidth: true
+                implicitHeight: budgetContent.implicitHeight + 20
+                radius: 12
+                color: state.includeInBudget ? (ThemeController.dark ? "#1A2A3D" : "#E3F2FD") : page.boxColor
+                border.width: state.includeInBudget ? 1 : 0
+                border.color: "#1E88E5"
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: state.toggleIncludeInBudget()
+                }
+                RowLayout {
+                    id: budgetContent
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 4
+                    spacing: 10
+                    Icon {
+                        name: state.includeInBudget ? "check_circle" : "pie_chart_outline"
+                        color: state.includeInBudget ? "#1E88E5" : page.greyText
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label { text: "计入转出账户预算"; font.pixelSize: 14; font.weight: Font.Medium }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "适用于亲情卡/生活费划拨，扣除转出卡预算"
+                            font.pixelSize: 12
+                            color: page.greyText
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Switch {
+                        objectName: "budgetSwitch"
+                        checked: state.includeInBudget
+                        onToggled: state.includeInBudget = checked
+                    }
+                }
+            }
+        }
+
+        // Category chips (expense, income)
+        ListView {
+            objectName: "categoryRow"
+            visible: state.selectedType !== "transfer"
+            Layout.fillWidth: true
+            implicitHeight: 40
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: state.categories.concat(["自定义"])
+            delegate: Rectangle {
+                required property string modelData
+                required property int index
+                readonly property bool custom: index === state.categories.length
+                readonly property bool selected: !custom && state.selectedCategory === modelData
+                objectName: "categoryChip_" + modelData
+                height: 36
+                width: chipRow.implicitWidth + 24
+                radius: 18
+                color: selected ? Qt.rgba(page.typeColor.r, page.typeColor.g, page.typeColor.b, 0.14) : page.boxColor
+                border.width: selected ? 1 : 0
+                border.color: page.typeColor
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Icon {
+                        name: parent.parent.custom ? "add_circle_outline" : state.categoryIcon(modelData)
+                        size: 18
+                        color: parent.parent.selected ? page.typeColor : page.greyText
+                    }
+                    Label {
+                        text: modelData
+                        font.pixelSize: 14
+                        font.weight: parent.parent.selected ? Font.Bold : Font.Normal
+                        color: parent.parent.selected ? page.typeColor : page.Material.foreground
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: parent.custom ? categoryDialog.open() : state.selectCategory(modelData)
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        // Keypad
+        GridLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(page.height * 0.36, 300)
+            columns: 4
+            rowSpacing: 8
+            columnSpacing: 8
+            Repeater {
+                model: ["7", "8", "9", "⌫", "4", "5", "6", "C", "1", "2", "3", "."]
+                delegate: KeypadKey {
+                    required property string modelData
+                    objectName: "key_" + (modelData === "⌫" ? "back" : modelData === "." ? "point" : modelData)
+                    label: modelData
+                    isAction: modelData === "⌫" || modelData === "C" || modelData === "."
+                    onClicked: { state.pressKey(modelData); keys.forceActiveFocus() }
+                }
+            }
+            KeypadKey {
+                objectName: "key_0"
+                Layout.columnSpan: 2
+                label: "0"
+                onClicked: { state.pressKey("0"); keys.forceActiveFocus() }
+            }
+            Rectangle {
+                objectName: "saveButton"
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                radius: 14
+                color: page.typeColor
+                opacity: saveArea.pressed ? 0.85 : 1
+                Label {
+                    anchors.centerIn: parent
+                    visible: !state.isSaving
+                    text: state.saveText
+                    color: "white"
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                }
+                BusyIndicator {
+                    objectName: "saveBusy"
+                    anchors.centerIn: parent
+                    visible: state.isSaving
+                    running: state.isSaving
+                    width: 28
+                    height: 28
+                    Material.accent: "white"
+                }
+                MouseArea {
+                    id: saveArea
+                    anchors.fill: parent
+                    enabled: !state.isSaving
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: state.save()
+                }
+            }
+        }
+    }
+
+    component EntryBox: Rectangle {
+        id: box
+        property string iconName
+        property string text
+        property bool placeholder
+        signal clicked()
+        implicitHeight: 48
+        radius: 12
+        color: boxHover.hovered ? Qt.darker(page.boxColor, 1.1) : page.boxColor
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 8
+            Icon { name: box.iconName; size: 20; color: page.greyText }
+            Label {
+                Layout.fillWidth: true
+                text: box.text
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                color: box.placeholder ? page.greyText : page.Material.foreground
+            }
+        }
+        HoverHandler { id: boxHover; cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: box.clicked() }
+    }
+
+    component TransferSide: Rectangle {
+        id: side
+        property string iconName
+        property color discColor
+        property color arrowColor
+        property string caption
+        property string text
+        property bool placeholder
+        signal clicked()
+        implicitHeight: 60
+        radius: 12
+        color: page.boxColor
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 8
+            Rectangle {
+                width: 32; height: 32; radius: 16
+                color: ThemeController.dark ? Qt.rgba(side.arrowColor.r, side.arrowColor.g, side.arrowColor.b, 0.2) : side.discColor
+                Icon { anchors.centerIn: parent; name: side.iconName; size: 18; color: side.arrowColor }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label { text: side.caption; font.pixelSize: 11; color: page.greyText }
+                Label {
+                    Layout.fillWidth: true
+                    text: side.text
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    font.weight: side.placeholder ? Font.Normal : Font.Medium
+                    color: side.placeholder ? page.greyText : page.Material.foreground
+                }
+            }
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: side.clicked() }
+    }
+
+    component KeypadKey: Rectangle {
+        id: key
+        property string label
+        property bool isAction: false
+        signal clicked()
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        radius: 14
+        color: keyArea.pressed ? Qt.darker(base, 1.15) : base
+        readonly property color base: isAction ? Qt.rgba(ThemeController.primary.r, ThemeController.primary.g,
+                                                          ThemeController.primary.b, 0.12) : page.boxColor
+        Label {
+            anchors.centerIn: parent
+            visible: key.label !== "⌫"
+            text: key.label
+            font.pixelSize: 24
+            font.weight: Font.Medium
+            color: key.isAction ? ThemeController.primary : page.Material.foreground
+        }
+        Icon {
+            anchors.centerIn: parent
+            visible: key.label === "⌫"
+            name: "backspace"
+            color: ThemeController.primary
+        }
+        MouseArea { id: keyArea; anchors.fill: parent; onClicked: key.clicked() }
+    }
+
+    AccountPickerSheet {
+        id: pickerSheet
+        picker: state.picker
+        onChosen: row => state.chooseAccount(row)
+        onAddAccount: { pickerSheet.close(); AppContext.router.push("/add_account") }
+    }
+
+    Drawer {
+        id: descriptionSheet
+        objectName: "descriptionSheet"
+        edge: Qt.BottomEdge
+        width: page.width
+        height: sheetColumn.implicitHeight + 40
+        onOpened: noteField.forceActiveFocus()
+        onClosed: keys.forceActiveFocus()
+        ColumnLayout {
+            id: sheetColumn
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 14
+            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: page.greyText; opacity: 0.5 }
+            Label { text: "添加备注"; font.pixelSize: 17; font.weight: Font.Bold }
+            TextArea {
+                id: noteField
+                objectName: "noteField"
+                Layout.fillWidth: true
+                Layout.maximumHeight: 96
+                placeholderText: "输入备注信息..."
+                wrapMode: TextEdit.Wrap
+                text: state.description
+                onTextChanged: state.description = text
+            }
+            PrimaryButton {
+                objectName: "noteDoneButton"
+                Layout.fillWidth: true
+                text: "完成"
+                onClicked: descriptionSheet.close()
+            }
+        }
+    }
+
+    Dialog {
+        id: categoryDialog
+        objectName: "addCategoryDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 360)
+        modal: true
+        title: state.addCategoryTitle
+        onOpened: categoryField.forceActiveFocus()
+        onClosed: keys.forceActiveFocus()
+        TextField {
+            id: categoryField
+            objectName: "newCategoryField"
+            width: parent.width
+            placeholderText: "例如: 水电费、红包"
+            text: state.newCategoryText
+            onTextChanged: state.newCategoryText = text
+            onAccepted: if (state.addCustomCategory()) categoryDialog.close()
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelCategoryButton"
+                text: "取消"
+                flat: true
+                onClicked: categoryDialog.close()
+            }
+            Button {
+                objectName: "confirmCategoryButton"
+                text: "添加"
+                flat: true
+                Material.foreground: ThemeController.primary
+                onClicked: if (state.addCustomCategory()) categoryDialog.close()
+            }
+        }
+    }
+}
