@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
     QTemporaryDir throwAwayData;
     if (screenshotMode) {
         rootOptions.settings.backendUrl.clear();
+        rootOptions.settings.updateServer.clear();
         rootOptions.dataDir = throwAwayData.path();
         rootOptions.credentials = std::make_unique<MemoryCredentialStore>();
     } else {

@@ -52,6 +52,7 @@ bool QmlHarness::start()
 {
     AppRoot::Options options;
     options.dataDir = m_dataDir.path();
+    options.settings.updateServer = updateServer;
     options.credentials = std::make_unique<MemoryCredentialStore>();
     options.collectionRetryInterval = std::chrono::milliseconds(200);
     m_root = std::make_unique<AppRoot>(std::move(options));

@@ -23,6 +23,9 @@ public:
     QmlHarness();
     ~QmlHarness();
 
+    // The update server the program asks; none (no update check) unless a test sets one.
+    QString updateServer;
+
     // Starts the program; false (with a test failure logged) when it cannot.
     bool start();
 

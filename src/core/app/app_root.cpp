@@ -8,6 +8,10 @@
 #include "core/state/app_container.h"
 #include "core/store/credential_store.h"
 #include "core/store/preferences_store.h"
+#include "core/update_service/update_installer.h"
+#include "core/update_service/update_service.h"
+#include "core/view/app_context.h"
+#include "core/view/quick_update_presenter.h"
 #include "features/auth/controller/auth_controller.h"
 #include "features/auth/repository/auth_repository.h"
 
@@ -71,4 +75,17 @@ QCoro::Task<> AppRoot::start()
     AuthClient *auth = &m_client->auth();
     m_router = new AppRouter([auth] { return auth->currentSession().has_value(); });
     m_refreshStream = new RouterRefreshStream(m_router, auth);
+
+    if (!m_options.settings.updateServer.isEmpty()) {
+        m_updateInstaller = std::make_unique<SystemUpdateInstaller>();
+        const UpdateSettings updateSettings{m_options.settings.updateServer,
+                                            m_options.settings.updatePublicKeyBytes()};
+        m_updateService = std::make_unique<UpdateService>(updateSettings, UpdateEnvironment::current(),
+                                                          *m_updateInstaller);
+        // The check runs in the background; its dialogs belong to the layout that started it.
+        connect(AppContext::instance(), &AppContext::mainLayoutStarted, this, [this](QQuickItem *place) {
+            if (place)
+                m_updateService->checkForUpdates(new QuickUpdatePresenter(place));
+        });
+    }
 }

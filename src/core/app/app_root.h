@@ -16,17 +16,21 @@ class BackendClient;
 class CredentialStore;
 class EmbeddedServer;
 class PreferencesStore;
+class UpdateInstaller;
+class UpdateService;
 class RouterRefreshStream;
 
 // Everything the program is made of, wired together once at start-up: the preferences store,
 // the backend (the embedded local server unless the settings name a hosted project), the one
-// backend client, the application's states and repositories, and the router.
+// backend client, the application's states and repositories, the router, and the update check
+// that runs each time the main layout appears.
 class AppRoot : public QObject
 {
     Q_OBJECT
 public:
     struct Options
     {
+        // An empty updateServer turns the update check off (tests, screenshots).
         AppSettings settings;
         // Where the preferences and the embedded backend's data live.
         QString dataDir;
@@ -62,4 +66,6 @@ private:
     std::unique_ptr<AuthController> m_authController;
     AppRouter *m_router = nullptr;
     RouterRefreshStream *m_refreshStream = nullptr;
+    std::unique_ptr<UpdateInstaller> m_updateInstaller;
+    std::unique_ptr<UpdateService> m_updateService;
 };

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The offer of a newer build. Modal; only its two buttons close it.
+Dialog {
+    id: dialog
+    objectName: "updateDialog"
+
+    required property QtObject presenter
+    property string message
+
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    width: Math.min(parent ? parent.width - 48 : 360, 400)
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+
+    header: Label {
+        objectName: "updateDialogTitle"
+        padding: 24
+        bottomPadding: 0
+        text: dialog.title
+        wrapMode: Text.Wrap
+        font.pixelSize: 19
+        font.weight: Font.Bold
+    }
+
+    contentItem: Flickable {
+        implicitHeight: Math.min(body.implicitHeight, 320)
+        contentHeight: body.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Label {
+            id: body
+            objectName: "updateDialogMessage"
+            width: parent.width
+            text: dialog.message
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            lineHeight: 1.25
+            opacity: 0.87
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "updateLaterButton"
+            Layout.bottomMargin: 8
+            flat: true
+            text: "稍后提示"
+            Material.foreground: Material.color(Material.Grey)
+            onClicked: {
+                dialog.close();
+                dialog.presenter.answer(false);
+            }
+        }
+        Button {
+            objectName: "updateNowButton"
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            text: "立即升级"
+            highlighted: true
+            font.weight: Font.Bold
+            Material.accent: ThemeController.primary
+            onClicked: {
+                dialog.close();
+                dialog.presenter.answer(true);
+            }
+        }
+    }
+}
