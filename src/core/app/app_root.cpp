@@ -89,3 +89,8 @@ QCoro::Task<> AppRoot::start()
         });
     }
 }
+
+void AppRoot::stopEmbeddedServer()
+{
+    m_embeddedServer.reset();
+}

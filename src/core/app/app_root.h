@@ -51,6 +51,8 @@ public:
     AppRouter *router() const { return m_router; }
     AuthController *authController() const { return m_authController.get(); }
     EmbeddedServer *embeddedServer() const { return m_embeddedServer.get(); }
+    // Shuts the embedded backend down, so that tests meet a backend that cannot be reached.
+    void stopEmbeddedServer();
     const AppSettings &settings() const { return m_options.settings; }
 
     // The program's default data folder.

@@ -5,6 +5,7 @@
 #include "core/view/app_context.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/asset/controller/asset_overview_provider.h"
+#include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/controller/investments_provider.h"
 #include "features/transaction/repository/transaction_repository.h"
 
@@ -14,12 +15,13 @@ AccountListPageState::Services programServices()
 {
     AppContainer *container = AppContext::instance()->container();
     TransactionRepository *transactions = container->transactionRepositoryProvider();
+    InvestmentSyncNotifier *sync = container->investmentSyncProvider();
     return {
         .accounts = container->accountsProvider(),
         .investments = container->investmentsProvider(),
         .overview = container->assetOverviewProvider(),
         .refreshAllCaches = [transactions] { return transactions->refreshAllCaches(); },
-        .syncAllNavs = {},
+        .syncAllNavs = [sync](QList<InvestmentModel> shown) { return sync->syncAllNavs(std::move(shown)); },
     };
 }
 
@@ -161,7 +163,7 @@ QCoro::Task<> AccountListPageState::runCashRefresh()
 
 void AccountListPageState::refreshInvestments()
 {
-    if (m_investmentsRefreshing || !m_services.syncAllNavs)
+    if (m_investmentsRefreshing)
         return;
     m_investmentsRefreshing = true;
     Q_EMIT refreshingChanged();

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// A yes-or-no question in a centred dialog. "confirmed" is the yes; the cancel button, Escape
+// and a tap beside the dialog (unless dismissible is false) are the no.
+// Controls get objectNames from the dialog's: <name>Cancel and <name>Confirm.
+Dialog {
+    id: dialog
+
+    property string message
+    property string iconName
+    property color iconColor: ThemeController.primary
+    property color titleColor: dialog.Material.foreground
+    property string cancelText: "取消"
+    property string confirmText: "确认"
+    property color confirmColor: "#D32F2F"
+    // A filled confirm button instead of coloured text.
+    property bool filledConfirm: false
+    property bool dismissible: true
+    property bool buttonsEnabled: true
+    property bool confirmEnabled: true
+    // False for a dialog that stays open while the confirmed action runs.
+    property bool closeOnConfirm: true
+    // Shown between the message and the buttons.
+    default property alias extraContent: extra.data
+
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 360, 400)
+    modal: true
+    focus: true
+    closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+    padding: 24
+    topPadding: 20
+
+    header: RowLayout {
+        spacing: 10
+        Item { implicitWidth: 14 }
+        Icon {
+            visible: dialog.iconName !== ""
+            Layout.topMargin: 24
+            name: dialog.iconName
+            size: 24
+            color: dialog.iconColor
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            Layout.rightMargin: 24
+            Layout.leftMargin: dialog.iconName !== "" ? 0 : 10
+            text: dialog.title
+            color: dialog.titleColor
+            font.pixelSize: 19
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 16
+        Label {
+            Layout.fillWidth: true
+            visible: dialog.message !== ""
+            text: dialog.message
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            lineHeight: 1.25
+            opacity: 0.87
+        }
+        ColumnLayout {
+            id: extra
+            Layout.fillWidth: true
+            spacing: 10
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: dialog.objectName + "Cancel"
+            flat: true
+            text: dialog.cancelText
+            enabled: dialog.buttonsEnabled
+            onClicked: dialog.reject()
+        }
+        Button {
+            objectName: dialog.objectName + "Confirm"
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            text: dialog.confirmText
+            flat: !dialog.filledConfirm
+            highlighted: dialog.filledConfirm
+            enabled: dialog.buttonsEnabled && dialog.confirmEnabled
+            font.weight: Font.Bold
+            Material.accent: dialog.confirmColor
+            Material.foreground: dialog.filledConfirm ? "white" : dialog.confirmColor
+            onClicked: {
+                if (dialog.closeOnConfirm)
+                    dialog.accept();
+                dialog.confirmed();
+            }
+        }
+    }
+}

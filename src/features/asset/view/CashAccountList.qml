@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The cash tab: one card per account on a diagonal gradient of the account's colour.
+Item {
+    id: list
+
+    required property AccountListPageState pageState
+
+    signal opened(int row)
+
+    implicitHeight: pageState.accountsView === "list" ? cards.implicitHeight : 200
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: list.pageState.accountsView === "loading"
+        running: visible
+    }
+    Label {
+        objectName: "accountsError"
+        anchors.centerIn: parent
+        width: parent.width
+        visible: list.pageState.accountsView === "error"
+        text: list.pageState.accountsErrorText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    Label {
+        objectName: "accountsEmpty"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 60
+        visible: list.pageState.accountsView === "empty"
+        text: "暂无现金账户"
+        color: "grey"
+        font.pixelSize: 15
+    }
+
+    Column {
+        id: cards
+        width: parent.width
+        spacing: 12
+        visible: list.pageState.accountsView === "list"
+
+        Repeater {
+            model: list.pageState.accounts
+            delegate: StaggeredCard {
+                id: card
+                required property int index
+                required property string name
+                required property string accountType
+                required property string balanceText
+                required property color cardColor
+
+                objectName: "accountCard_" + name
+                position: index
+                width: cards.width
+                implicitHeight: 124
+                // From 70 % of the account colour at the top left to full colour at the bottom right.
+                startColor: Qt.rgba(cardColor.r, cardColor.g, cardColor.b, 0.7)
+                endColor: cardColor
+                onClicked: list.opened(index)
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 4
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: card.name
+                            color: "white"
+                            font.pixelSize: 18
+                            font.weight: Font.Bold
+                            elide: Text.ElideRight
+                        }
+                        Rectangle {
+                            implicitWidth: typeLabel.implicitWidth + 16
+                            implicitHeight: typeLabel.implicitHeight + 6
+                            radius: height / 2
+                            color: Qt.rgba(1, 1, 1, 0.2)
+                            Label {
+                                id: typeLabel
+                                anchors.centerIn: parent
+                                text: card.accountType
+                                color: "white"
+                                font.pixelSize: 11
+                            }
+                        }
+                    }
+                    Item { Layout.fillHeight: true }
+                    Label { text: "账户余额"; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 12 }
+                    Label {
+                        objectName: "balanceText"
+                        text: card.balanceText
+                        color: "white"
+                        font.pixelSize: 24
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+        }
+    }
+}

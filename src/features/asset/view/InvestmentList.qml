@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The investment tab: one card per holding on a dark grey gradient, with its code chip and the
+// profit chip (red for a gain or no change, green for a loss).
+Item {
+    id: list
+
+    required property AccountListPageState pageState
+
+    signal opened(int row)
+
+    implicitHeight: pageState.investmentsView === "list" ? cards.implicitHeight : 200
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: list.pageState.investmentsView === "loading"
+        running: visible
+    }
+    Label {
+        objectName: "investmentsError"
+        anchors.centerIn: parent
+        width: parent.width
+        visible: list.pageState.investmentsView === "error"
+        text: list.pageState.investmentsErrorText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    Label {
+        objectName: "investmentsEmpty"
+        anchors.centerIn: parent
+        visible: list.pageState.investmentsView === "empty"
+        text: "暂无理财"
+        color: "grey"
+        font.pixelSize: 15
+    }
+
+    Column {
+        id: cards
+        width: parent.width
+        spacing: 12
+        visible: list.pageState.investmentsView === "list"
+
+        Repeater {
+            model: list.pageState.investments
+            delegate: StaggeredCard {
+                id: card
+                required property int index
+                required property string name
+                required property string code
+                required property string valueText
+                required property string profitText
+                required property color profitColor
+
+                objectName: "investmentCard_" + name
+                position: index
+                width: cards.width
+                implicitHeight: 118
+                startColor: "#616161"
+                endColor: "#212121"
+                onClicked: list.opened(index)
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Label {
+                            Layout.fillWidth: true
+                            text: card.name
+                            color: "white"
+                            font.pixelSize: 17
+                            font.weight: Font.Bold
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Rectangle {
+                            visible: card.code !== ""
+                            implicitWidth: codeLabel.implicitWidth + 16
+                            implicitHeight: codeLabel.implicitHeight + 6
+                            radius: height / 2
+                            color: Qt.rgba(1, 1, 1, 0.15)
+                            Label {
+                                id: codeLabel
+                                anchors.centerIn: parent
+                                text: card.code
+                                color: "white"
+                                font.pixelSize: 11
+                            }
+                        }
+                    }
+                    Item { Layout.fillHeight: true }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label { text: "当前估值"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12 }
+                            Label {
+                                text: card.valueText
+                                color: "white"
+                                font.pixelSize: 20
+                                font.weight: Font.Bold
+                            }
+                        }
+                        ColumnLayout {
+                            spacing: 4
+                            Label {
+                                Layout.alignment: Qt.AlignRight
+                                text: "浮动盈亏"
+                                color: Qt.rgba(1, 1, 1, 0.7)
+                                font.pixelSize: 12
+                            }
+                            Rectangle {
+                                Layout.alignment: Qt.AlignRight
+                                implicitWidth: profitLabel.implicitWidth + 16
+                                implicitHeight: profitLabel.implicitHeight + 6
+                                radius: 8
+                                color: Qt.rgba(card.profitColor.r, card.profitColor.g, card.profitColor.b, 0.2)
+                                Label {
+                                    id: profitLabel
+                                    objectName: "profitText"
+                                    anchors.centerIn: parent
+                                    text: card.profitText
+                                    color: card.profitColor
+                                    font.pixelSize: 14
+                                    font.weight: Font.Bold
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
