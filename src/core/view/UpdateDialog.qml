@@ -17,6 +17,12 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 360, 400)
     modal: true
     closePolicy: Popup.NoAutoClose
+
+    background: Rectangle {
+        radius: 16
+        color: dialog.Material.dialogColor
+    }
+
     padding: 24
 
     header: Label {
@@ -65,9 +71,21 @@ Dialog {
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
             text: "立即升级"
-            highlighted: true
             font.weight: Font.Bold
-            Material.accent: ThemeController.primary
+            contentItem: Label {
+                text: parent.text
+                font: parent.font
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitWidth: 104
+                implicitHeight: 40
+                radius: 20
+                color: ThemeController.primary
+                opacity: parent.down ? 0.8 : 1
+            }
             onClicked: {
                 dialog.close();
                 dialog.presenter.answer(true);

@@ -19,6 +19,12 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 360, 400)
     modal: true
     closePolicy: Popup.NoAutoClose
+
+    background: Rectangle {
+        radius: 16
+        color: dialog.Material.dialogColor
+    }
+
     title: "正在下载更新..."
     padding: 24
 
