@@ -18,6 +18,10 @@ demo=()
 routes=(
     /login
     /
+    "/?tab=1"
+    "/?dialog=reset"
+    "/?dialog=logout"
+    "/?dialog=fallback"
     /transactions
     /budgets
     /cashbacks
@@ -32,7 +36,7 @@ routes=(
 
 for theme in light dark; do
     for route in "${routes[@]}"; do
-        name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/||' -e 's|[/?=&]|_|g')
+        name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/?|home?|' -e 's|^/||' -e 's|[/?=&]|_|g')
         file="$out/${name}-${theme}.png"
         if xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
             --theme "$theme" --size 440x880 "${demo[@]}" "$@" 2>/dev/null; then

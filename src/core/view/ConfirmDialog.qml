@@ -38,6 +38,12 @@ Dialog {
     padding: 24
     topPadding: 20
 
+    background: Rectangle {
+        radius: 20
+        color: dialog.Material.dialogColor
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
     header: RowLayout {
         spacing: 10
         Item { implicitWidth: 14 }
@@ -52,7 +58,6 @@ Dialog {
             Layout.fillWidth: true
             Layout.topMargin: 24
             Layout.rightMargin: 24
-            Layout.leftMargin: dialog.iconName !== "" ? 0 : 10
             text: dialog.title
             color: dialog.titleColor
             font.pixelSize: 19

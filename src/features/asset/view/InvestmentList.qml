@@ -108,6 +108,7 @@ Item {
                                 font.weight: Font.Bold
                             }
                         }
+                        Item { Layout.fillWidth: true }
                         ColumnLayout {
                             spacing: 4
                             Label {
@@ -121,7 +122,7 @@ Item {
                                 implicitWidth: profitLabel.implicitWidth + 16
                                 implicitHeight: profitLabel.implicitHeight + 6
                                 radius: 8
-                                color: Qt.rgba(card.profitColor.r, card.profitColor.g, card.profitColor.b, 0.2)
+                                color: Qt.rgba(1, 1, 1, 0.92)
                                 Label {
                                     id: profitLabel
                                     objectName: "profitText"

@@ -82,8 +82,16 @@ AppPage {
                     objectName: "investmentTypeBox"
                     Layout.fillWidth: true
                     model: state.typeLabels
+                    implicitHeight: 52
                     currentIndex: state.typeIndex
                     onActivated: index => state.typeIndex = index
+                    font.pixelSize: 16
+                    background: Rectangle {
+                        radius: 12
+                        color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.03)
+                        border.width: 1
+                        border.color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.15)
+                    }
                 }
             }
 
