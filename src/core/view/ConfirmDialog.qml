@@ -80,6 +80,7 @@ Dialog {
         ColumnLayout {
             id: extra
             Layout.fillWidth: true
+            visible: children.length > 0
             spacing: 10
         }
     }
