@@ -79,6 +79,7 @@ AppPage {
                     opacity: 0.8
                 }
                 ComboBox {
+                    id: typeBox
                     objectName: "investmentTypeBox"
                     Layout.fillWidth: true
                     model: state.typeLabels
@@ -86,6 +87,14 @@ AppPage {
                     currentIndex: state.typeIndex
                     onActivated: index => state.typeIndex = index
                     font.pixelSize: 16
+                    delegate: ItemDelegate {
+                        required property int index
+                        required property string modelData
+                        objectName: "typeOption_" + index
+                        width: typeBox.width
+                        text: modelData
+                        highlighted: typeBox.highlightedIndex === index
+                    }
                     background: Rectangle {
                         radius: 12
                         color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.03)
