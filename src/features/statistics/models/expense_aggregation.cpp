@@ -30,10 +30,12 @@ QList<CategoryExpenseModel> categoryExpenses(const QList<TransactionModel> &tran
     QList<double> amounts;
     QHash<QString, qsizetype> indexOfKey;
     for (const TransactionModel &transaction : transactions) {
-        if (transaction.type() != TransactionTypes::expense)
-            continue;
+        // The date first: it is held inside the record, the type's text is not, and most
+        // transactions fall in other months.
         const QDate day = transaction.time().localDate();
         if (day.year() != year || day.month() != month)
+            continue;
+        if (transaction.type() != TransactionTypes::expense)
             continue;
         QString key = categoryKey(transaction.category());
         const auto found = indexOfKey.constFind(key);
@@ -60,12 +62,21 @@ QList<CategoryExpenseModel> categoryExpenses(const QList<TransactionModel> &tran
 QList<MonthlyTrendModel> monthlyTrend(const QList<TransactionModel> &transactions)
 {
     // Keyed by year * 12 + month - 1; the texts are made once per month at the end.
+    // The list runs by time, so most transactions share the month of the one before: its sum
+    // is kept at hand (valid until the next insertion, which only a new month makes).
     QHash<int, double> sums;
+    int lastMonth = 0;
+    double *lastSum = nullptr;
     for (const TransactionModel &transaction : transactions) {
         if (transaction.type() != TransactionTypes::expense)
             continue;
         const QDate day = transaction.time().localDate();
-        sums[day.year() * 12 + day.month() - 1] += transaction.amount();
+        const int month = day.year() * 12 + day.month() - 1;
+        if (!lastSum || month != lastMonth) {
+            lastMonth = month;
+            lastSum = &sums[month];
+        }
+        *lastSum += transaction.amount();
     }
 
     QList<MonthlyTrendModel> trend;
