@@ -10,19 +10,19 @@ AppPage {
     id: page
     objectName: "addTransactionPage"
 
-    readonly property color typeColor: state.typeColor
+    readonly property color typeColor: pageState.typeColor
     readonly property color boxColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
     readonly property color greyText: page.Material.hintTextColor
 
     AddTransactionPageState {
-        id: state
+        id: pageState
         onMessage: (text, tone, ms) => AppContext.showMessage(text, tone, ms)
         onAccountPickerRequested: pickerSheet.open()
         onAccountPickerDone: pickerSheet.close()
         onSaved: AppContext.router.pop()
     }
     Component.onCompleted: {
-        state.open(page.routeEntry.extra)
+        pageState.open(page.routeEntry.extra)
         keys.forceActiveFocus()
     }
 
@@ -31,13 +31,13 @@ AppPage {
         focus: true
         Keys.onPressed: event => {
             if (event.key >= Qt.Key_0 && event.key <= Qt.Key_9)
-                state.pressKey(String(event.key - Qt.Key_0))
+                pageState.pressKey(String(event.key - Qt.Key_0))
             else if (event.key === Qt.Key_Period || event.key === Qt.Key_Comma)
-                state.pressKey(".")
+                pageState.pressKey(".")
             else if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete)
-                state.pressKey("⌫")
+                pageState.pressKey("⌫")
             else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                state.save()
+                pageState.save()
             else if (event.key === Qt.Key_Escape)
                 AppContext.router.pop()
             else
@@ -59,7 +59,7 @@ AppPage {
         Label {
             objectName: "entryTitle"
             anchors.centerIn: parent
-            text: state.title
+            text: pageState.title
             font.pixelSize: 18
             font.weight: Font.Bold
         }
@@ -87,7 +87,7 @@ AppPage {
                             { type: "transfer", label: "转账", color: "#1E88E5", tint: "#261E88E5" }]
                     delegate: Rectangle {
                         required property var modelData
-                        readonly property bool selected: state.selectedType === modelData.type
+                        readonly property bool selected: pageState.selectedType === modelData.type
                         objectName: "typeTab_" + modelData.type
                         Layout.fillWidth: true
                         Layout.fillHeight: true
@@ -104,7 +104,7 @@ AppPage {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: state.selectType(modelData.type)
+                            onClicked: pageState.selectType(modelData.type)
                         }
                     }
                 }
@@ -116,8 +116,8 @@ AppPage {
             objectName: "amountLabel"
             Layout.fillWidth: true
             Layout.topMargin: 4
-            text: "￥" + state.amountText
-            font.pixelSize: state.amountFontSize
+            text: "￥" + pageState.amountText
+            font.pixelSize: pageState.amountFontSize
             font.weight: Font.Black
             color: page.typeColor
             elide: Text.ElideRight
@@ -126,7 +126,7 @@ AppPage {
 
         // Account and note (expense, income)
         RowLayout {
-            visible: state.selectedType !== "transfer"
+            visible: pageState.selectedType !== "transfer"
             Layout.fillWidth: true
             spacing: 10
             EntryBox {
@@ -134,24 +134,24 @@ AppPage {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 3
                 iconName: "account_balance_wallet"
-                text: state.accountBoxText
-                placeholder: state.accountBoxEmpty
-                onClicked: state.showAccountBoxPicker()
+                text: pageState.accountBoxText
+                placeholder: pageState.accountBoxEmpty
+                onClicked: pageState.showAccountBoxPicker()
             }
             EntryBox {
                 objectName: "noteBox"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 2
                 iconName: "notes"
-                text: state.description.trim() !== "" ? state.description : "备注"
-                placeholder: state.description.trim() === ""
+                text: pageState.description.trim() !== "" ? pageState.description : "备注"
+                placeholder: pageState.description.trim() === ""
                 onClicked: descriptionSheet.open()
             }
         }
 
         // Transfer sides, swap, note and budget switch
         ColumnLayout {
-            visible: state.selectedType === "transfer"
+            visible: pageState.selectedType === "transfer"
             Layout.fillWidth: true
             spacing: 10
             RowLayout {
@@ -164,18 +164,18 @@ AppPage {
                     discColor: "#FFEBEE"
                     arrowColor: "#E53935"
                     caption: "转出账户"
-                    text: state.fromAccountText
-                    placeholder: !state.hasFromAccount
-                    onClicked: state.showSelectAccountSheet(true)
+                    text: pageState.fromAccountText
+                    placeholder: !pageState.hasFromAccount
+                    onClicked: pageState.showSelectAccountSheet(true)
                 }
                 RoundButton {
                     objectName: "swapButton"
                     flat: true
-                    enabled: state.canSwap
+                    enabled: pageState.canSwap
                     ToolTip.visible: hovered
                     ToolTip.text: "对调转出与转入"
                     contentItem: Icon { name: "swap_horiz"; color: parent.enabled ? ThemeController.primary : page.greyText }
-                    onClicked: state.swapAccounts()
+                    onClicked: pageState.swapAccounts()
                 }
                 TransferSide {
                     objectName: "toBox"
@@ -184,16 +184,16 @@ AppPage {
                     discColor: "#E8F5E9"
                     arrowColor: "#2E7D32"
                     caption: "转入账户"
-                    text: state.toAccountText
-                    placeholder: !state.hasToAccount
-                    onClicked: state.showSelectAccountSheet(false)
+                    text: pageState.toAccountText
+                    placeholder: !pageState.hasToAccount
+                    onClicked: pageState.showSelectAccountSheet(false)
                 }
                 RoundButton {
                     objectName: "transferNoteButton"
                     flat: true
                     contentItem: Icon {
                         name: "notes"
-                        color: state.description !== "" ? ThemeController.primary : page.greyText
+                        color: pageState.description !== "" ? ThemeController.primary : page.greyText
                     }
                     onClicked: descriptionSheet.open()
                 }
@@ -203,13 +203,13 @@ AppPage {
                 Layout.fillWidth: true
                 implicitHeight: budgetContent.implicitHeight + 20
                 radius: 12
-                color: state.includeInBudget ? (ThemeController.dark ? "#1A2A3D" : "#E3F2FD") : page.boxColor
-                border.width: state.includeInBudget ? 1 : 0
+                color: pageState.includeInBudget ? (ThemeController.dark ? "#1A2A3D" : "#E3F2FD") : page.boxColor
+                border.width: pageState.includeInBudget ? 1 : 0
                 border.color: "#1E88E5"
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: state.toggleIncludeInBudget()
+                    onClicked: pageState.toggleIncludeInBudget()
                 }
                 RowLayout {
                     id: budgetContent
@@ -218,8 +218,8 @@ AppPage {
                     anchors.rightMargin: 4
                     spacing: 10
                     Icon {
-                        name: state.includeInBudget ? "check_circle" : "pie_chart_outline"
-                        color: state.includeInBudget ? "#1E88E5" : page.greyText
+                        name: pageState.includeInBudget ? "check_circle" : "pie_chart_outline"
+                        color: pageState.includeInBudget ? "#1E88E5" : page.greyText
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -235,8 +235,8 @@ AppPage {
                     }
                     Switch {
                         objectName: "budgetSwitch"
-                        checked: state.includeInBudget
-                        onToggled: state.includeInBudget = checked
+                        checked: pageState.includeInBudget
+                        onToggled: pageState.includeInBudget = checked
                     }
                 }
             }
@@ -245,18 +245,18 @@ AppPage {
         // Category chips (expense, income)
         ListView {
             objectName: "categoryRow"
-            visible: state.selectedType !== "transfer"
+            visible: pageState.selectedType !== "transfer"
             Layout.fillWidth: true
             implicitHeight: 40
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
-            model: state.categories.concat(["自定义"])
+            model: pageState.categories.concat(["自定义"])
             delegate: Rectangle {
                 required property string modelData
                 required property int index
-                readonly property bool custom: index === state.categories.length
-                readonly property bool selected: !custom && state.selectedCategory === modelData
+                readonly property bool custom: index === pageState.categories.length
+                readonly property bool selected: !custom && pageState.selectedCategory === modelData
                 objectName: "categoryChip_" + modelData
                 height: 36
                 width: chipRow.implicitWidth + 24
@@ -269,7 +269,7 @@ AppPage {
                     anchors.centerIn: parent
                     spacing: 4
                     Icon {
-                        name: parent.parent.custom ? "add_circle_outline" : state.categoryIcon(modelData)
+                        name: parent.parent.custom ? "add_circle_outline" : pageState.categoryIcon(modelData)
                         size: 18
                         color: parent.parent.selected ? page.typeColor : page.greyText
                     }
@@ -283,7 +283,7 @@ AppPage {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: parent.custom ? categoryDialog.open() : state.selectCategory(modelData)
+                    onClicked: parent.custom ? categoryDialog.open() : pageState.selectCategory(modelData)
                 }
             }
         }
@@ -304,14 +304,14 @@ AppPage {
                     objectName: "key_" + (modelData === "⌫" ? "back" : modelData === "." ? "point" : modelData)
                     label: modelData
                     isAction: modelData === "⌫" || modelData === "C" || modelData === "."
-                    onClicked: { state.pressKey(modelData); keys.forceActiveFocus() }
+                    onClicked: { pageState.pressKey(modelData); keys.forceActiveFocus() }
                 }
             }
             KeypadKey {
                 objectName: "key_0"
                 Layout.columnSpan: 2
                 label: "0"
-                onClicked: { state.pressKey("0"); keys.forceActiveFocus() }
+                onClicked: { pageState.pressKey("0"); keys.forceActiveFocus() }
             }
             Rectangle {
                 objectName: "saveButton"
@@ -323,8 +323,8 @@ AppPage {
                 opacity: saveArea.pressed ? 0.85 : 1
                 Label {
                     anchors.centerIn: parent
-                    visible: !state.isSaving
-                    text: state.saveText
+                    visible: !pageState.isSaving
+                    text: pageState.saveText
                     color: "white"
                     font.pixelSize: 18
                     font.weight: Font.Bold
@@ -332,8 +332,8 @@ AppPage {
                 BusyIndicator {
                     objectName: "saveBusy"
                     anchors.centerIn: parent
-                    visible: state.isSaving
-                    running: state.isSaving
+                    visible: pageState.isSaving
+                    running: pageState.isSaving
                     width: 28
                     height: 28
                     Material.accent: "white"
@@ -341,9 +341,9 @@ AppPage {
                 MouseArea {
                     id: saveArea
                     anchors.fill: parent
-                    enabled: !state.isSaving
+                    enabled: !pageState.isSaving
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: state.save()
+                    onClicked: pageState.save()
                 }
             }
         }
@@ -351,25 +351,27 @@ AppPage {
 
     component EntryBox: Rectangle {
         id: box
+        readonly property color boxTone: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+        readonly property color greyTone: Material.hintTextColor
         property string iconName
         property string text
         property bool placeholder
         signal clicked()
         implicitHeight: 48
         radius: 12
-        color: boxHover.hovered ? Qt.darker(page.boxColor, 1.1) : page.boxColor
+        color: boxHover.hovered ? Qt.darker(box.boxTone, 1.1) : box.boxTone
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            Icon { name: box.iconName; size: 20; color: page.greyText }
+            Icon { name: box.iconName; size: 20; color: box.greyTone }
             Label {
                 Layout.fillWidth: true
                 text: box.text
                 elide: Text.ElideRight
                 font.pixelSize: 14
-                color: box.placeholder ? page.greyText : page.Material.foreground
+                color: box.placeholder ? box.greyTone : box.Material.foreground
             }
         }
         HoverHandler { id: boxHover; cursorShape: Qt.PointingHandCursor }
@@ -378,6 +380,8 @@ AppPage {
 
     component TransferSide: Rectangle {
         id: side
+        readonly property color boxTone: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+        readonly property color greyTone: Material.hintTextColor
         property string iconName
         property color discColor
         property color arrowColor
@@ -387,7 +391,7 @@ AppPage {
         signal clicked()
         implicitHeight: 60
         radius: 12
-        color: page.boxColor
+        color: side.boxTone
         RowLayout {
             anchors.fill: parent
             anchors.margins: 8
@@ -400,14 +404,14 @@ AppPage {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: side.caption; font.pixelSize: 11; color: page.greyText }
+                Label { text: side.caption; font.pixelSize: 11; color: side.greyTone }
                 Label {
                     Layout.fillWidth: true
                     text: side.text
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     font.weight: side.placeholder ? Font.Normal : Font.Medium
-                    color: side.placeholder ? page.greyText : page.Material.foreground
+                    color: side.placeholder ? side.greyTone : side.Material.foreground
                 }
             }
         }
@@ -417,6 +421,8 @@ AppPage {
 
     component KeypadKey: Rectangle {
         id: key
+        readonly property color boxTone: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+        readonly property color greyTone: Material.hintTextColor
         property string label
         property bool isAction: false
         signal clicked()
@@ -425,14 +431,14 @@ AppPage {
         radius: 14
         color: keyArea.pressed ? Qt.darker(base, 1.15) : base
         readonly property color base: isAction ? Qt.rgba(ThemeController.primary.r, ThemeController.primary.g,
-                                                          ThemeController.primary.b, 0.12) : page.boxColor
+                                                          ThemeController.primary.b, 0.12) : key.boxTone
         Label {
             anchors.centerIn: parent
             visible: key.label !== "⌫"
             text: key.label
             font.pixelSize: 24
             font.weight: Font.Medium
-            color: key.isAction ? ThemeController.primary : page.Material.foreground
+            color: key.isAction ? ThemeController.primary : key.Material.foreground
         }
         Icon {
             anchors.centerIn: parent
@@ -445,8 +451,8 @@ AppPage {
 
     AccountPickerSheet {
         id: pickerSheet
-        picker: state.picker
-        onChosen: row => state.chooseAccount(row)
+        picker: pageState.picker
+        onChosen: row => pageState.chooseAccount(row)
         onAddAccount: { pickerSheet.close(); AppContext.router.push("/add_account") }
     }
 
@@ -472,8 +478,8 @@ AppPage {
                 Layout.maximumHeight: 96
                 placeholderText: "输入备注信息..."
                 wrapMode: TextEdit.Wrap
-                text: state.description
-                onTextChanged: state.description = text
+                text: pageState.description
+                onTextChanged: pageState.description = text
             }
             PrimaryButton {
                 objectName: "noteDoneButton"
@@ -491,7 +497,7 @@ AppPage {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 360)
         modal: true
-        title: state.addCategoryTitle
+        title: pageState.addCategoryTitle
         onOpened: categoryField.forceActiveFocus()
         onClosed: keys.forceActiveFocus()
         TextField {
@@ -499,9 +505,9 @@ AppPage {
             objectName: "newCategoryField"
             width: parent.width
             placeholderText: "例如: 水电费、红包"
-            text: state.newCategoryText
-            onTextChanged: state.newCategoryText = text
-            onAccepted: if (state.addCustomCategory()) categoryDialog.close()
+            text: pageState.newCategoryText
+            onTextChanged: pageState.newCategoryText = text
+            onAccepted: if (pageState.addCustomCategory()) categoryDialog.close()
         }
         footer: DialogButtonBox {
             Button {
@@ -515,7 +521,7 @@ AppPage {
                 text: "添加"
                 flat: true
                 Material.foreground: ThemeController.primary
-                onClicked: if (state.addCustomCategory()) categoryDialog.close()
+                onClicked: if (pageState.addCustomCategory()) categoryDialog.close()
             }
         }
     }

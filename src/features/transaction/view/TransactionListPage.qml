@@ -16,7 +16,7 @@ AppPage {
     property int actionRow: -1
 
     TransactionListPageState {
-        id: state
+        id: pageState
         onMessage: text => AppContext.showMessage(text)
         onNavigate: (location, extra) => AppContext.router.push(location, extra)
     }
@@ -52,7 +52,7 @@ AppPage {
                                 { value: "income", label: "收入" }, { value: "transfer", label: "转账" }]
                         delegate: Rectangle {
                             required property var modelData
-                            readonly property bool selected: state.typeFilter === modelData.value
+                            readonly property bool selected: pageState.typeFilter === modelData.value
                             objectName: "segment_" + modelData.value
                             Layout.fillWidth: true
                             Layout.fillHeight: true
@@ -68,7 +68,7 @@ AppPage {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: state.typeFilter = modelData.value
+                                onClicked: pageState.typeFilter = modelData.value
                             }
                         }
                     }
@@ -79,7 +79,7 @@ AppPage {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: state.loading
+        visible: pageState.loading
         running: visible
     }
     Label {
@@ -88,19 +88,19 @@ AppPage {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: !state.loading && state.errorText !== ""
-        text: state.errorText
+        visible: !pageState.loading && pageState.errorText !== ""
+        text: pageState.errorText
         color: page.greyText
     }
 
     ColumnLayout {
         anchors.fill: parent
-        visible: !state.loading && state.errorText === ""
+        visible: !pageState.loading && pageState.errorText === ""
         spacing: 0
 
         ListView {
             objectName: "categoryFilterRow"
-            visible: state.showCategoryRow
+            visible: pageState.showCategoryRow
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.topMargin: 4
@@ -108,10 +108,10 @@ AppPage {
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
-            model: ["all"].concat(state.categories)
+            model: ["all"].concat(pageState.categories)
             delegate: Rectangle {
                 required property string modelData
-                readonly property bool selected: state.categoryFilter === modelData
+                readonly property bool selected: pageState.categoryFilter === modelData
                 objectName: "categoryFilter_" + modelData
                 height: 32
                 width: chipLabel.implicitWidth + 24
@@ -128,14 +128,14 @@ AppPage {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: state.categoryFilter = modelData
+                    onClicked: pageState.categoryFilter = modelData
                 }
             }
         }
 
         ColumnLayout {
             objectName: "emptyView"
-            visible: state.isEmpty
+            visible: pageState.isEmpty
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 12
@@ -147,7 +147,7 @@ AppPage {
 
         Rectangle {
             objectName: "summaryBar"
-            visible: !state.isEmpty && state.showSummary
+            visible: !pageState.isEmpty && pageState.showSummary
             Layout.fillWidth: true
             Layout.topMargin: 6
             implicitHeight: 40
@@ -156,32 +156,32 @@ AppPage {
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
-                Label { objectName: "summaryLabel"; Layout.fillWidth: true; text: state.summaryLabel; font.weight: Font.Bold; font.pixelSize: 13; elide: Text.ElideRight }
-                Label { objectName: "summaryTotal"; text: state.summaryTotal; font.weight: Font.Black; font.pixelSize: 14; color: ThemeController.primary }
+                Label { objectName: "summaryLabel"; Layout.fillWidth: true; text: pageState.summaryLabel; font.weight: Font.Bold; font.pixelSize: 13; elide: Text.ElideRight }
+                Label { objectName: "summaryTotal"; text: pageState.summaryTotal; font.weight: Font.Black; font.pixelSize: 14; color: ThemeController.primary }
             }
         }
 
         ListView {
             id: list
             objectName: "transactionList"
-            visible: !state.isEmpty
+            visible: !pageState.isEmpty
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: state.rows
+            model: pageState.rows
             reuseItems: true
             cacheBuffer: 400
-            bottomMargin: 88
+            bottomMargin: 170
             ScrollBar.vertical: ScrollBar {}
 
             // Pull-to-refresh: dragging the top down past the threshold.
             readonly property bool pulledFar: verticalOvershoot < -70
-            onDragEnded: if (pulledFar) state.refresh()
+            onDragEnded: if (pulledFar) pageState.refresh()
             header: Item {
                 width: list.width
-                height: state.refreshing ? 44 : 0
+                height: pageState.refreshing ? 44 : 0
                 Behavior on height { NumberAnimation { duration: 150 } }
-                BusyIndicator { anchors.centerIn: parent; running: state.refreshing; visible: state.refreshing; width: 32; height: 32 }
+                BusyIndicator { anchors.centerIn: parent; running: pageState.refreshing; visible: pageState.refreshing; width: 32; height: 32 }
             }
 
             delegate: Loader {
@@ -285,7 +285,9 @@ AppPage {
         objectName: "newTransactionButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 20
+        anchors.rightMargin: 20
+        // Above the main layout's floating tab bar.
+        anchors.bottomMargin: 100
         width: fabRow.implicitWidth + 36
         height: 52
         radius: 16
@@ -321,7 +323,7 @@ AppPage {
                 tone: "#1E88E5"
                 onClicked: {
                     actionSheet.close()
-                    AppContext.router.push("/add_transaction", state.transactionAt(page.actionRow))
+                    AppContext.router.push("/add_transaction", pageState.transactionAt(page.actionRow))
                 }
             }
             ActionEntry {
@@ -337,13 +339,13 @@ AppPage {
             }
             ActionEntry {
                 objectName: "cashbackAction"
-                visible: state.isExpenseAt(page.actionRow)
+                visible: pageState.isExpenseAt(page.actionRow)
                 iconName: "monetization_on"
                 text: "记录返利"
                 tone: "#EF6C00"
                 onClicked: {
                     actionSheet.close()
-                    state.recordCashback(page.actionRow)
+                    pageState.recordCashback(page.actionRow)
                 }
             }
         }
@@ -351,9 +353,11 @@ AppPage {
 
     component ActionEntry: ItemDelegate {
         id: entry
+        readonly property color boxTone: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.04)
+        readonly property color greyTone: Material.hintTextColor
         property string iconName
         property color tone
-        property color textColor: page.Material.foreground
+        property color textColor: entry.Material.foreground
         Layout.fillWidth: true
         height: 56
         contentItem: RowLayout {
@@ -386,7 +390,7 @@ AppPage {
                 Material.foreground: "#D32F2F"
                 onClicked: {
                     deleteDialog.close()
-                    state.deleteAt(page.actionRow)
+                    pageState.deleteAt(page.actionRow)
                 }
             }
         }

@@ -53,7 +53,7 @@ TransactionListLayout::TransactionListLayout(QList<TransactionModel> transaction
             if (byCategory && category != m_filter.category)
                 continue;
         }
-        const QDate date = transaction.time().toLocal().dateTime().date();
+        const QDate date = transaction.time().localDate();
         auto found = dayOfJulian.constFind(date.toJulianDay());
         qsizetype day;
         if (found == dayOfJulian.constEnd()) {
