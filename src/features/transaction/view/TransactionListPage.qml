@@ -244,6 +244,7 @@ AppPage {
                     Layout.fillWidth: true
                     spacing: 3
                     RowLayout {
+                        Layout.fillWidth: true
                         spacing: 6
                         Label { text: cardItem.row.title; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: list.width * 0.45 }
                         Rectangle {
@@ -254,8 +255,10 @@ AppPage {
                             color: Qt.rgba(1, 0.6, 0, 0.15)
                             Label { id: badge; anchors.centerIn: parent; text: cardItem.row.cashbackText; font.pixelSize: 10; color: "#EF6C00" }
                         }
+                        Item { Layout.fillWidth: true }
                     }
                     RowLayout {
+                        Layout.fillWidth: true
                         spacing: 6
                         Label { text: cardItem.row.time; font.pixelSize: 12; color: page.greyText }
                         Rectangle {
@@ -266,6 +269,7 @@ AppPage {
                             color: ThemeController.dark ? "#1A2A3D" : "#E3F2FD"
                             Label { id: account; anchors.centerIn: parent; text: cardItem.row.accountText; font.pixelSize: 11; color: "#1E88E5" }
                         }
+                        Item { Layout.fillWidth: true }
                     }
                 }
                 Label { text: cardItem.row.amountText; font.weight: Font.Bold; font.pixelSize: 16; color: cardItem.tone }
