@@ -18,7 +18,7 @@ struct RowUpdate
 };
 
 // The SQL of the table requests. Every statement is limited to one owner's rows; column
-// names come only from the table's spec and values are always bound. Rows come back whole
+// names come only from the table's column list and values are always bound. Rows come back whole
 // (all columns), as the change feed needs them.
 class RowStore
 {
