@@ -12,7 +12,7 @@ namespace {
 
 struct RpcParameter
 {
-    ColumnSpec spec;     // name and kind of the parameter
+    ColumnSpec column;   // name and kind of the parameter
     QString matchColumn; // the column it must equal; empty for the delta
 };
 
@@ -32,9 +32,9 @@ const QList<RpcFunction> &functions()
     static const RpcParameter delta{{Delta, ColumnKind::Double}, {}};
     static const QList<RpcFunction> all = {
         {QStringLiteral("adjust_account_balance"), QStringLiteral("accounts"), QStringLiteral("balance"),
-         {{accountId.spec, QStringLiteral("id")}, delta}},
+         {{accountId.column, QStringLiteral("id")}, delta}},
         {QStringLiteral("adjust_budget_used_amount"), QStringLiteral("budgets"), QStringLiteral("used_amount"),
-         {{accountId.spec, QStringLiteral("account_id")},
+         {{accountId.column, QStringLiteral("account_id")},
           {{QStringLiteral("month"), ColumnKind::Text}, QStringLiteral("month")},
           delta}},
     };
@@ -53,10 +53,10 @@ RestError notFound(const QString &name, const QJsonObject &arguments)
 
 QVariant argument(const RpcParameter &parameter, const QJsonObject &arguments)
 {
-    const QJsonValue value = arguments.value(parameter.spec.name);
+    const QJsonValue value = arguments.value(parameter.column.name);
     if (value.isNull())
-        throw RestError(400, QStringLiteral("22004"), QStringLiteral("null value not allowed for parameter \"%1\"").arg(parameter.spec.name));
-    return ColumnValues::fromJson(parameter.spec, value);
+        throw RestError(400, QStringLiteral("22004"), QStringLiteral("null value not allowed for parameter \"%1\"").arg(parameter.column.name));
+    return ColumnValues::fromJson(parameter.column, value);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ HttpReply RpcFunctions::call(const QString &name, const QString &ownerId, const 
         throw notFound(name, arguments);
     QStringList expected;
     for (const RpcParameter &parameter : function->parameters)
-        expected.append(parameter.spec.name);
+        expected.append(parameter.column.name);
     expected.sort();
     if (arguments.keys() != expected) // keys() is sorted too
         throw notFound(name, arguments);
