@@ -23,26 +23,53 @@ routes=(
     "/?dialog=logout"
     "/?dialog=fallback"
     /transactions
+    "/transactions?type=expense"
+    "/transactions?sheet=actions"
+    "/transactions?dialog=delete"
     /budgets
     /cashbacks
     /statistics
     /ai
     /add_account
     /add_transaction
+    "/add_transaction?type=income"
+    "/add_transaction?type=transfer"
+    "/add_transaction?sheet=picker"
+    "/add_transaction?type=transfer&sheet=picker"
+    "/add_transaction?sheet=note"
+    "/add_transaction?dialog=category"
     /add_budget
     "/add_cashback?expenseId=1"
     /add_investment
 )
 
+# The same screens again for a user who has recorded nothing yet.
+empty_routes=(
+    /
+    /transactions
+    /add_transaction
+)
+
+# shoot ROUTE THEME NAME-SUFFIX [pennyloft options...]
+shoot() {
+    local route="$1" theme="$2" suffix="$3"
+    shift 3
+    local name
+    name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/?|home?|' -e 's|^/||' -e 's|[/?=&]|_|g')
+    local file="$out/${name}${suffix}-${theme}.png"
+    if xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
+        --theme "$theme" --size 440x880 "$@" 2>/dev/null; then
+        echo "$file"
+    else
+        echo "failed: $route ($theme)" >&2
+    fi
+}
+
 for theme in light dark; do
     for route in "${routes[@]}"; do
-        name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/?|home?|' -e 's|^/||' -e 's|[/?=&]|_|g')
-        file="$out/${name}-${theme}.png"
-        if xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
-            --theme "$theme" --size 440x880 "${demo[@]}" "$@" 2>/dev/null; then
-            echo "$file"
-        else
-            echo "failed: $route ($theme)" >&2
-        fi
+        shoot "$route" "$theme" "" "${demo[@]}" "$@"
+    done
+    for route in "${empty_routes[@]}"; do
+        shoot "$route" "$theme" "-empty" "$@"
     done
 done

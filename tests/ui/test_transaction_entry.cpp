@@ -5,7 +5,11 @@
 #include "core/state/app_container.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
+#include "features/cashback/controller/cashbacks_provider.h"
+#include "features/cashback/repository/cashback_repository.h"
 #include "features/transaction/controller/transactions_provider.h"
+#include "features/transaction/models/transaction_types.h"
+#include "features/transaction/repository/transaction_repository.h"
 
 #include <QQmlProperty>
 #include <QTest>
@@ -31,6 +35,55 @@ class TestTransactionEntry : public QObject
                 return account.balance();
         }
         return -1;
+    }
+
+    int listRows()
+    {
+        QQuickItem *list = h->waitFor(QStringLiteral("transactionList"));
+        return list ? QQmlProperty::read(list, QStringLiteral("count")).toInt() : -1;
+    }
+
+    // One account (1000) and, two and three days ago: 工资 +500 at 10:00 and 交通 -5 at 09:00,
+    // then 餐饮 -30 at 12:00. The list's rows: header, 工资, 交通, header, 餐饮.
+    struct Ledger
+    {
+        qint64 accountId = 0;
+        qint64 mealId = 0;
+    };
+    std::optional<Ledger> storeLedger()
+    {
+        AppContainer *container = h->root().container();
+        const auto created = awaitResult(container->accountRepositoryProvider()->createAccount(
+            AccountModel({.name = QStringLiteral("招商银行"), .type = QStringLiteral("储蓄卡"), .balance = 1000})));
+        if (!std::holds_alternative<qint64>(created))
+            return std::nullopt;
+        Ledger ledger{.accountId = std::get<qint64>(created)};
+        const QDate today = QDate::currentDate();
+        const auto at = [today](int daysAgo, int hour) { return RecordTime(QDateTime(today.addDays(-daysAgo), QTime(hour, 0))); };
+        const QList<TransactionModel> entries{
+            TransactionModel({.toAccount = ledger.accountId, .amount = 500, .type = TransactionTypes::income,
+                              .category = QStringLiteral("工资"), .time = at(2, 10)}),
+            TransactionModel({.fromAccount = ledger.accountId, .amount = 5, .type = TransactionTypes::expense,
+                              .category = QStringLiteral("交通"), .time = at(2, 9)}),
+            TransactionModel({.fromAccount = ledger.accountId, .amount = 30, .type = TransactionTypes::expense,
+                              .category = QStringLiteral("餐饮"), .time = at(3, 12)}),
+        };
+        for (const TransactionModel &entry : entries) {
+            const auto stored = awaitResult(container->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, entry));
+            if (!std::holds_alternative<TransactionModel>(stored))
+                return std::nullopt;
+            if (entry.category() == QStringLiteral("餐饮"))
+                ledger.mealId = *std::get<TransactionModel>(stored).id();
+        }
+        return ledger;
+    }
+
+    // Taps the card in this row of the list and then an entry of its action sheet.
+    bool chooseAction(int row, const QString &action)
+    {
+        if (!h->click(QStringLiteral("card_%1").arg(row)))
+            return false;
+        return h->waitFor(action) && h->click(action);
     }
 
 private Q_SLOTS:
@@ -76,6 +129,18 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("pickerTitle")), QStringLiteral("选择支出账户"));
         QVERIFY(h->click(QStringLiteral("pickerRow_招商银行")));
         QTRY_VERIFY(!h->find(QStringLiteral("pickerRow_招商银行")));
+        // The row starts scrolled to the chosen chip, "其他" at its end; 餐饮 is the first.
+        QQuickItem *chips = h->waitFor(QStringLiteral("categoryRow"));
+        QVERIFY(chips);
+        QQuickItem *other = h->waitFor(QStringLiteral("categoryChip_其他"));
+        QVERIFY(other);
+        const auto otherInView = [chips, other] {
+            const QRectF shown = other->mapRectToItem(chips, QRectF(0, 0, other->width(), other->height()));
+            return shown.left() >= 0 && shown.right() <= chips->width();
+        };
+        QTRY_VERIFY(otherInView());
+        QVERIFY(QQmlProperty::read(chips, QStringLiteral("contentX")).toDouble() > 0);
+        QMetaObject::invokeMethod(chips, "positionViewAtBeginning");
         QVERIFY(h->click(QStringLiteral("categoryChip_餐饮")));
 
         QVERIFY(h->click(QStringLiteral("saveButton")));
@@ -101,6 +166,86 @@ private Q_SLOTS:
         QTest::keyClick(h->window(), Qt::Key_Escape);
         QTRY_COMPARE(h->location(), QStringLiteral("/transactions"));
         QVERIFY(h->waitFor(QStringLiteral("emptyView")));
+    }
+
+    void listNarrowsByTypeAndCategory()
+    {
+        QVERIFY(storeLedger());
+        h->root().router()->go(QStringLiteral("/transactions"));
+        QTRY_COMPARE(listRows(), 5);
+        QVERIFY(!h->find(QStringLiteral("summaryBar")));
+        QVERIFY(!h->find(QStringLiteral("categoryFilterRow")));
+
+        QVERIFY(h->click(QStringLiteral("segment_expense")));
+        QTRY_COMPARE(listRows(), 4);
+        QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前筛选: 全部支出"));
+        QCOMPARE(text(QStringLiteral("summaryTotal")), QStringLiteral("共计: ￥35.00"));
+        QVERIFY(h->waitFor(QStringLiteral("categoryFilter_交通")));
+
+        QVERIFY(h->click(QStringLiteral("categoryFilter_餐饮")));
+        QTRY_COMPARE(listRows(), 2);
+        QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前分类: 餐饮"));
+        QCOMPARE(text(QStringLiteral("summaryTotal")), QStringLiteral("共计: ￥30.00"));
+
+        // Another type starts again from all of its categories.
+        QVERIFY(h->click(QStringLiteral("segment_income")));
+        QTRY_COMPARE(listRows(), 2);
+        QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前筛选: 全部收入"));
+        QVERIFY(h->click(QStringLiteral("segment_all")));
+        QTRY_COMPARE(listRows(), 5);
+    }
+
+    void deleteAfterConfirmationRestoresTheBalance()
+    {
+        const auto ledger = storeLedger();
+        QVERIFY(ledger);
+        QTRY_COMPARE(balanceOf(ledger->accountId), 1465.0);
+        h->root().router()->go(QStringLiteral("/transactions"));
+        QTRY_COMPARE(listRows(), 5);
+
+        // Cancelling keeps the card.
+        QVERIFY(chooseAction(2, QStringLiteral("deleteAction")));
+        QVERIFY(h->waitFor(QStringLiteral("deleteDialogCancel")));
+        QVERIFY(h->click(QStringLiteral("deleteDialogCancel")));
+        QTRY_VERIFY(!h->find(QStringLiteral("deleteDialogCancel")));
+        QCOMPARE(listRows(), 5);
+
+        QVERIFY(chooseAction(2, QStringLiteral("deleteAction")));
+        QVERIFY(h->waitFor(QStringLiteral("deleteDialogConfirm")));
+        QVERIFY(h->click(QStringLiteral("deleteDialogConfirm")));
+        QTRY_VERIFY(h->messages().contains(QStringLiteral("已删除该笔流水")));
+        QTRY_COMPARE(listRows(), 4);
+        QTRY_COMPARE(balanceOf(ledger->accountId), 1470.0);
+        QCOMPARE(h->root().container()->transactionsProvider()->value().size(), 2);
+    }
+
+    void cashbackIsOfferedForAnExpenseWithoutOne()
+    {
+        const auto ledger = storeLedger();
+        QVERIFY(ledger);
+        h->root().router()->go(QStringLiteral("/transactions"));
+        QTRY_COMPARE(listRows(), 5);
+
+        // Not for an income.
+        QVERIFY(h->click(QStringLiteral("card_1")));
+        QVERIFY(h->waitFor(QStringLiteral("editAction")));
+        QVERIFY(!h->find(QStringLiteral("cashbackAction")));
+        QTest::keyClick(h->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!h->find(QStringLiteral("editAction")));
+
+        QVERIFY(chooseAction(4, QStringLiteral("cashbackAction")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/add_cashback?expenseId=%1").arg(ledger->mealId));
+
+        // Once a cashback is recorded, the card carries its badge and the action says so.
+        AppContainer *container = h->root().container();
+        QVERIFY(!awaitFailure(container->cashbackRepositoryProvider()->recordCashback(
+            CashbackModel({.expenseTransactionId = ledger->mealId, .cashbackAmount = 3, .receiveAccount = ledger->accountId}))));
+        QTRY_COMPARE(container->cashbacksProvider()->value().size(), 1);
+        h->root().router()->go(QStringLiteral("/transactions"));
+        QTRY_COMPARE(listRows(), 5);
+        QVERIFY(chooseAction(4, QStringLiteral("cashbackAction")));
+        QTRY_VERIFY(h->messages().contains(QStringLiteral("该笔支出已记录过返利了~")));
+        QCOMPARE(h->location(), QStringLiteral("/transactions"));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "core/app/demo_data.h"
 
 #include "core/state/app_container.h"
+#include "features/account/controller/accounts_provider.h"
+#include "features/transaction/controller/transactions_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/budget/repository/budget_repository.h"
 #include "features/cashback/repository/cashback_repository.h"
@@ -8,6 +10,7 @@
 #include "features/transaction/models/transaction_types.h"
 #include "features/transaction/repository/transaction_repository.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -148,4 +151,13 @@ QCoro::Task<> seedDemoData(AppContainer *container)
                                            .receiveAccount = accountIds.value(u"支付宝"_s)});
     co_await cashbacks->recordCashback(earphonesCashback);
     co_await transactions->refreshAllCaches();
+
+    // The program's lists follow the writes through their streams a moment later; the first
+    // screen (and a sheet it opens at once) should already show them.
+    for (int tries = 0; tries < 50; ++tries) {
+        if (container->accountsProvider()->value().size() == demoAccounts.size()
+            && container->transactionsProvider()->value().size() == demoTransactions.size())
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    }
 }

@@ -51,22 +51,30 @@ Drawer {
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: sheet.greyText; opacity: 0.25 }
 
-        ColumnLayout {
+        Column {
             visible: sheet.picker && !sheet.picker.hasAccounts
             Layout.fillWidth: true
             Layout.topMargin: 16
             Layout.bottomMargin: 16
             spacing: 12
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "account_balance_wallet"; size: 64; color: sheet.greyText; opacity: 0.6 }
-            Label { Layout.alignment: Qt.AlignHCenter; text: "暂无可用账户"; color: sheet.greyText }
+            Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "account_balance_wallet"; size: 64; color: sheet.greyText; opacity: 0.6 }
+            Label { anchors.horizontalCenter: parent.horizontalCenter; text: "暂无可用账户"; color: sheet.greyText }
+            // A tonal button: the primary colour, lightly, behind the primary-coloured text.
             Button {
                 objectName: "goAddAccountButton"
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: "去添加账户"
-                highlighted: true
-                Material.background: Qt.rgba(ThemeController.primary.r, ThemeController.primary.g, ThemeController.primary.b, 0.15)
+                flat: true
+                leftPadding: 24
+                rightPadding: 24
                 Material.foreground: ThemeController.primary
-                Material.elevation: 0
+                background: Rectangle {
+                    implicitHeight: 40
+                    radius: 20
+                    color: Qt.rgba(ThemeController.primary.r, ThemeController.primary.g, ThemeController.primary.b,
+                                   parent.hovered ? 0.22 : 0.14)
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: sheet.addAccount()
             }
         }

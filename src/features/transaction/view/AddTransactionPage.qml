@@ -21,9 +21,23 @@ AppPage {
         onAccountPickerDone: pickerSheet.close()
         onSaved: AppContext.router.pop()
     }
+    // A location such as "/add_transaction?type=transfer&sheet=picker" starts on a type and opens
+    // a sheet ("picker", "note") or the dialog ("category") straight away, so that every state
+    // of the screen can be reached by its address.
     Component.onCompleted: {
         pageState.open(page.routeEntry.extra)
         keys.forceActiveFocus()
+        const query = page.routeEntry.query || {}
+        if (query.type)
+            pageState.selectType(query.type)
+        if (query.sheet === "picker" && pageState.selectedType === "transfer")
+            pageState.showSelectAccountSheet(true)
+        else if (query.sheet === "picker")
+            pageState.showAccountBoxPicker()
+        else if (query.sheet === "note")
+            descriptionSheet.open()
+        if (query.dialog === "category")
+            categoryDialog.open()
     }
 
     Item {
@@ -244,6 +258,7 @@ AppPage {
 
         // Category chips (expense, income)
         ListView {
+            id: categoryRow
             objectName: "categoryRow"
             visible: pageState.selectedType !== "transfer"
             Layout.fillWidth: true
@@ -252,6 +267,17 @@ AppPage {
             spacing: 8
             clip: true
             model: pageState.categories.concat(["自定义"])
+            // The chosen chip is always in view, also when it is one of the last (an edited
+            // record's category, or one just added).
+            function showSelected() {
+                const index = pageState.categories.indexOf(pageState.selectedCategory)
+                if (index >= 0)
+                    positionViewAtIndex(index, ListView.Contain)
+            }
+            readonly property string selected: pageState.selectedCategory
+            onSelectedChanged: Qt.callLater(showSelected)
+            onCountChanged: Qt.callLater(showSelected)
+            onWidthChanged: Qt.callLater(showSelected)
             delegate: Rectangle {
                 required property string modelData
                 required property int index
@@ -490,39 +516,24 @@ AppPage {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: categoryDialog
         objectName: "addCategoryDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 360)
-        modal: true
         title: pageState.addCategoryTitle
+        confirmText: "添加"
+        confirmColor: ThemeController.primary
+        closeOnConfirm: false
         onOpened: categoryField.forceActiveFocus()
         onClosed: keys.forceActiveFocus()
+        onConfirmed: if (pageState.addCustomCategory()) categoryDialog.close()
         TextField {
             id: categoryField
             objectName: "newCategoryField"
-            width: parent.width
+            Layout.fillWidth: true
             placeholderText: "例如: 水电费、红包"
             text: pageState.newCategoryText
             onTextChanged: pageState.newCategoryText = text
-            onAccepted: if (pageState.addCustomCategory()) categoryDialog.close()
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "cancelCategoryButton"
-                text: "取消"
-                flat: true
-                onClicked: categoryDialog.close()
-            }
-            Button {
-                objectName: "confirmCategoryButton"
-                text: "添加"
-                flat: true
-                Material.foreground: ThemeController.primary
-                onClicked: if (pageState.addCustomCategory()) categoryDialog.close()
-            }
+            onAccepted: categoryDialog.confirmed()
         }
     }
 }

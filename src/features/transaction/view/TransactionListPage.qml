@@ -19,6 +19,31 @@ AppPage {
         id: pageState
         onMessage: text => AppContext.showMessage(text)
         onNavigate: (location, extra) => AppContext.router.push(location, extra)
+        onChanged: page.openRequestedPopup()
+    }
+
+    // A location such as "/transactions?type=expense&sheet=actions" starts on a type and opens
+    // the first card's action sheet ("sheet=actions") or its delete confirmation
+    // ("dialog=delete") once the list has loaded, so that every state of the screen can be
+    // reached by its address.
+    property var requestedPopup: null
+    Component.onCompleted: {
+        const query = page.routeEntry.query || {}
+        if (["expense", "income", "transfer"].indexOf(query.type) >= 0)
+            pageState.typeFilter = query.type
+        if (query.sheet === "actions")
+            requestedPopup = actionSheet
+        else if (query.dialog === "delete")
+            requestedPopup = deleteDialog
+        openRequestedPopup()
+    }
+    function openRequestedPopup() {
+        if (!requestedPopup || pageState.loading || pageState.isEmpty)
+            return
+        // Row 0 is the newest day's header, row 1 its first card.
+        page.actionRow = 1
+        requestedPopup.open()
+        requestedPopup = null
     }
 
     header: ToolBar {
@@ -133,16 +158,19 @@ AppPage {
             }
         }
 
-        ColumnLayout {
+        Item {
             objectName: "emptyView"
             visible: pageState.isEmpty
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 12
-            Item { Layout.fillHeight: true }
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "receipt_long"; size: 72; color: page.greyText; opacity: 0.5 }
-            Label { Layout.alignment: Qt.AlignHCenter; text: "暂无流水记录"; color: page.greyText }
-            Item { Layout.fillHeight: true }
+            Column {
+                anchors.centerIn: parent
+                // Centred in the space above the floating tab bar.
+                anchors.verticalCenterOffset: -40
+                spacing: 12
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "receipt_long"; size: 72; color: page.greyText; opacity: 0.5 }
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "暂无流水记录"; color: page.greyText }
+            }
         }
 
         Rectangle {
@@ -295,7 +323,8 @@ AppPage {
         width: fabRow.implicitWidth + 36
         height: 52
         radius: 16
-        Material.background: ThemeController.primary
+        // The dark theme's primary is a pale blue; white text needs the deeper one.
+        Material.background: ThemeController.dark ? "#1E88E5" : ThemeController.primary
         Material.elevation: 6
         contentItem: Row {
             id: fabRow
@@ -372,31 +401,12 @@ AppPage {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 360)
-        modal: true
         title: "确认删除?"
-        Label {
-            width: parent.width
-            wrapMode: Text.Wrap
-            text: "删除后该流水所涉及的账户余额和预算将被自动还原。"
-        }
-        footer: DialogButtonBox {
-            Button { objectName: "deleteCancel"; text: "取消"; flat: true; onClicked: deleteDialog.close() }
-            Button {
-                objectName: "deleteConfirm"
-                text: "确认删除"
-                flat: true
-                Material.foreground: "#D32F2F"
-                onClicked: {
-                    deleteDialog.close()
-                    pageState.deleteAt(page.actionRow)
-                }
-            }
-        }
+        message: "删除后该流水所涉及的账户余额和预算将被自动还原。"
+        confirmText: "确认删除"
+        onConfirmed: pageState.deleteAt(page.actionRow)
     }
 }

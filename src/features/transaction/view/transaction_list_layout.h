@@ -14,6 +14,8 @@ struct TransactionListFilter
 {
     QString type = QStringLiteral("all");
     QString category = QStringLiteral("all");
+
+    bool operator==(const TransactionListFilter &) const = default;
 };
 
 // The transaction list as the screen lays it out: the filter chips it offers, the filtered
@@ -43,6 +45,7 @@ public:
     const QList<Day> &days() const { return m_days; }
     const QList<Row> &rows() const { return m_rows; }
     const QList<TransactionModel> &transactions() const { return m_transactions; }
+    const TransactionListFilter &filter() const { return m_filter; }
     bool isEmpty() const { return m_days.isEmpty(); }
     double filteredTotal() const { return m_filteredTotal; }
 

@@ -28,6 +28,9 @@ public:
 
     explicit TransactionListModel(QObject *parent = nullptr);
 
+    // Another filter resets the rows (the list starts again from the top). New data under the
+    // same filter changes only the rows that differ, so the list keeps its place, and a tap
+    // that is under way is not lost.
     void setLayout(TransactionListLayout layout);
     const TransactionListLayout &layout() const { return m_layout; }
     // The transaction of a card row, or none for a header or a row that does not exist.
@@ -38,5 +41,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // What a row stands for: a day, or a transaction by its id.
+    struct RowKey
+    {
+        bool header = false;
+        qint64 value = 0;
+        bool operator==(const RowKey &) const = default;
+    };
+    static RowKey keyOf(const TransactionListLayout &layout, qsizetype row);
+    void updateRows(TransactionListLayout layout);
+
     TransactionListLayout m_layout;
 };

@@ -80,6 +80,8 @@ private slots:
     void cashbackAction();
     void deleteOutcomes();
     void statusViews();
+    void dataChangeKeepsUnchangedRows_data();
+    void dataChangeKeepsUnchangedRows();
 };
 
 void TestTransactionListPageState::groupsAndTotalsPerFilter_data()
@@ -300,6 +302,70 @@ void TestTransactionListPageState::statusViews()
     state.setData({}, {}, {});
     QCOMPARE(state.errorText(), QString());
     QVERIFY(state.isEmpty());
+}
+
+void TestTransactionListPageState::dataChangeKeepsUnchangedRows_data()
+{
+    QTest::addColumn<QList<TransactionModel>>("transactions");
+    QTest::addColumn<QList<AccountModel>>("accountList");
+    QTest::addColumn<QString>("filterAfter");
+    QTest::addColumn<QString>("change");
+
+    QList<TransactionModel> added = ledger();
+    added.prepend(Tx({.id = 8, .fromAccount = 1, .amount = 1, .type = "expense", .time = at("2026-05-03T08:00:00")}));
+    QList<TransactionModel> withoutLastDay = ledger();
+    withoutLastDay.removeAt(3);
+    QList<TransactionModel> edited = ledger();
+    edited[2] = Tx({.id = 3, .toAccount = 2, .amount = 150, .type = "income", .category = "工资", .time = at("2026-05-02T09:00:00")});
+    QList<AccountModel> renamed = accounts();
+    renamed[1] = AccountModel({.id = 2, .name = "微信零钱", .type = "ewallet"});
+
+    QTest::newRow("a new transaction") << added << accounts() << "all" << "inserted 1 at 1";
+    QTest::newRow("a day's only transaction deleted") << withoutLastDay << accounts() << "all" << "removed 2";
+    QTest::newRow("an amount edited") << edited << accounts() << "all" << "rows kept";
+    QTest::newRow("an account renamed") << ledger() << renamed << "all" << "rows kept";
+    QTest::newRow("another filter") << ledger() << accounts() << "expense" << "reset";
+}
+
+// New data keeps the rows that stay (a list view keeps its place and its delegates); the
+// rows afterwards are those of a list built from scratch.
+void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
+{
+    QFETCH(QList<TransactionModel>, transactions);
+    QFETCH(QList<AccountModel>, accountList);
+    QFETCH(QString, filterAfter);
+    QFETCH(QString, change);
+
+    TransactionListPageState state(LedgerActions{});
+    state.setData(ledger(), accounts(), {});
+    QSignalSpy reset(state.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(state.rows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(state.rows(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(state.rows(), &QAbstractItemModel::dataChanged);
+    state.setData(transactions, accountList, {});
+    state.setTypeFilter(filterAfter);
+
+    QString seen = QStringLiteral("rows kept");
+    if (!reset.isEmpty())
+        seen = QStringLiteral("reset");
+    else if (!inserted.isEmpty())
+        seen = QStringLiteral("inserted %1 at %2").arg(inserted.at(0).at(2).toInt() - inserted.at(0).at(1).toInt() + 1)
+                   .arg(inserted.at(0).at(1).toInt());
+    else if (!removed.isEmpty())
+        seen = QStringLiteral("removed %1").arg(removed.at(0).at(2).toInt() - removed.at(0).at(1).toInt() + 1);
+    QCOMPARE(seen, change);
+    QCOMPARE(inserted.size() + removed.size() + reset.size(), change == QStringLiteral("rows kept") ? 0 : 1);
+    if (change != QStringLiteral("reset"))
+        QCOMPARE(changed.size(), 1);
+
+    TransactionListPageState fresh(LedgerActions{});
+    fresh.setData(transactions, accountList, {});
+    fresh.setTypeFilter(filterAfter);
+    QCOMPARE(rowTexts(state), rowTexts(fresh));
+    for (int row = 0; row < fresh.rows()->rowCount(); ++row) {
+        for (int role : {TransactionListModel::AccountRole, TransactionListModel::AmountRole, TransactionListModel::TotalsRole})
+            QCOMPARE(state.rows()->data(state.rows()->index(row), role), fresh.rows()->data(fresh.rows()->index(row), role));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTransactionListPageState)
