@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Pennyloft
 
 // The bottom sheet in which the entry screen chooses the account of one side.
-Drawer {
+BottomSheet {
     id: sheet
     objectName: "accountPicker"
 
@@ -15,19 +15,17 @@ Drawer {
 
     readonly property color greyText: sheet.Material.hintTextColor
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 400
-    height: Math.min(content.implicitHeight + 24, (parent ? parent.height : 800) * 0.75)
+    height: Math.min(content.implicitHeight + topPadding + 16, (parent ? parent.height : 800) * 0.75)
     onOpened: if (picker.showSearch) searchField.text = ""
 
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 16
-        anchors.topMargin: 10
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
         spacing: 10
 
-        Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: sheet.greyText; opacity: 0.5 }
         RowLayout {
             Layout.fillWidth: true
             Label {

@@ -482,20 +482,18 @@ AppPage {
         onAddAccount: { pickerSheet.close(); AppContext.router.push("/add_account") }
     }
 
-    Drawer {
+    BottomSheet {
         id: descriptionSheet
         objectName: "descriptionSheet"
-        edge: Qt.BottomEdge
-        width: page.width
-        height: sheetColumn.implicitHeight + 40
+        height: sheetColumn.implicitHeight + topPadding + 20
         onOpened: noteField.forceActiveFocus()
         onClosed: keys.forceActiveFocus()
         ColumnLayout {
             id: sheetColumn
             anchors.fill: parent
-            anchors.margins: 20
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
             spacing: 14
-            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: page.greyText; opacity: 0.5 }
             Label { text: "添加备注"; font.pixelSize: 17; font.weight: Font.Bold }
             TextArea {
                 id: noteField

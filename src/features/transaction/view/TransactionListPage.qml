@@ -337,18 +337,14 @@ AppPage {
         onClicked: AppContext.router.push("/add_transaction")
     }
 
-    Drawer {
+    BottomSheet {
         id: actionSheet
         objectName: "actionSheet"
-        edge: Qt.BottomEdge
-        width: page.width
-        height: actionColumn.implicitHeight + 24
+        height: actionColumn.implicitHeight + topPadding + 16
         ColumnLayout {
             id: actionColumn
             anchors.fill: parent
-            anchors.topMargin: 10
             spacing: 0
-            Rectangle { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8; width: 40; height: 4; radius: 2; color: page.greyText; opacity: 0.5 }
             ActionEntry {
                 objectName: "editAction"
                 iconName: "edit"

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pennyloft
+
+// A sheet that slides up from the bottom of the window: the full width, rounded top corners,
+// a drag handle, and the same dark scrim behind it in both themes (Material's own dim colour
+// lightens a dark page instead of darkening it).
+Drawer {
+    id: sheet
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 400
+    topPadding: 24
+
+    background: Rectangle {
+        color: sheet.Material.dialogColor
+        radius: 20
+        // Square corners at the bottom edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 10
+            width: 40
+            height: 4
+            radius: 2
+            color: sheet.Material.hintTextColor
+            opacity: 0.5
+        }
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+}
