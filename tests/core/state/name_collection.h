@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/state/live_collection.h"
 
+#include <QSemaphore>
 #include <QStringList>
 
 // A live collection of rows {"id": number, "name": text}, kept as the list of names.
@@ -16,6 +17,14 @@ public:
 
     const QStringList &value() const { return m_names; }
 
+    // A row named "held" keeps its list converting on the worker thread until this is released
+    // once, so that a test can act while a conversion is certainly under way.
+    static QSemaphore &heldConversions()
+    {
+        static QSemaphore gate;
+        return gate;
+    }
+
 protected:
     void adopt(std::any records) override { m_names = std::any_cast<QStringList>(std::move(records)); }
 
@@ -27,6 +36,8 @@ private:
             const QJsonValue name = row.toObject().value(QStringLiteral("name"));
             if (!name.isString())
                 throw AppError::format(QStringLiteral("row without a name"));
+            if (name.toString() == QStringLiteral("held"))
+                heldConversions().acquire();
             names.append(name.toString());
         }
         return names;

@@ -282,9 +282,10 @@ private Q_SLOTS:
         const QString savedText = encodeSnapshot(rows({{1, "a"}}));
         QTRY_COMPARE(f.snapshot(), std::optional(savedText));
 
-        Q_EMIT stream->delivered(rows({{1, "a"}, {2, "late"}}));
+        Q_EMIT stream->delivered(rows({{1, "a"}, {2, "held"}}));
         f.collection->suspend();
         f.collection->restart();
+        NameCollection::heldConversions().release();
         QTRY_VERIFY(!stream);
         QTest::qWait(150); // several retry intervals
         QCOMPARE(f.streams.opened, 1);
