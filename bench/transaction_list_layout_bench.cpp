@@ -34,14 +34,23 @@ QList<AccountModel> accounts()
     return list;
 }
 
+// Each pass applies one change: a new expense in 餐饮 appears, or goes again. The model passes
+// on only the rows that differ, as it does for the screen.
 void rebuild(benchmark::State &state, TransactionListFilter filter)
 {
-    const QList<TransactionModel> transactions = ledger(int(state.range(0)));
+    const QList<TransactionModel> before = ledger(int(state.range(0)));
+    QList<TransactionModel> after = before;
+    after.prepend(TransactionModel({.id = before.size() + 1, .fromAccount = 1, .amount = 9.5, .type = "expense",
+                                    .category = QStringLiteral("餐饮"),
+                                    .time = RecordTime(QDateTime(QDate(2026, 12, 1), QTime(23, 30)))}));
     const QList<AccountModel> accountList = accounts();
     const QList<CashbackModel> cashbacks{CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 1, .receiveAccount = 1})};
     TransactionListModel model;
+    model.setLayout(TransactionListLayout(before, accountList, cashbacks, filter));
+    bool added = false;
     for (auto _ : state) {
-        model.setLayout(TransactionListLayout(transactions, accountList, cashbacks, filter));
+        added = !added;
+        model.setLayout(TransactionListLayout(added ? after : before, accountList, cashbacks, filter));
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = model.rowCount();
