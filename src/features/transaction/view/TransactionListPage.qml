@@ -13,7 +13,6 @@ AppPage {
     readonly property color greyText: page.Material.hintTextColor
     readonly property color bandColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "#F3F4F6"
     readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.04) : "white"
-    property int actionRow: -1
 
     TransactionListPageState {
         id: pageState
@@ -41,7 +40,7 @@ AppPage {
         if (!requestedPopup || pageState.loading || pageState.isEmpty)
             return
         // Row 0 is the newest day's header, row 1 its first card.
-        page.actionRow = 1
+        pageState.chooseCard(1)
         requestedPopup.open()
         requestedPopup = null
     }
@@ -306,7 +305,7 @@ AppPage {
             HoverHandler { id: cardHover; cursorShape: Qt.PointingHandCursor }
             TapHandler {
                 onTapped: {
-                    page.actionRow = cardItem.row.index
+                    pageState.chooseCard(cardItem.row.index)
                     actionSheet.open()
                 }
             }
@@ -352,7 +351,7 @@ AppPage {
                 tone: "#1E88E5"
                 onClicked: {
                     actionSheet.close()
-                    AppContext.router.push("/add_transaction", pageState.transactionAt(page.actionRow))
+                    AppContext.router.push("/add_transaction", pageState.chosenTransaction())
                 }
             }
             ActionEntry {
@@ -368,13 +367,13 @@ AppPage {
             }
             ActionEntry {
                 objectName: "cashbackAction"
-                visible: pageState.isExpenseAt(page.actionRow)
+                visible: pageState.chosenIsExpense
                 iconName: "monetization_on"
                 text: "记录返利"
                 tone: "#EF6C00"
                 onClicked: {
                     actionSheet.close()
-                    pageState.recordCashback(page.actionRow)
+                    pageState.recordCashbackForChosen()
                 }
             }
         }
@@ -403,6 +402,6 @@ AppPage {
         title: "确认删除?"
         message: "删除后该流水所涉及的账户余额和预算将被自动还原。"
         confirmText: "确认删除"
-        onConfirmed: pageState.deleteAt(page.actionRow)
+        onConfirmed: pageState.deleteChosen()
     }
 }

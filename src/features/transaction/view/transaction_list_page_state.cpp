@@ -94,34 +94,40 @@ void TransactionListPageState::rebuild()
     Q_EMIT changed();
 }
 
-QVariant TransactionListPageState::transactionAt(int row) const
+void TransactionListPageState::chooseCard(int row)
 {
     const TransactionModel *transaction = m_rows.transactionAt(row);
-    return transaction ? QVariant::fromValue(*transaction) : QVariant();
-}
-
-bool TransactionListPageState::isExpenseAt(int row) const
-{
-    const TransactionModel *transaction = m_rows.transactionAt(row);
-    return transaction && transaction->type() == TransactionTypes::expense;
-}
-
-void TransactionListPageState::recordCashback(int row)
-{
-    const TransactionModel *transaction = m_rows.transactionAt(row);
-    if (!transaction || !transaction->id())
+    if (!transaction)
         return;
-    if (m_rows.layout().hasCashback(*transaction)) {
+    m_chosen = *transaction;
+    Q_EMIT changed();
+}
+
+bool TransactionListPageState::chosenIsExpense() const
+{
+    return m_chosen && m_chosen->type() == TransactionTypes::expense;
+}
+
+QVariant TransactionListPageState::chosenTransaction() const
+{
+    return m_chosen ? QVariant::fromValue(*m_chosen) : QVariant();
+}
+
+void TransactionListPageState::recordCashbackForChosen()
+{
+    if (!m_chosen || !m_chosen->id())
+        return;
+    if (m_rows.layout().hasCashback(*m_chosen)) {
         Q_EMIT message(QStringLiteral("该笔支出已记录过返利了~"));
         return;
     }
-    Q_EMIT navigate(QStringLiteral("/add_cashback?expenseId=%1").arg(*transaction->id()), QVariant());
+    Q_EMIT navigate(QStringLiteral("/add_cashback?expenseId=%1").arg(*m_chosen->id()), QVariant());
 }
 
-void TransactionListPageState::deleteAt(int row)
+void TransactionListPageState::deleteChosen()
 {
-    if (const TransactionModel *transaction = m_rows.transactionAt(row))
-        deleteTransaction(*transaction);
+    if (m_chosen)
+        deleteTransaction(*m_chosen);
 }
 
 QCoro::Task<> TransactionListPageState::deleteTransaction(TransactionModel transaction)

@@ -27,6 +27,7 @@ class TransactionListPageState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(TransactionListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(bool chosenIsExpense READ chosenIsExpense NOTIFY changed)
 
 public:
     // Follows the program's transactions, accounts and cashbacks.
@@ -54,13 +55,16 @@ public:
     bool refreshing() const { return m_refreshing; }
     TransactionListModel *rows() { return &m_rows; }
 
-    // The card's transaction as the entry screen's argument (edit mode).
-    Q_INVOKABLE QVariant transactionAt(int row) const;
-    Q_INVOKABLE bool isExpenseAt(int row) const;
+    // A tap on a card. Its transaction is what the action sheet and the delete confirmation
+    // act on, whichever rows new data moves meanwhile.
+    Q_INVOKABLE void chooseCard(int row);
+    bool chosenIsExpense() const;
+    // "编辑流水": the chosen transaction as the entry screen's argument (edit mode).
+    Q_INVOKABLE QVariant chosenTransaction() const;
     // "记录返利": the cashback form, unless this expense has one already.
-    Q_INVOKABLE void recordCashback(int row);
-    // "确认删除" of the card's confirmation.
-    Q_INVOKABLE void deleteAt(int row);
+    Q_INVOKABLE void recordCashbackForChosen();
+    // "确认删除" of the confirmation.
+    Q_INVOKABLE void deleteChosen();
     QCoro::Task<> deleteTransaction(TransactionModel transaction);
     // Pull-to-refresh.
     Q_INVOKABLE void refresh();
@@ -81,6 +85,7 @@ private:
     QList<CashbackModel> m_cashbacks;
     TransactionListFilter m_filter;
     TransactionListModel m_rows;
+    std::optional<TransactionModel> m_chosen;
     bool m_loading = true;
     QString m_errorText;
     bool m_refreshing = false;

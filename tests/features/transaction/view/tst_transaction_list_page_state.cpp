@@ -78,6 +78,7 @@ private slots:
     void cardTexts();
     void accountBadgeWithoutAccounts();
     void cashbackAction();
+    void actionsApplyToTheChosenCard();
     void deleteOutcomes();
     void statusViews();
     void dataChangeKeepsUnchangedRows_data();
@@ -234,23 +235,54 @@ void TestTransactionListPageState::cashbackAction()
     const int withCashback = rowOf(state, 2);
     QCOMPARE(state.rows()->index(withCashback).data(TransactionListModel::CashbackRole).toString(),
              QStringLiteral("已返 ¥1.3"));
-    state.recordCashback(withCashback);
+    state.chooseCard(withCashback);
+    state.recordCashbackForChosen();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().at(0).toString(), QStringLiteral("该笔支出已记录过返利了~"));
 
+    state.chooseCard(rowOf(state, 3));
+    QVERIFY(!state.chosenIsExpense());
     const int without = rowOf(state, 1);
     QCOMPARE(state.rows()->index(without).data(TransactionListModel::CashbackRole).toString(), QString());
-    QVERIFY(state.isExpenseAt(without));
-    QVERIFY(!state.isExpenseAt(rowOf(state, 3)));
-    state.recordCashback(without);
+    state.chooseCard(without);
+    QVERIFY(state.chosenIsExpense());
+    state.recordCashbackForChosen();
     QCOMPARE(navigations.size(), 1);
     QCOMPARE(navigations.first().at(0).toString(), QStringLiteral("/add_cashback?expenseId=1"));
 
-    // The edit action hands the record over as it is.
-    const QVariant extra = state.transactionAt(without);
+    // The edit action hands the record over as it is; a header is no card to choose.
+    state.chooseCard(0);
+    const QVariant extra = state.chosenTransaction();
     QCOMPARE(extra.metaType(), QMetaType::fromType<TransactionModel>());
     QCOMPARE(static_cast<const TransactionModel *>(extra.constData())->id(), std::optional<qint64>(1));
-    QVERIFY(!state.transactionAt(0).isValid()); // a header
+}
+
+// New data that moves the rows while the action sheet or the confirmation is open (another
+// device adds a transaction) does not change which transaction the action applies to.
+void TestTransactionListPageState::actionsApplyToTheChosenCard()
+{
+    QList<qint64> deleted;
+    LedgerActions actions{
+        .saveTransaction = {},
+        .deleteTransaction = [&](TransactionModel transaction) -> QCoro::Task<> {
+            deleted.append(*transaction.id());
+            co_return;
+        },
+        .refreshAllCaches = {},
+        .restartCollections = [] {},
+    };
+    TransactionListPageState state(actions);
+    state.setData(ledger(), accounts(), {});
+    state.chooseCard(rowOf(state, 1));
+
+    QList<TransactionModel> moved = ledger();
+    moved.prepend(Tx({.id = 9, .toAccount = 2, .amount = 5, .type = "income", .time = at("2026-05-03T08:00:00")}));
+    state.setData(moved, accounts(), {});
+    QCOMPARE(rowOf(state, 9), 1); // where the chosen card was
+    QVERIFY(state.chosenIsExpense());
+    QCOMPARE(static_cast<const TransactionModel *>(state.chosenTransaction().constData())->id(), std::optional<qint64>(1));
+    state.deleteChosen();
+    QTRY_COMPARE(deleted, QList<qint64>{1});
 }
 
 void TestTransactionListPageState::deleteOutcomes()
