@@ -247,6 +247,42 @@ private Q_SLOTS:
         QTRY_VERIFY(h->messages().contains(QStringLiteral("该笔支出已记录过返利了~")));
         QCOMPARE(h->location(), QStringLiteral("/transactions"));
     }
+
+    // Every state of the two screens can be opened by its address (the screenshots rely on it).
+    void addressOpensTheState_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("income") << "/add_transaction?type=income" << "typeTab_income" << "selected" << "true";
+        QTest::newRow("transfer picker") << "/add_transaction?type=transfer&sheet=picker" << "pickerTitle" << "text" << "选择转出账户";
+        QTest::newRow("expense picker") << "/add_transaction?sheet=picker" << "pickerTitle" << "text" << "选择支出账户";
+        QTest::newRow("note") << "/add_transaction?sheet=note" << "noteDoneButton" << "text" << "完成";
+        QTest::newRow("category dialog") << "/add_transaction?dialog=category" << "addCategoryDialogConfirm" << "text" << "添加";
+        QTest::newRow("action sheet") << "/transactions?sheet=actions" << "editAction" << "text" << "编辑流水";
+        QTest::newRow("delete dialog") << "/transactions?dialog=delete" << "deleteDialogConfirm" << "text" << "确认删除";
+        QTest::newRow("expense filter") << "/transactions?type=expense" << "summaryLabel" << "text" << "当前筛选: 全部支出";
+    }
+    void addressOpensTheState()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, item);
+        QFETCH(QString, property);
+        QFETCH(QString, value);
+        QVERIFY(storeLedger());
+        QTRY_COMPARE(h->root().container()->transactionsProvider()->value().size(), 3);
+        if (location.startsWith(QStringLiteral("/transactions"))) {
+            h->root().router()->go(location);
+        } else {
+            h->root().router()->go(QStringLiteral("/transactions"));
+            QTRY_COMPARE(listRows(), 5);
+            h->root().router()->push(location);
+        }
+        QQuickItem *shown = h->waitFor(item);
+        QVERIFY(shown);
+        QTRY_COMPARE(QQmlProperty::read(shown, property).toString(), value);
+    }
 };
 
 QTEST_MAIN(TestTransactionEntry)

@@ -39,10 +39,11 @@ AppPage {
     function openRequestedPopup() {
         if (!requestedPopup || pageState.loading || pageState.isEmpty)
             return
+        const popup = requestedPopup
+        requestedPopup = null
         // Row 0 is the newest day's header, row 1 its first card.
         pageState.chooseCard(1)
-        requestedPopup.open()
-        requestedPopup = null
+        popup.open()
     }
 
     header: ToolBar {
