@@ -219,6 +219,37 @@ private Q_SLOTS:
         QCOMPARE(h->root().container()->transactionsProvider()->value().size(), 2);
     }
 
+    void editFromTheActionSheetRewritesTheRecord()
+    {
+        const auto ledger = storeLedger();
+        QVERIFY(ledger);
+        QTRY_COMPARE(balanceOf(ledger->accountId), 1465.0);
+        h->root().router()->go(QStringLiteral("/transactions"));
+        QTRY_COMPARE(listRows(), 5);
+
+        QVERIFY(chooseAction(4, QStringLiteral("editAction")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/add_transaction"));
+        QCOMPARE(text(QStringLiteral("entryTitle")), QStringLiteral("编辑流水"));
+        QCOMPARE(text(QStringLiteral("amountLabel")), QStringLiteral("￥30"));
+        QTest::keyClick(h->window(), Qt::Key_Backspace);
+        QTest::keyClick(h->window(), Qt::Key_Backspace);
+        QTest::keyClick(h->window(), Qt::Key_4);
+        QTest::keyClick(h->window(), Qt::Key_2);
+        QCOMPARE(text(QStringLiteral("amountLabel")), QStringLiteral("￥42"));
+        QTest::keyClick(h->window(), Qt::Key_Return);
+
+        QTRY_VERIFY(h->messages().contains(QStringLiteral("修改已保存")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/transactions"));
+        QTRY_COMPARE(balanceOf(ledger->accountId), 1453.0);
+        const auto &transactions = h->root().container()->transactionsProvider()->value();
+        QCOMPARE(transactions.size(), 3);
+        const auto meal = std::find_if(transactions.cbegin(), transactions.cend(),
+                                       [&](const TransactionModel &t) { return t.id() == ledger->mealId; });
+        QVERIFY(meal != transactions.cend());
+        QCOMPARE(meal->amount(), 42.0);
+        QCOMPARE(meal->category(), std::optional<QString>(QStringLiteral("餐饮")));
+    }
+
     void cashbackIsOfferedForAnExpenseWithoutOne()
     {
         const auto ledger = storeLedger();
