@@ -129,6 +129,10 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("pickerTitle")), QStringLiteral("选择支出账户"));
         QVERIFY(h->click(QStringLiteral("pickerRow_招商银行")));
         QTRY_VERIFY(!h->find(QStringLiteral("pickerRow_招商银行")));
+        // The keyboard goes back to the keypad once the sheet has closed.
+        QTest::keyClick(h->window(), Qt::Key_Backspace);
+        QTest::keyClick(h->window(), Qt::Key_5);
+        QCOMPARE(text(QStringLiteral("amountLabel")), QStringLiteral("￥12.5"));
         // The row starts scrolled to the chosen chip, "其他" at its end; 餐饮 is the first.
         QQuickItem *chips = h->waitFor(QStringLiteral("categoryRow"));
         QVERIFY(chips);
