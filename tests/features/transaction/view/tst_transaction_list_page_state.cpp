@@ -81,6 +81,7 @@ private slots:
     void actionsApplyToTheChosenCard();
     void deleteOutcomes();
     void statusViews();
+    void pullToRefresh();
     void dataChangeKeepsUnchangedRows_data();
     void dataChangeKeepsUnchangedRows();
 };
@@ -186,6 +187,9 @@ void TestTransactionListPageState::cardTexts_data()
                                                .category = "生活费划拨", .time = time})
                                         << "生活费划拨" << "微信 ➔ 招商银行 · 计入预算" << "- ¥ 5.00" << "swap_horiz"
                                         << "23:59";
+    QTest::newRow("budget transfer") << Tx({.id = 1, .fromAccount = 1, .toAccount = 2, .amount = 5, .type = "transfer",
+                                            .category = "计入预算", .time = time})
+                                     << "计入预算" << "招商银行 ➔ 微信 · 计入预算" << "- ¥ 5.00" << "swap_horiz" << "23:59";
     QTest::newRow("transfer missing a side uses to") << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "transfer", .time = time})
                                                      << "转账" << "微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
     QTest::newRow("expense without account") << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "expense", .time = time})
@@ -354,9 +358,42 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows_data()
 
     QTest::newRow("a new transaction") << added << accounts() << "all" << "inserted 1 at 1";
     QTest::newRow("a day's only transaction deleted") << withoutLastDay << accounts() << "all" << "removed 2";
+    QList<TransactionModel> middleDeleted = ledger();
+    middleDeleted.removeAt(2);
+    QList<TransactionModel> movedToAnotherDay = ledger();
+    movedToAnotherDay[4] = Tx({.id = 5, .fromAccount = 2, .amount = 8, .type = "expense", .category = "",
+                               .time = at("2026-05-01T09:00:00")});
+
+    QTest::newRow("a card in the middle deleted") << middleDeleted << accounts() << "all" << "removed 1";
+    QTest::newRow("a card moved to another day") << movedToAnotherDay << accounts() << "all" << "rows kept";
     QTest::newRow("an amount edited") << edited << accounts() << "all" << "rows kept";
     QTest::newRow("an account renamed") << ledger() << renamed << "all" << "rows kept";
     QTest::newRow("another filter") << ledger() << accounts() << "expense" << "reset";
+}
+
+// One refresh at a time; the collections are restarted once it has finished.
+void TestTransactionListPageState::pullToRefresh()
+{
+    int refreshes = 0;
+    int restarts = 0;
+    LedgerActions actions{
+        .saveTransaction = {},
+        .deleteTransaction = {},
+        .refreshAllCaches = [&]() -> QCoro::Task<> {
+            ++refreshes;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        },
+        .restartCollections = [&] { ++restarts; },
+    };
+    TransactionListPageState state(actions);
+    state.setData(ledger(), accounts(), {});
+    state.refresh();
+    QVERIFY(state.refreshing());
+    state.refresh(); // a second pull while the first runs
+    QCOMPARE(restarts, 0);
+    QTRY_VERIFY(!state.refreshing());
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(restarts, 1);
 }
 
 // New data keeps the rows that stay (a list view keeps its place and its delegates); the
