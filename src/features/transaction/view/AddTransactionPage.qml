@@ -24,6 +24,12 @@ AppPage {
     // A location such as "/add_transaction?type=transfer&sheet=picker" starts on a type and opens
     // a sheet ("picker", "note") or the dialog ("category") straight away, so that every state
     // of the screen can be reached by its address.
+    // Back without saving; a save under way finishes in the ledger without touching the screen.
+    function close() {
+        pageState.close()
+        AppContext.router.pop()
+    }
+
     Component.onCompleted: {
         pageState.open(page.routeEntry.extra)
         keys.forceActiveFocus()
@@ -53,7 +59,7 @@ AppPage {
             else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                 pageState.save()
             else if (event.key === Qt.Key_Escape)
-                AppContext.router.pop()
+                page.close()
             else
                 return
             event.accepted = true
@@ -68,7 +74,7 @@ AppPage {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "close"; color: page.Material.foreground }
-            onClicked: AppContext.router.pop()
+            onClicked: page.close()
         }
         Label {
             objectName: "entryTitle"
@@ -207,7 +213,7 @@ AppPage {
                     flat: true
                     contentItem: Icon {
                         name: "notes"
-                        color: pageState.description !== "" ? ThemeController.primary : page.greyText
+                        color: pageState.description.trim() !== "" ? ThemeController.primary : page.greyText
                     }
                     onClicked: descriptionSheet.open()
                 }
@@ -495,15 +501,18 @@ AppPage {
             anchors.rightMargin: 20
             spacing: 14
             Label { text: "添加备注"; font.pixelSize: 17; font.weight: Font.Bold }
-            TextArea {
-                id: noteField
-                objectName: "noteField"
+            // Three lines show; a longer note scrolls inside the field.
+            ScrollView {
                 Layout.fillWidth: true
-                Layout.maximumHeight: 96
-                placeholderText: "输入备注信息..."
-                wrapMode: TextEdit.Wrap
-                text: pageState.description
-                onTextChanged: pageState.description = text
+                Layout.preferredHeight: Math.min(noteField.implicitHeight, 96)
+                TextArea {
+                    id: noteField
+                    objectName: "noteField"
+                    placeholderText: "输入备注信息..."
+                    wrapMode: TextEdit.Wrap
+                    text: pageState.description
+                    onTextChanged: pageState.description = text
+                }
             }
             PrimaryButton {
                 objectName: "noteDoneButton"

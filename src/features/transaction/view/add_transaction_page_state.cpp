@@ -12,6 +12,17 @@
 namespace {
 const QString budgetCategory = QStringLiteral("计入预算");
 const QString allowanceCategory = QStringLiteral("生活费划拨");
+
+// The stored category list of one type; none when there is none or it cannot be read.
+QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, QString type)
+{
+    try {
+        QCoro::Task<std::optional<QStringList>> reading = store->getStringList(TransactionCategories::storageKey(type));
+        co_return co_await std::move(reading);
+    } catch (const AppError &) {
+        co_return std::nullopt;
+    }
+}
 } // namespace
 
 AddTransactionPageState::AddTransactionPageState(QObject *parent)
@@ -56,28 +67,21 @@ QCoro::Task<> AddTransactionPageState::openAndLoad(std::optional<TransactionMode
     }
     Q_EMIT changed();
 
-    // The stored lists; a list that cannot be read leaves the built-in one in place.
+    // The stored lists; a list that cannot be read leaves its built-in one in place.
     QPointer<AddTransactionPageState> self(this);
     if (m_store) {
-        try {
-            QCoro::Task<std::optional<QStringList>> expenseRead =
-                m_store->getStringList(TransactionCategories::storageKey(TransactionTypes::expense));
-            const std::optional<QStringList> expense = co_await std::move(expenseRead);
-            if (!self)
-                co_return;
-            QCoro::Task<std::optional<QStringList>> incomeRead =
-                m_store->getStringList(TransactionCategories::storageKey(TransactionTypes::income));
-            const std::optional<QStringList> income = co_await std::move(incomeRead);
-            if (!self)
-                co_return;
-            if (expense)
-                m_expenseCategories = *expense;
-            if (income)
-                m_incomeCategories = *income;
-        } catch (const AppError &) {
-            if (!self)
-                co_return;
-        }
+        QCoro::Task<std::optional<QStringList>> expenseRead = readStoredList(m_store, TransactionTypes::expense);
+        const std::optional<QStringList> expense = co_await std::move(expenseRead);
+        if (!self)
+            co_return;
+        QCoro::Task<std::optional<QStringList>> incomeRead = readStoredList(m_store, TransactionTypes::income);
+        const std::optional<QStringList> income = co_await std::move(incomeRead);
+        if (!self)
+            co_return;
+        if (expense)
+            m_expenseCategories = *expense;
+        if (income)
+            m_incomeCategories = *income;
     }
     keepCategoryInList();
     Q_EMIT changed();
@@ -332,7 +336,7 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
         QCoro::Task<TransactionModel> saving = m_actions.saveTransaction(isEdit, m_editing, record);
         co_await std::move(saving);
     } catch (const AppError &error) {
-        if (!self)
+        if (!self || self->m_closed)
             co_return;
         m_saveInProgress = false;
         m_isSaving = false;
@@ -342,7 +346,7 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
     }
     if (restartCollections)
         restartCollections();
-    if (!self)
+    if (!self || self->m_closed)
         co_return;
     Q_EMIT message(isEdit ? QStringLiteral("修改已保存") : QStringLiteral("记账成功！"), AppContext::Tone::Success, 1000);
     if (self)

@@ -109,6 +109,10 @@ public:
     Q_INVOKABLE bool addCustomCategory();
 
     Q_INVOKABLE void save();
+    // The screen is going away (close button, Escape): a save still running completes in the
+    // ledger but shows nothing and does not go back again, also while the screen's leaving
+    // animation keeps this state alive.
+    Q_INVOKABLE void close() { m_closed = true; }
     QCoro::Task<> saveTransaction();
 
 Q_SIGNALS:
@@ -140,6 +144,7 @@ private:
     bool m_includeInBudget = false;
     bool m_isSaving = false;
     bool m_saveInProgress = false;
+    bool m_closed = false;
     QStringList m_expenseCategories;
     QStringList m_incomeCategories;
     QString m_description;

@@ -420,6 +420,21 @@ void TestAddTransactionPageState::closedScreenStillRestartsButSaysNothing()
     QCoro::waitFor(std::move(saving));
     QCOMPARE(m_ledger.calls.size(), 1);
     QCOMPARE(m_ledger.restarts, 1);
+
+    // Closed but still alive (the screen's leaving animation): no message, no second going back.
+    auto leaving = makeState();
+    leaving->pressKey(QStringLiteral("5"));
+    leaving->showSelectAccountSheet(true);
+    leaving->chooseAccount(0);
+    QSignalSpy messages(leaving.get(), &AddTransactionPageState::message);
+    QSignalSpy saved(leaving.get(), &AddTransactionPageState::saved);
+    QCoro::Task<> second = leaving->saveTransaction();
+    leaving->close();
+    QCoro::waitFor(std::move(second));
+    QCOMPARE(m_ledger.calls.size(), 2);
+    QCOMPARE(m_ledger.restarts, 2);
+    QVERIFY(messages.isEmpty());
+    QVERIFY(saved.isEmpty());
 }
 
 void TestAddTransactionPageState::editModeTakesRecordValues_data()
@@ -524,6 +539,14 @@ void TestAddTransactionPageState::storedListsReplaceBuiltInOnes()
     edited->selectType(QStringLiteral("income"));
     QCOMPARE(edited->addCategoryTitle(), QStringLiteral("添加收入分类"));
     QCOMPARE(edited->categories().first(), QStringLiteral("生活费"));
+
+    // An income list stored as the wrong kind keeps the built-in income list, and the good
+    // expense list is still used.
+    QCoro::waitFor(m_store->setString(QStringLiteral("custom_income_categories"), QStringLiteral("奖金")));
+    auto mixed = makeState();
+    QCOMPARE(mixed->categories(), (QStringList{"房租", "其他"}));
+    mixed->selectType(QStringLiteral("income"));
+    QCOMPARE(mixed->categories().first(), QStringLiteral("生活费"));
 }
 
 void TestAddTransactionPageState::categoryIcons_data()
