@@ -2,9 +2,9 @@
 
 const ColumnSpec *TableSpec::column(const QString &columnName) const
 {
-    for (const ColumnSpec &spec : columns) {
-        if (spec.name == columnName)
-            return &spec;
+    for (const ColumnSpec &candidate : columns) {
+        if (candidate.name == columnName)
+            return &candidate;
     }
     return nullptr;
 }

@@ -70,7 +70,7 @@ private:
 
 struct ZoneDesignator
 {
-    Qt::TimeSpec spec = Qt::LocalTime;
+    Qt::TimeSpec timeSpec = Qt::LocalTime;
     int offsetSeconds = 0;
 };
 
@@ -113,13 +113,13 @@ RecordTime::RecordTime(const QDateTime &dateTime, int microsecond)
         throw AppError::invalidArgument(QStringLiteral("A record time needs a valid date and time."));
 }
 
-RecordTime::RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec spec, int offsetSeconds)
+RecordTime::RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec timeSpec, int offsetSeconds)
     : m_date(date)
     , m_time(time)
     , m_microsecond(microsecond)
     // A zero offset is UTC, as QDateTime treats it too.
-    , m_spec(spec == Qt::OffsetFromUTC && offsetSeconds == 0 ? Qt::UTC : spec)
-    , m_offsetSeconds(m_spec == Qt::OffsetFromUTC ? offsetSeconds : 0)
+    , m_timeSpec(timeSpec == Qt::OffsetFromUTC && offsetSeconds == 0 ? Qt::UTC : timeSpec)
+    , m_offsetSeconds(m_timeSpec == Qt::OffsetFromUTC ? offsetSeconds : 0)
 {
     if (microsecond < 0 || microsecond >= kMicrosecondsPerMillisecond)
         throw AppError::invalidArgument(
@@ -186,7 +186,7 @@ std::optional<RecordTime> RecordTime::fromIsoText(QStringView text)
     const QTime time(hour, minute, second, fraction / kMicrosecondsPerMillisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return RecordTime(date, time, fraction % kMicrosecondsPerMillisecond, designator.spec, designator.offsetSeconds);
+    return RecordTime(date, time, fraction % kMicrosecondsPerMillisecond, designator.timeSpec, designator.offsetSeconds);
 }
 
 QString RecordTime::toIsoText() const
@@ -209,9 +209,9 @@ QString RecordTime::toIsoText() const
     if (m_microsecond != 0)
         appendPadded(text, m_microsecond, 3);
 
-    if (m_spec == Qt::UTC) {
+    if (m_timeSpec == Qt::UTC) {
         text += QLatin1Char('Z');
-    } else if (m_spec == Qt::OffsetFromUTC) {
+    } else if (m_timeSpec == Qt::OffsetFromUTC) {
         const int offsetMinutes = m_offsetSeconds / 60;
         text += offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+');
         appendPadded(text, std::abs(offsetMinutes) / 60, 2);
@@ -223,7 +223,7 @@ QString RecordTime::toIsoText() const
 
 RecordTime RecordTime::toLocal() const
 {
-    if (m_spec == Qt::LocalTime)
+    if (m_timeSpec == Qt::LocalTime)
         return *this;
     return RecordTime(dateTime().toLocalTime(), m_microsecond);
 }
@@ -236,7 +236,7 @@ QString RecordTime::monthKey() const
 
 QDateTime RecordTime::dateTime() const
 {
-    return QDateTime(m_date, m_time, m_spec, m_offsetSeconds);
+    return QDateTime(m_date, m_time, m_timeSpec, m_offsetSeconds);
 }
 
 qint64 RecordTime::microsecondsSinceEpoch() const

@@ -41,20 +41,20 @@ public:
     // "2025-03": the local year, "-", and the local month padded to two digits.
     QString monthKey() const;
     // The local calendar day, without building a QDateTime when the value is local already.
-    QDate localDate() const { return m_spec == Qt::LocalTime ? m_date : toLocal().m_date; }
+    QDate localDate() const { return m_timeSpec == Qt::LocalTime ? m_date : toLocal().m_date; }
 
     // The value's own wall clock and zone, to the millisecond.
     QDateTime dateTime() const;
     int microsecond() const { return m_microsecond; }
-    bool isUtc() const { return m_spec == Qt::UTC; }
+    bool isUtc() const { return m_timeSpec == Qt::UTC; }
     qint64 microsecondsSinceEpoch() const;
 
 private:
-    RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec spec, int offsetSeconds);
+    RecordTime(QDate date, QTime time, int microsecond, Qt::TimeSpec timeSpec, int offsetSeconds);
 
     QDate m_date;
     QTime m_time; // to the millisecond
     int m_microsecond;
-    Qt::TimeSpec m_spec; // Qt::LocalTime, Qt::UTC or Qt::OffsetFromUTC
+    Qt::TimeSpec m_timeSpec; // Qt::LocalTime, Qt::UTC or Qt::OffsetFromUTC
     int m_offsetSeconds; // for Qt::OffsetFromUTC
 };
