@@ -11,16 +11,10 @@
 // Shared steps of the asset screens' window tests.
 namespace AssetUi {
 
-inline QString textOf(QmlHarness &h, const QString &objectName)
-{
-    QQuickItem *item = h.find(objectName);
-    return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString();
-}
-
 // Waits until the item shows the text; true when it does.
 inline bool waitForText(QmlHarness &h, const QString &objectName, const QString &text)
 {
-    return h.waitUntil([&] { return textOf(h, objectName) == text; });
+    return h.waitUntil([&] { return h.text(objectName) == text; });
 }
 
 inline bool enabled(QmlHarness &h, const QString &objectName)

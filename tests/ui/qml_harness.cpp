@@ -6,6 +6,7 @@
 #include "core/store/memory_credential_store.h"
 #include "core/view/app_context.h"
 
+#include <QQmlProperty>
 #include <QQuickStyle>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -87,6 +88,12 @@ QQuickItem *QmlHarness::waitFor(const QString &objectName, int timeoutMs) const
     QQuickItem *item = nullptr;
     waitUntil([&] { return (item = find(objectName)) != nullptr; }, timeoutMs);
     return item;
+}
+
+QString QmlHarness::text(const QString &objectName) const
+{
+    QQuickItem *item = find(objectName);
+    return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString();
 }
 
 bool QmlHarness::waitUntil(const std::function<bool()> &condition, int timeoutMs) const

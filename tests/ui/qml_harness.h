@@ -41,6 +41,9 @@ public:
     QQuickItem *waitFor(const QString &objectName, int timeoutMs = 5000) const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000) const;
 
+    // The "text" of the visible item with this objectName; empty when there is none.
+    QString text(const QString &objectName) const;
+
     // Clicks the middle of the item.
     bool click(const QString &objectName);
     // Gives the item the keyboard focus and types the text into it.

@@ -34,8 +34,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(h->location(), QStringLiteral("/"));
         QVERIFY(waitForText(*h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE52100.50")));
-        QCOMPARE(textOf(*h, QStringLiteral("cashTotalText")), QStringLiteral("\uFFE52100.50"));
-        QCOMPARE(textOf(*h, QStringLiteral("investmentTotalText")), QStringLiteral("\uFFE50.00"));
+        QCOMPARE(h->text(QStringLiteral("cashTotalText")), QStringLiteral("\uFFE52100.50"));
+        QCOMPARE(h->text(QStringLiteral("investmentTotalText")), QStringLiteral("\uFFE50.00"));
         QVERIFY(h->waitFor(QStringLiteral("accountCard_工资卡")));
     }
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("accountCard_招商银行信用卡")));
         QTRY_COMPARE(h->location(), QStringLiteral("/add_account"));
         QVERIFY(waitForText(*h, QStringLiteral("editorTitle"), QStringLiteral("编辑账户")));
-        QCOMPARE(textOf(*h, QStringLiteral("accountBalanceFieldInput")), QStringLiteral("-300.0"));
+        QCOMPARE(h->text(QStringLiteral("accountBalanceFieldInput")), QStringLiteral("-300.0"));
 
         QVERIFY(h->click(QStringLiteral("deleteAccountButton")));
         QVERIFY(h->click(QStringLiteral("deleteAccountDialogCancel")));

@@ -39,8 +39,8 @@ private Q_SLOTS:
         QTRY_VERIFY(h->messages().contains(QStringLiteral("所有财务数据已清空，账户已恢复初始状态")));
         QTRY_VERIFY(!h->find(QStringLiteral("resetConfirmationField")));
         QVERIFY(waitForText(*h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE50.00")));
-        QCOMPARE(textOf(*h, QStringLiteral("cashTotalText")), QStringLiteral("\uFFE50.00"));
-        QCOMPARE(textOf(*h, QStringLiteral("investmentTotalText")), QStringLiteral("\uFFE50.00"));
+        QCOMPARE(h->text(QStringLiteral("cashTotalText")), QStringLiteral("\uFFE50.00"));
+        QCOMPARE(h->text(QStringLiteral("investmentTotalText")), QStringLiteral("\uFFE50.00"));
         QVERIFY(h->waitFor(QStringLiteral("accountsEmpty")));
     }
 

@@ -22,10 +22,11 @@ class TestTransactionEntry : public QObject
 
     std::unique_ptr<QmlHarness> h;
 
+    // The item's text once it is shown.
     QString text(const QString &objectName)
     {
-        QQuickItem *item = h->waitFor(objectName);
-        return item ? QQmlProperty::read(item, QStringLiteral("text")).toString() : QString();
+        h->waitFor(objectName);
+        return h->text(objectName);
     }
 
     double balanceOf(qint64 id)

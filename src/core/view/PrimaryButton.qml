@@ -8,7 +8,7 @@ Button {
     id: button
 
     property bool busy: false
-    property color fillColor: ThemeController.dark ? "#1E88E5" : "#1565C0"
+    property color fillColor: ThemeController.filled
 
     implicitHeight: 52
     enabled: !busy

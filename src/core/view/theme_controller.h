@@ -13,6 +13,7 @@ class ThemeController : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
+    Q_PROPERTY(QColor filled READ filled NOTIFY darkChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
@@ -26,6 +27,8 @@ public:
 
     bool dark() const { return m_dark; }
     QColor primary() const;
+    // Behind white text and icons (filled buttons): the dark theme's primary is too pale for them.
+    QColor filled() const { return m_dark ? QColor(0x1E, 0x88, 0xE5) : primary(); }
     // Cards, sheets and the tab bar: a step lighter than the background.
     QColor surface() const { return m_dark ? QColor(0x42, 0x42, 0x42) : QColor(0xFF, 0xFF, 0xFF); }
     int transitionMs() const { return 200; }

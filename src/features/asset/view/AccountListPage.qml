@@ -217,8 +217,7 @@ AppPage {
         width: 60
         height: 60
         highlighted: true
-        // The dark theme's primary is a pale blue; the white icon needs the deeper one.
-        Material.accent: ThemeController.dark ? "#1E88E5" : ThemeController.primary
+        Material.accent: ThemeController.filled
         contentItem: Icon { name: "add"; size: 30; color: "white" }
         // The tab is read at the moment of the tap.
         onClicked: AppContext.router.push(state.addPath)

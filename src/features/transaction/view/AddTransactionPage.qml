@@ -21,15 +21,15 @@ AppPage {
         onAccountPickerDone: pickerSheet.close()
         onSaved: AppContext.router.pop()
     }
-    // A location such as "/add_transaction?type=transfer&sheet=picker" starts on a type and opens
-    // a sheet ("picker", "note") or the dialog ("category") straight away, so that every state
-    // of the screen can be reached by its address.
     // Back without saving; a save under way finishes in the ledger without touching the screen.
     function close() {
         pageState.close()
         AppContext.router.pop()
     }
 
+    // A location such as "/add_transaction?type=transfer&sheet=picker" starts on a type and opens
+    // a sheet ("picker", "note") or the dialog ("category") straight away, so that every state
+    // of the screen can be reached by its address.
     Component.onCompleted: {
         pageState.open(page.routeEntry.extra)
         keys.forceActiveFocus()

@@ -323,8 +323,7 @@ AppPage {
         width: fabRow.implicitWidth + 36
         height: 52
         radius: 16
-        // The dark theme's primary is a pale blue; white text needs the deeper one.
-        Material.background: ThemeController.dark ? "#1E88E5" : ThemeController.primary
+        Material.background: ThemeController.filled
         Material.elevation: 6
         contentItem: Row {
             id: fabRow

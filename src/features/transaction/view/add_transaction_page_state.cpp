@@ -336,7 +336,7 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
         QCoro::Task<TransactionModel> saving = m_actions.saveTransaction(isEdit, m_editing, record);
         co_await std::move(saving);
     } catch (const AppError &error) {
-        if (!self || self->m_closed)
+        if (!self || m_closed)
             co_return;
         m_saveInProgress = false;
         m_isSaving = false;
@@ -346,7 +346,7 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
     }
     if (restartCollections)
         restartCollections();
-    if (!self || self->m_closed)
+    if (!self || m_closed)
         co_return;
     Q_EMIT message(isEdit ? QStringLiteral("修改已保存") : QStringLiteral("记账成功！"), AppContext::Tone::Success, 1000);
     if (self)
