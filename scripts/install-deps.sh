@@ -15,6 +15,8 @@ packages=(
     qml6-module-qtcharts qml6-module-qttest
     # libraries
     qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libbenchmark-dev libsimdjson-dev
+    # bill import: .xlsx files are zip archives
+    libzip-dev
     # the fonts shipped with the program: text and icons
     fonts-noto-cjk fonts-material-design-icons-iconfont
     # screenshots and window tests: a virtual display with software OpenGL

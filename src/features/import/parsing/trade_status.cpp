@@ -1,0 +1,13 @@
+#include "features/import/parsing/trade_status.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> unbookedTradeStatus(const QString &status)
+{
+    static const QRegularExpression unbooked(uR"(关闭|^退款成功$|全额退款|^已退款$|已退还)"_s);
+    if (unbooked.match(status).hasMatch())
+        return status;
+    return std::nullopt;
+}
