@@ -9,7 +9,6 @@
 #include "server/storage/database.h"
 
 #include <QDir>
-#include <QHttpServerRequest>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -42,7 +41,7 @@ LocalServer::LocalServer(LocalServerOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_changeFeed(new ChangeFeed(this))
-    , m_httpServer(new RoutingHttpServer([this](const QHttpServerRequest &request) { return dispatch(request); }, this))
+    , m_httpServer(new RoutingHttpServer([this](const IncomingRequest &request) { return dispatch(request); }, this))
 {
     if (!m_options.clock)
         m_options.clock = systemClock();
@@ -132,21 +131,21 @@ AccessTokenVerifier LocalServer::accessTokenVerifier() const
     return m_tokens->verifier();
 }
 
-HttpReply LocalServer::dispatch(const QHttpServerRequest &request)
+HttpReply LocalServer::dispatch(const IncomingRequest &request)
 {
     if (!m_database)
         return HttpReply::json(503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}});
 
-    const QString path = request.url().path();
+    const QString &path = request.path;
     const bool isAuth = path.startsWith(AuthPrefix + QLatin1Char('/'));
     const bool isRest = path.startsWith(RestPrefix + QLatin1Char('/'));
     if (!isAuth && !isRest)
         return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
 
     // Like the hosted gateway: every call carries the publishable key.
-    QByteArray apiKey = requestHeader(request, QByteArrayLiteral("apikey"));
+    QByteArray apiKey = request.header("apikey");
     if (apiKey.isEmpty())
-        apiKey = request.query().queryItemValue(QStringLiteral("apikey")).toLatin1();
+        apiKey = request.queryItem(QStringLiteral("apikey")).toLatin1();
     if (apiKey.isEmpty())
         return gatewayError(QStringLiteral("No API key found in request"), QStringLiteral("No `apikey` request header or url param was found."));
     const AccessTokens::Check key = m_tokens->check(QString::fromLatin1(apiKey));

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QAbstractHttpServer;
-class QHttpServerRequest;
 class AccessTokens;
 class AuthEndpoint;
 class Database;
@@ -20,6 +19,7 @@ class RealtimeService;
 class RestEndpoint;
 class RoutingHttpServer;
 struct HttpReply;
+struct IncomingRequest;
 
 struct LocalServerOptions
 {
@@ -53,7 +53,7 @@ public:
     AccessTokenVerifier accessTokenVerifier() const;
 
 private:
-    HttpReply dispatch(const QHttpServerRequest &request);
+    HttpReply dispatch(const IncomingRequest &request);
 
     LocalServerOptions m_options;
     quint16 m_port = 0;

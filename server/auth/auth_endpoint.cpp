@@ -1,9 +1,9 @@
 #include "server/auth/auth_endpoint.h"
 
 #include "server/auth/password_hasher.h"
+#include "server/http/incoming_request.h"
 #include "server/storage/database.h"
 
-#include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,31 +87,30 @@ QString AuthEndpoint::nowText() const
     return m_clock().toUTC().toString(Qt::ISODateWithMs);
 }
 
-HttpReply AuthEndpoint::handle(const QHttpServerRequest &request, const QString &route)
+HttpReply AuthEndpoint::handle(const IncomingRequest &request, const QString &route)
 {
-    using Method = QHttpServerRequest::Method;
-    const Method method = request.method();
-    if (route == QStringLiteral("/user") && method == Method::Get)
+    const QByteArray &method = request.method;
+    if (route == QStringLiteral("/user") && method == "GET")
         return currentUser(request);
-    if (route == QStringLiteral("/logout") && method == Method::Post)
+    if (route == QStringLiteral("/logout") && method == "POST")
         return logout(request);
 
     const bool isSignUp = route == QStringLiteral("/signup");
     const bool isToken = route == QStringLiteral("/token");
     if (!isSignUp && !isToken)
         return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
-    if (method != Method::Post)
+    if (method != "POST")
         return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
     const QJsonObject body = document.object();
 
     if (isSignUp)
         return signUp(body);
-    const QString grantType = request.query().queryItemValue(QStringLiteral("grant_type"));
+    const QString grantType = request.queryItem(QStringLiteral("grant_type"));
     if (grantType == QStringLiteral("password"))
         return signInWithPassword(body);
     if (grantType == QStringLiteral("refresh_token"))
@@ -229,16 +228,16 @@ HttpReply AuthEndpoint::refreshSession(const QJsonObject &body)
     return sessionReply(*user, stored->sessionId, next);
 }
 
-HttpReply AuthEndpoint::logout(const QHttpServerRequest &request)
+HttpReply AuthEndpoint::logout(const IncomingRequest &request)
 {
-    const QString token = bearerToken(request);
+    const QString token = request.bearerToken();
     if (token.isEmpty())
         return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
     const AccessTokens::Check checked = m_tokens.check(token);
     if (checked.status != AccessTokens::Status::Valid || checked.claims.role != QStringLiteral("authenticated"))
         return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
 
-    const QString scope = request.query().queryItemValue(QStringLiteral("scope"));
+    const QString scope = request.queryItem(QStringLiteral("scope"));
     SqlTransaction transaction(m_database);
     if (scope == QStringLiteral("global"))
         m_users.endSessionsOfUser(checked.claims.userId);
@@ -250,9 +249,9 @@ HttpReply AuthEndpoint::logout(const QHttpServerRequest &request)
     return HttpReply::empty(204);
 }
 
-HttpReply AuthEndpoint::currentUser(const QHttpServerRequest &request)
+HttpReply AuthEndpoint::currentUser(const IncomingRequest &request)
 {
-    const QString token = bearerToken(request);
+    const QString token = request.bearerToken();
     if (token.isEmpty())
         return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
     const AccessTokens::Check checked = m_tokens.check(token);

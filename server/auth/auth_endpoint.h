@@ -7,7 +7,7 @@
 #include "server/server_clock.h"
 
 class Database;
-class QHttpServerRequest;
+struct IncomingRequest;
 class QJsonObject;
 struct StoredUser;
 
@@ -27,14 +27,14 @@ public:
     AuthEndpoint(Database &database, const AccessTokens &tokens, ServerClock clock, Options options);
 
     // `route` is the path below /auth/v1, e.g. "/token".
-    HttpReply handle(const QHttpServerRequest &request, const QString &route);
+    HttpReply handle(const IncomingRequest &request, const QString &route);
 
 private:
     HttpReply signUp(const QJsonObject &body);
     HttpReply signInWithPassword(const QJsonObject &body);
     HttpReply refreshSession(const QJsonObject &body);
-    HttpReply logout(const QHttpServerRequest &request);
-    HttpReply currentUser(const QHttpServerRequest &request);
+    HttpReply logout(const IncomingRequest &request);
+    HttpReply currentUser(const IncomingRequest &request);
 
     HttpReply sessionReply(const StoredUser &user, const QString &sessionId, const QString &refreshToken);
     QString nowText() const;

@@ -1,6 +1,5 @@
 #include "server/http/http_reply.h"
 
-#include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -25,22 +24,4 @@ HttpReply HttpReply::empty(int status)
     HttpReply reply;
     reply.status = status;
     return reply;
-}
-
-QByteArray requestHeader(const QHttpServerRequest &request, const QByteArray &name)
-{
-    for (const auto &[key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
-QString bearerToken(const QHttpServerRequest &request)
-{
-    const QByteArray authorization = requestHeader(request, QByteArrayLiteral("authorization")).trimmed();
-    static const QByteArray scheme = QByteArrayLiteral("bearer ");
-    if (authorization.size() <= scheme.size() || !authorization.left(scheme.size()).toLower().startsWith(scheme))
-        return {};
-    return QString::fromLatin1(authorization.mid(scheme.size()).trimmed());
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPair>
 
-class QHttpServerRequest;
 class QJsonArray;
 class QJsonObject;
 
@@ -21,9 +20,3 @@ struct HttpReply
     static HttpReply json(int status, const QJsonArray &body);
     static HttpReply empty(int status);
 };
-
-// A request header by name, ignoring case; empty when absent.
-QByteArray requestHeader(const QHttpServerRequest &request, const QByteArray &name);
-
-// The token of an "Authorization: Bearer <token>" header; empty when there is none.
-QString bearerToken(const QHttpServerRequest &request);

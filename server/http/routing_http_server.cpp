@@ -18,6 +18,24 @@ void writeReply(const HttpReply &reply, QHttpServerResponder &&responder)
     response.write(std::move(responder));
 }
 
+IncomingRequest toIncomingRequest(const QHttpServerRequest &request)
+{
+    static const QHash<QHttpServerRequest::Method, QByteArray> names = {
+        {QHttpServerRequest::Method::Get, "GET"},       {QHttpServerRequest::Method::Put, "PUT"},
+        {QHttpServerRequest::Method::Delete, "DELETE"}, {QHttpServerRequest::Method::Post, "POST"},
+        {QHttpServerRequest::Method::Head, "HEAD"},     {QHttpServerRequest::Method::Options, "OPTIONS"},
+        {QHttpServerRequest::Method::Patch, "PATCH"},
+    };
+    IncomingRequest converted;
+    converted.method = names.value(request.method(), QByteArrayLiteral("UNKNOWN"));
+    converted.path = request.url().path();
+    converted.query = request.url().query(QUrl::FullyEncoded).toUtf8();
+    converted.headers = request.headers();
+    converted.body = request.body();
+    converted.peer = request.remoteAddress();
+    return converted;
+}
+
 } // namespace
 
 RoutingHttpServer::RoutingHttpServer(Handler handler, QObject *parent)
@@ -34,7 +52,7 @@ bool RoutingHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
         return true;
     HttpReply reply;
     try {
-        reply = m_handler(request);
+        reply = m_handler(toIncomingRequest(request));
     } catch (const std::exception &error) {
         qWarning("pennyloft-server: request to %s failed: %s", qPrintable(request.url().path()), error.what());
         reply = HttpReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});

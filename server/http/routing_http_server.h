@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/http_reply.h"
+#include "server/http/incoming_request.h"
 
 #include <QAbstractHttpServer>
 
@@ -13,7 +14,7 @@ class RoutingHttpServer : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    using Handler = std::function<HttpReply(const QHttpServerRequest &request)>;
+    using Handler = std::function<HttpReply(const IncomingRequest &request)>;
 
     explicit RoutingHttpServer(Handler handler, QObject *parent = nullptr);
 

@@ -28,10 +28,26 @@ QString jsonText(const QJsonValue &value)
 // 2^63 as a double: the first value past the range of bigint.
 constexpr double BigIntLimit = 9223372036854775808.0;
 
+// PostgreSQL's text cannot hold U+0000; it refuses the character wherever it comes from.
+void refuseNulInQuery(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw RestError(400, QStringLiteral("22021"), QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+}
+
+void refuseNulInJson(const QString &text)
+{
+    if (text.contains(QChar(0))) {
+        throw RestError(400, QStringLiteral("22P05"), QStringLiteral("unsupported Unicode escape sequence"),
+                        QStringLiteral("\\u0000 cannot be converted to text."));
+    }
+}
+
 } // namespace
 
 QVariant fromText(const ColumnSpec &column, const QString &text)
 {
+    refuseNulInQuery(text);
     const QString typeName = postgresTypeName(column.kind);
     bool ok = false;
     switch (column.kind) {
@@ -69,6 +85,8 @@ QVariant fromJson(const ColumnSpec &column, const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
         return {};
+    if (value.isString())
+        refuseNulInJson(value.toString());
     const QString typeName = postgresTypeName(column.kind);
     switch (column.kind) {
     case ColumnKind::BigInt:
@@ -96,6 +114,19 @@ QVariant fromJson(const ColumnSpec &column, const QJsonValue &value)
         throw RestError::invalidText(typeName, jsonText(value));
     }
     return {};
+}
+
+QString likePattern(const QString &text)
+{
+    refuseNulInQuery(text);
+    qsizetype trailingEscapes = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == QLatin1Char('\\'); --i)
+        ++trailingEscapes;
+    if (trailingEscapes % 2 == 1)
+        throw RestError(400, QStringLiteral("22025"), QStringLiteral("LIKE pattern must not end with escape character"));
+    QString pattern = text;
+    pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
+    return pattern;
 }
 
 QJsonValue toJson(const ColumnSpec &column, const QVariant &value)

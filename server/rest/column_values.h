@@ -13,6 +13,8 @@ namespace ColumnValues {
 QVariant fromJson(const ColumnSpec &column, const QJsonValue &value);
 // The text of a filter (`id=eq.<text>`).
 QVariant fromText(const ColumnSpec &column, const QString &text);
+// A like/ilike pattern of a filter, with PostgREST's `*` standing for `%`.
+QString likePattern(const QString &text);
 QJsonValue toJson(const ColumnSpec &column, const QVariant &value);
 
 } // namespace ColumnValues

@@ -2,11 +2,12 @@
 
 #include "server/auth/access_tokens.h"
 #include "server/change_feed.h"
+#include "server/http/incoming_request.h"
 #include "server/rest/column_values.h"
 #include "server/rest/rest_error.h"
+#include "server/rest/result_range.h"
 #include "server/storage/database.h"
 
-#include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 namespace {
 
 const QByteArray SingularType = QByteArrayLiteral("application/vnd.pgrst.object+json");
+const QByteArray ContentRange = QByteArrayLiteral("Content-Range");
 
 QJsonDocument parseBody(const QByteArray &body)
 {
@@ -38,8 +40,14 @@ RestError singularMismatch(qsizetype count)
                      QStringLiteral("The result contains %1 rows").arg(count));
 }
 
+RestError idNotInsertable(const TableSpec &table)
+{
+    // Ids are handed out here only: a chosen one could take the next id of another user.
+    return RestError(403, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
+}
+
 // Rows to send back: all of them as a list, or the one row as an object when asked for.
-HttpReply rowsReply(int status, const QList<QJsonObject> &rows, const QList<const ColumnSpec *> &columns, bool singular)
+HttpReply rowsReply(int status, const QList<QJsonObject> &rows, const QList<SelectedColumn> &columns, bool singular)
 {
     if (singular) {
         if (rows.size() != 1)
@@ -62,36 +70,57 @@ void checkSingular(bool singular, qsizetype count)
 }
 
 HttpReply writeReply(int representationStatus, int minimalStatus, const QList<QJsonObject> &rows,
-                     const QList<const ColumnSpec *> &columns, bool representation, bool singular)
+                     const QList<SelectedColumn> &columns, bool representation, bool singular)
 {
     if (representation)
         return rowsReply(representationStatus, rows, columns, singular);
     return HttpReply::empty(minimalStatus);
 }
 
+// An update or delete changes every matching row; a limit would not narrow it as the client meant.
+void refuseRange(const TableQuery &query)
+{
+    if (query.limit || query.offset) {
+        throw RestError(400, QStringLiteral("PGRST100"), QStringLiteral("limit and offset are not supported on updates and deletes"),
+                        QJsonValue::Null, QStringLiteral("Narrow the change with filters, such as id=eq.<id>."));
+    }
+}
+
+// The unique keys the tables declare: the id, and the id with the owner.
+bool isUniqueKey(const QList<const ColumnSpec *> &columns)
+{
+    QStringList names;
+    for (const ColumnSpec *column : columns)
+        names.append(column->name);
+    names.sort();
+    return names == QStringList{TableCatalog::idColumn}
+           || names == QStringList{TableCatalog::idColumn, TableCatalog::ownerColumn};
+}
+
 } // namespace
 
-RestEndpoint::RestEndpoint(Database &database, const AccessTokens &tokens, ChangeFeed &feed, ServerClock clock)
+RestEndpoint::RestEndpoint(Database &database, const AccessTokens &tokens, ChangeFeed &feed, ServerClock clock,
+                           QueryLimits limits)
     : m_database(database)
     , m_tokens(tokens)
     , m_feed(feed)
     , m_clock(clock)
+    , m_limits(limits)
     , m_rows(database)
     , m_rpc(database, feed, clock)
 {
 }
 
-HttpReply RestEndpoint::handle(const QHttpServerRequest &request, const QString &route)
+HttpReply RestEndpoint::handle(const IncomingRequest &request, const QString &route)
 {
-    using Method = QHttpServerRequest::Method;
     try {
         const Caller caller = identify(request);
         static const QString rpcPrefix = QStringLiteral("/rpc/");
         if (route.startsWith(rpcPrefix)) {
-            if (request.method() != Method::Post)
+            if (request.method != "POST")
                 throw RestError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method for a function call"));
             const QString name = route.mid(rpcPrefix.size());
-            const QJsonObject arguments = parseObject(request.body());
+            const QJsonObject arguments = parseObject(request.body);
             if (caller.userId.isEmpty())
                 throw RestError(401, QStringLiteral("42501"), QStringLiteral("permission denied for function %1").arg(name));
             return m_rpc.call(name, caller.userId, arguments);
@@ -102,26 +131,29 @@ HttpReply RestEndpoint::handle(const QHttpServerRequest &request, const QString 
             throw RestError(404, QStringLiteral("PGRST205"),
                             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(route.mid(1)));
         }
-        const TableQuery query = TableQuery::parse(*table, request.query());
+        const TableQuery query = TableQuery::parse(*table, request.query, m_limits);
         ReplyShape shape;
-        shape.singular = requestHeader(request, QByteArrayLiteral("accept")).contains(SingularType);
-        shape.representation = requestHeader(request, QByteArrayLiteral("prefer")).contains("return=representation");
+        shape.singular = request.header("accept").contains(SingularType);
+        shape.prefer = Preferences::fromHeaders(request.headerValues("prefer"));
+        shape.head = request.method == "HEAD";
 
-        switch (request.method()) {
-        case Method::Get: return select(*table, query, caller, shape);
-        case Method::Post: return insert(*table, query, caller, shape, request.body());
-        case Method::Patch: return update(*table, query, caller, shape, request.body());
-        case Method::Delete: return remove(*table, query, caller, shape);
-        default: throw RestError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
-        }
+        if (request.method == "GET" || shape.head)
+            return select(*table, query, caller, shape);
+        if (request.method == "POST")
+            return insert(*table, query, caller, shape, request.body);
+        if (request.method == "PATCH")
+            return update(*table, query, caller, shape, request.body);
+        if (request.method == "DELETE")
+            return remove(*table, query, caller, shape);
+        throw RestError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
     } catch (const RestError &error) {
         return error.reply();
     }
 }
 
-RestEndpoint::Caller RestEndpoint::identify(const QHttpServerRequest &request) const
+RestEndpoint::Caller RestEndpoint::identify(const IncomingRequest &request) const
 {
-    const QString token = bearerToken(request);
+    const QString token = request.bearerToken();
     if (token.isEmpty())
         return {};
     const AccessTokens::Check checked = m_tokens.check(token);
@@ -136,29 +168,53 @@ RestEndpoint::Caller RestEndpoint::identify(const QHttpServerRequest &request) c
 
 HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape)
 {
-    const QList<QJsonObject> rows = caller.userId.isEmpty() ? QList<QJsonObject>() : m_rows.select(table, caller.userId, query);
-    HttpReply reply = rowsReply(200, rows, query.selected, shape.singular);
-    const qint64 first = query.offset.value_or(0);
-    reply.headers.append({QByteArrayLiteral("Content-Range"),
-                          rows.isEmpty() ? QByteArrayLiteral("*/*")
-                                         : QByteArray::number(first) + '-' + QByteArray::number(first + rows.size() - 1) + "/*"});
+    const bool owner = !caller.userId.isEmpty();
+    const QList<QJsonObject> rows = owner ? m_rows.select(table, caller.userId, query) : QList<QJsonObject>();
+    std::optional<qint64> total;
+    if (shape.prefer.count)
+        total = owner ? m_rows.count(table, caller.userId, query.filter) : 0;
+
+    const qint64 offset = query.offset.value_or(0);
+    const ResultRange range = ResultRange::of(offset, rows.size(), total);
+    if (range.status == 416 && !shape.singular) {
+        HttpReply reply = RestError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                    QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total))
+                              .reply();
+        reply.headers.append({ContentRange, range.contentRange});
+        return reply;
+    }
+    HttpReply reply = rowsReply(range.status, rows, query.selected, shape.singular);
+    if (shape.singular)
+        reply.status = 200;
+    reply.headers.append({ContentRange, range.contentRange});
+    if (shape.head)
+        reply.body.clear();
     return reply;
 }
 
-ColumnAssignments RestEndpoint::insertValues(const TableSpec &table, const QJsonObject &row, const TableQuery &query) const
+ColumnAssignments RestEndpoint::insertValues(const TableSpec &table, const QJsonObject &row, const TableQuery &query,
+                                             const QStringList &keys, bool missingDefault) const
 {
+    // With `columns=` the listed columns are written and a row that lacks one stores NULL there,
+    // unless `missing=default` asks for the column's default; without it, the row's own keys.
+    QList<const ColumnSpec *> written = query.bodyColumns;
+    if (written.isEmpty()) {
+        for (const QString &key : keys) {
+            const ColumnSpec *column = table.column(key);
+            if (!column)
+                throw RestError::unknownBodyColumn(table.name, key);
+            written.append(column);
+        }
+    }
+
     ColumnAssignments values;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (it.key() == TableCatalog::ownerColumn)
+    for (const ColumnSpec *column : written) {
+        if (column->name == TableCatalog::ownerColumn)
             continue; // the owner always comes from the token
-        const ColumnSpec *column = table.column(it.key());
-        if (!column)
-            throw RestError::unknownBodyColumn(table.name, it.key());
-        if (!query.bodyColumns.isEmpty() && !query.bodyColumns.contains(column))
+        const QJsonValue given = row.value(column->name);
+        if (given.isUndefined() && missingDefault)
             continue;
-        const QVariant value = ColumnValues::fromJson(*column, it.value());
-        if (value.isNull() && column->name == TableCatalog::idColumn)
-            continue; // a null id asks for a new one
+        const QVariant value = ColumnValues::fromJson(*column, given);
         if (value.isNull() && !column->nullable)
             throw RestError::notNull(table.name, column->name);
         values.append({column, value});
@@ -196,16 +252,32 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
             given.append(item.toObject());
         }
     }
+    // Without `columns=`, every row of a list must name the same columns.
+    const QStringList keys = given.isEmpty() ? QStringList() : given.first().keys();
+    if (query.bodyColumns.isEmpty()) {
+        for (const QJsonObject &row : given) {
+            if (row.keys() != keys)
+                throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
+        }
+    }
     if (caller.userId.isEmpty())
         throw RestError::rowSecurity(table.name);
+
+    // An upsert resolves conflicts on a unique key the table declares (the primary key unless
+    // `on_conflict=` names another). Ids are never chosen by a client, so naming one in a row
+    // is refused like any insert that names it, and an upsert stores new rows only.
+    if (shape.prefer.resolution != Preferences::Resolution::None && !query.onConflict.isEmpty()
+        && !isUniqueKey(query.onConflict)) {
+        throw RestError(400, QStringLiteral("42P10"),
+                        QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+    }
+    const ColumnSpec *idColumn = table.column(TableCatalog::idColumn);
+    if (query.bodyColumns.contains(idColumn) || (query.bodyColumns.isEmpty() && keys.contains(TableCatalog::idColumn)))
+        throw idNotInsertable(table);
+
     QList<ColumnAssignments> rowsToInsert;
     for (const QJsonObject &row : given)
-        rowsToInsert.append(insertValues(table, row, query));
-    // Ids are handed out here only: a chosen one could take the next id of another user.
-    for (const QJsonObject &row : given) {
-        if (row.contains(TableCatalog::idColumn))
-            throw RestError(403, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
-    }
+        rowsToInsert.append(insertValues(table, row, query, keys, shape.prefer.missingDefault));
 
     SqlTransaction transaction(m_database);
     QList<QJsonObject> inserted;
@@ -220,12 +292,15 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
     for (const QJsonObject &row : inserted)
         changes.append({table.name, QStringLiteral("INSERT"), row, {}, caller.userId, {}});
     publish(changes);
-    return writeReply(201, 201, inserted, query.selected, shape.representation, shape.singular);
+    HttpReply reply = writeReply(201, 201, inserted, query.selected, shape.prefer.representation, shape.singular);
+    reply.headers.append({ContentRange, ResultRange::ofInsert(inserted.size(), shape.prefer.count)});
+    return reply;
 }
 
 HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape,
                                const QByteArray &body)
 {
+    refuseRange(query);
     const QJsonObject row = parseObject(body);
     ColumnAssignments values;
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -240,49 +315,54 @@ HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, 
         values.append({column, value});
     }
     if (caller.userId.isEmpty())
-        return writeReply(200, 204, {}, query.selected, shape.representation, false);
+        return writeReply(200, 204, {}, query.selected, shape.prefer.representation, false);
 
     SqlTransaction transaction(m_database);
+    QList<QJsonObject> after;
+    QList<RowChange> changes;
     if (values.isEmpty()) {
-        const QList<QJsonObject> unchanged = m_rows.select(table, caller.userId, query);
-        checkSingular(shape.singular, unchanged.size());
-        return writeReply(200, 204, unchanged, query.selected, shape.representation, shape.singular);
+        TableQuery matching;
+        matching.filter = query.filter;
+        after = m_rows.select(table, caller.userId, matching);
+    } else {
+        checkReferences(table, caller.userId, values);
+        checkIdKept(table, caller.userId, query.filter, values);
+        for (const RowUpdate &updated : m_rows.update(table, caller.userId, query.filter, values)) {
+            changes.append({table.name, QStringLiteral("UPDATE"), updated.after, updated.before, caller.userId, {}});
+            after.append(updated.after);
+        }
     }
-    checkReferences(table, caller.userId, values);
-    checkIdKept(table, caller.userId, query.filters, values);
-    const QList<RowUpdate> updates = m_rows.update(table, caller.userId, query.filters, values);
-    checkSingular(shape.singular, updates.size());
+    checkSingular(shape.singular, after.size());
     transaction.commit();
 
-    QList<RowChange> changes;
-    QList<QJsonObject> after;
-    for (const RowUpdate &updated : updates) {
-        changes.append({table.name, QStringLiteral("UPDATE"), updated.after, updated.before, caller.userId, {}});
-        after.append(updated.after);
-    }
     publish(changes);
-    return writeReply(200, 204, after, query.selected, shape.representation, shape.singular);
+    HttpReply reply = writeReply(200, 204, after, query.selected, shape.prefer.representation, shape.singular);
+    reply.headers.append({ContentRange, ResultRange::ofChange(after.size(), shape.prefer.count)});
+    return reply;
 }
 
 HttpReply RestEndpoint::remove(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape)
 {
+    refuseRange(query);
     if (caller.userId.isEmpty())
-        return writeReply(200, 204, {}, query.selected, shape.representation, false);
+        return writeReply(200, 204, {}, query.selected, shape.prefer.representation, false);
 
     SqlTransaction transaction(m_database);
     QList<RowChange> changes;
-    const QList<QJsonObject> removed = removeWithDependents(table, caller.userId, query.filters, changes);
+    const QList<QJsonObject> removed = removeWithDependents(table, caller.userId, query.filter, changes);
     checkSingular(shape.singular, removed.size());
     transaction.commit();
 
     publish(changes);
-    return writeReply(200, 204, removed, query.selected, shape.representation, shape.singular);
+    HttpReply reply = writeReply(200, 204, removed, query.selected, shape.prefer.representation, shape.singular);
+    reply.headers.append({ContentRange, ResultRange::ofChange(removed.size(), shape.prefer.count)});
+    return reply;
 }
 
 QList<QJsonObject> RestEndpoint::removeWithDependents(const TableSpec &table, const QString &ownerId,
-                                                     const QList<ColumnFilter> &filters, QList<RowChange> &changes)
+                                                     const FilterNode &filter, QList<RowChange> &changes)
 {
-    const QList<QJsonObject> removed = m_rows.remove(table, ownerId, filters);
+    const QList<QJsonObject> removed = m_rows.remove(table, ownerId, filter);
     for (const QJsonObject &row : removed)
         changes.append({table.name, QStringLiteral("DELETE"), {}, row, ownerId, {}});
 
@@ -293,7 +373,8 @@ QList<QJsonObject> RestEndpoint::removeWithDependents(const TableSpec &table, co
             if (column.references != table.name)
                 continue;
             for (const QJsonObject &row : removed) {
-                const QList<ColumnFilter> naming{{&column, FilterOperator::Eq, row.value(TableCatalog::idColumn).toInteger()}};
+                FilterNode naming;
+                naming.require(FilterNode::equals(&column, row.value(TableCatalog::idColumn).toInteger()));
                 removeWithDependents(dependent, ownerId, naming, changes);
             }
         }
@@ -308,7 +389,7 @@ void RestEndpoint::checkReferences(const TableSpec &table, const QString &ownerI
             continue;
         const TableSpec &target = *TableCatalog::find(column->references);
         TableQuery byId;
-        byId.filters.append({target.column(TableCatalog::idColumn), FilterOperator::Eq, value});
+        byId.filter.require(FilterNode::equals(target.column(TableCatalog::idColumn), value));
         byId.limit = 1;
         if (m_rows.select(target, ownerId, byId).isEmpty()) {
             throw RestError(409, QStringLiteral("23503"),
@@ -320,7 +401,7 @@ void RestEndpoint::checkReferences(const TableSpec &table, const QString &ownerI
     }
 }
 
-void RestEndpoint::checkIdKept(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters,
+void RestEndpoint::checkIdKept(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
                                const ColumnAssignments &values)
 {
     const ColumnSpec *idColumn = table.column(TableCatalog::idColumn);
@@ -328,8 +409,8 @@ void RestEndpoint::checkIdKept(const TableSpec &table, const QString &ownerId, c
         if (column != idColumn)
             continue;
         TableQuery changing;
-        changing.filters = filters;
-        changing.filters.append({idColumn, FilterOperator::Neq, value});
+        changing.filter.require(filter);
+        changing.filter.require(FilterNode::of({idColumn, FilterOperator::Neq, FilterQuantifier::None, {value}}));
         changing.limit = 1;
         if (!m_rows.select(table, ownerId, changing).isEmpty()) {
             throw RestError(403, QStringLiteral("42501"),

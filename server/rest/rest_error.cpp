@@ -56,3 +56,16 @@ RestError RestError::rowSecurity(const QString &table)
     return RestError(401, QStringLiteral("42501"),
                      QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table));
 }
+
+RestError RestError::undefinedOperator(const QString &typeName, const QString &symbol)
+{
+    return RestError(404, QStringLiteral("42883"), QStringLiteral("operator does not exist: %1 %2 unknown").arg(typeName, symbol),
+                     QJsonValue::Null,
+                     QStringLiteral("No operator matches the given name and argument types. like and ilike apply to text columns only."));
+}
+
+RestError RestError::tooComplex(const QString &what, qsizetype limit)
+{
+    return RestError(400, QStringLiteral("54001"), QStringLiteral("statement too complex: more than %1 %2").arg(limit).arg(what),
+                     QJsonValue::Null, QStringLiteral("Split the request into smaller ones."));
+}

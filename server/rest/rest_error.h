@@ -29,6 +29,10 @@ public:
     static RestError invalidText(const QString &typeName, const QString &text);
     static RestError notNull(const QString &table, const QString &column);
     static RestError rowSecurity(const QString &table);
+    // An operator PostgreSQL has no definition of for the column's type (404, as PostgREST maps 42883).
+    static RestError undefinedOperator(const QString &typeName, const QString &symbol);
+    // A request past one of the server's limits (QueryLimits).
+    static RestError tooComplex(const QString &what, qsizetype limit);
 
 private:
     int m_status;

@@ -2,50 +2,16 @@
 
 #include "server/rest/column_values.h"
 #include "server/rest/rest_error.h"
+#include "server/rest/table_sql.h"
 #include "server/storage/database.h"
+
+#include <cmath>
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-QString allColumns(const TableSpec &table)
-{
-    QStringList names;
-    for (const ColumnSpec &column : table.columns)
-        names.append(quoted(column.name));
-    return names.join(QStringLiteral(", "));
-}
-
-QString comparison(FilterOperator op)
-{
-    switch (op) {
-    case FilterOperator::Eq: return QStringLiteral(" = ?");
-    case FilterOperator::Neq: return QStringLiteral(" <> ?");
-    case FilterOperator::Gt: return QStringLiteral(" > ?");
-    case FilterOperator::Gte: return QStringLiteral(" >= ?");
-    case FilterOperator::Lt: return QStringLiteral(" < ?");
-    case FilterOperator::Lte: return QStringLiteral(" <= ?");
-    case FilterOperator::IsNull: return QStringLiteral(" IS NULL");
-    case FilterOperator::IsNotNull: return QStringLiteral(" IS NOT NULL");
-    }
-    return {};
-}
-
-// " WHERE user_id = ? AND …", appending the bound values.
-QString whereClause(const QString &ownerId, const QList<ColumnFilter> &filters, QVariantList &values)
-{
-    QString sql = QStringLiteral(" WHERE \"user_id\" = ?");
-    values.append(ownerId);
-    for (const ColumnFilter &filter : filters) {
-        sql += QStringLiteral(" AND ") + quoted(filter.column->name) + comparison(filter.op);
-        if (filter.op != FilterOperator::IsNull && filter.op != FilterOperator::IsNotNull)
-            values.append(filter.value);
-    }
-    return sql;
-}
+using TableSql::allColumns;
+using TableSql::quoted;
+using TableSql::whereClause;
 
 QList<QJsonObject> rowsToJson(const TableSpec &table, const QList<QVariantList> &rows)
 {
@@ -82,23 +48,14 @@ RowStore::RowStore(Database &database)
 
 QList<QJsonObject> RowStore::select(const TableSpec &table, const QString &ownerId, const TableQuery &query)
 {
-    QVariantList values;
-    QString sql = QStringLiteral("SELECT ") + allColumns(table) + QStringLiteral(" FROM ") + quoted(table.name)
-                  + whereClause(ownerId, query.filters, values);
-    if (!query.order.isEmpty()) {
-        QStringList terms;
-        for (const ColumnOrder &item : query.order) {
-            terms.append(quoted(item.column->name) + (item.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
-                         + (item.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
-        }
-        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
-    }
-    if (query.limit || query.offset) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
-        values.append(query.limit.value_or(-1));
-        values.append(query.offset.value_or(0));
-    }
-    return rowsToJson(table, m_database.query(sql, values));
+    const SqlStatement statement = TableSql::select(table, ownerId, query);
+    return rowsToJson(table, m_database.query(statement.sql, statement.values));
+}
+
+qint64 RowStore::count(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
+{
+    const SqlStatement statement = TableSql::count(table, ownerId, filter);
+    return m_database.query(statement.sql, statement.values).value(0).value(0).toLongLong();
 }
 
 QJsonObject RowStore::insert(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values)
@@ -117,11 +74,11 @@ QJsonObject RowStore::insert(const TableSpec &table, const QString &ownerId, con
     return rowsToJson(table, runWrite(m_database, table, sql, bound)).first();
 }
 
-QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters,
+QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
                                   const ColumnAssignments &values)
 {
     TableQuery matching;
-    matching.filters = filters;
+    matching.filter = filter;
     const QList<QJsonObject> before = select(table, ownerId, matching);
     if (before.isEmpty())
         return {};
@@ -133,7 +90,7 @@ QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId
         bound.append(value);
     }
     const QString sql = QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ")
-                        + assignments.join(QStringLiteral(", ")) + whereClause(ownerId, filters, bound)
+                        + assignments.join(QStringLiteral(", ")) + whereClause(ownerId, filter, bound)
                         + QStringLiteral(" RETURNING ") + allColumns(table);
     const QList<QJsonObject> after = rowsToJson(table, runWrite(m_database, table, sql, bound));
 
@@ -153,31 +110,37 @@ QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId
 RowUpdate RowStore::increment(const TableSpec &table, const QString &ownerId, qint64 id, const ColumnSpec &column,
                               const QVariant &delta)
 {
-    const QList<ColumnFilter> byId{{table.column(TableCatalog::idColumn), FilterOperator::Eq, id}};
+    FilterNode byId;
+    byId.require(FilterNode::equals(table.column(TableCatalog::idColumn), id));
     TableQuery matching;
-    matching.filters = byId;
+    matching.filter = byId;
     const QList<QJsonObject> before = select(table, ownerId, matching);
     QVariantList bound{delta};
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 + ?").arg(quoted(table.name), quoted(column.name))
                         + whereClause(ownerId, byId, bound) + QStringLiteral(" RETURNING ") + allColumns(table);
-    const QList<QJsonObject> after = rowsToJson(table, m_database.query(sql, bound));
-    if (before.isEmpty() || after.isEmpty())
+    const QList<QVariantList> changed = m_database.query(sql, bound);
+    if (before.isEmpty() || changed.isEmpty())
         return {};
-    return {before.first(), after.first()};
+    // SQLite stores an overflowing sum as infinity; PostgreSQL refuses it. The caller's
+    // transaction is rolled back by the exception, so nothing is stored.
+    const int columnIndex = int(&column - table.columns.constData());
+    if (!std::isfinite(changed.first().at(columnIndex).toDouble()))
+        throw RestError(400, QStringLiteral("22003"), QStringLiteral("value out of range: overflow"));
+    return {before.first(), rowsToJson(table, changed).first()};
 }
 
-QList<QJsonObject> RowStore::remove(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters)
+QList<QJsonObject> RowStore::remove(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
 {
     QVariantList bound;
-    const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.name) + whereClause(ownerId, filters, bound)
+    const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.name) + whereClause(ownerId, filter, bound)
                         + QStringLiteral(" RETURNING ") + allColumns(table);
     return rowsToJson(table, m_database.query(sql, bound));
 }
 
-QJsonObject projectRow(const QJsonObject &row, const QList<const ColumnSpec *> &columns)
+QJsonObject projectRow(const QJsonObject &row, const QList<SelectedColumn> &columns)
 {
     QJsonObject projected;
-    for (const ColumnSpec *column : columns)
-        projected.insert(column->name, row.value(column->name));
+    for (const SelectedColumn &selected : columns)
+        projected.insert(selected.key, row.value(selected.column->name));
     return projected;
 }

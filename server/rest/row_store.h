@@ -17,26 +17,27 @@ struct RowUpdate
     QJsonObject after;
 };
 
-// The SQL of the table requests. Every statement is limited to one owner's rows; column
-// names come only from the table's column list and values are always bound. Rows come back whole
-// (all columns), as the change feed needs them.
+// Runs the SQL of the table requests (TableSql). Every statement is limited to one owner's rows.
+// Rows come back whole (all columns), as the change feed needs them.
 class RowStore
 {
 public:
     explicit RowStore(Database &database);
 
     QList<QJsonObject> select(const TableSpec &table, const QString &ownerId, const TableQuery &query);
+    qint64 count(const TableSpec &table, const QString &ownerId, const FilterNode &filter);
     QJsonObject insert(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values);
-    QList<RowUpdate> update(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters,
+    QList<RowUpdate> update(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
                             const ColumnAssignments &values);
     // Adds `delta` to one row's column in a single UPDATE, so concurrent adjustments add up.
+    // A sum past the range of a double is refused (22003), as PostgreSQL refuses it.
     RowUpdate increment(const TableSpec &table, const QString &ownerId, qint64 id, const ColumnSpec &column,
                         const QVariant &delta);
-    QList<QJsonObject> remove(const TableSpec &table, const QString &ownerId, const QList<ColumnFilter> &filters);
+    QList<QJsonObject> remove(const TableSpec &table, const QString &ownerId, const FilterNode &filter);
 
 private:
     Database &m_database;
 };
 
-// The named columns of a whole row, in the given order.
-QJsonObject projectRow(const QJsonObject &row, const QList<const ColumnSpec *> &columns);
+// The selected columns of a whole row, under the keys the client asked for.
+QJsonObject projectRow(const QJsonObject &row, const QList<SelectedColumn> &columns);

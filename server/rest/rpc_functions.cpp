@@ -89,7 +89,7 @@ HttpReply RpcFunctions::call(const QString &name, const QString &ownerId, const 
         if (parameter.matchColumn.isEmpty())
             delta = value;
         else
-            match.filters.append({table.column(parameter.matchColumn), FilterOperator::Eq, value});
+            match.filter.require(FilterNode::equals(table.column(parameter.matchColumn), value));
     }
     match.order.append({table.column(TableCatalog::idColumn)});
     match.limit = 1;

@@ -1,17 +1,11 @@
 #include "server/rest/table_query.h"
 
-#include "server/rest/column_values.h"
+#include "server/http/incoming_request.h"
+#include "server/rest/filter_parser.h"
+#include "server/rest/query_names.h"
 #include "server/rest/rest_error.h"
 
-#include <QRegularExpression>
-
 namespace {
-
-bool isPlainName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
-}
 
 const ColumnSpec &columnOf(const TableSpec &table, const QString &name)
 {
@@ -21,44 +15,110 @@ const ColumnSpec &columnOf(const TableSpec &table, const QString &name)
     return *column;
 }
 
-QList<const ColumnSpec *> parseSelect(const TableSpec &table, const QString &text)
+// The parts of a comma-separated list, ignoring commas inside quotes and parentheses.
+QStringList topLevelParts(const QString &text)
 {
-    QList<const ColumnSpec *> selected;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
-        if (name == QStringLiteral("*")) {
-            for (const ColumnSpec &column : table.columns)
-                selected.append(&column);
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes && c == QLatin1Char('\\') && i + 1 < text.size()) {
+            part += c;
+            part += text.at(++i);
             continue;
         }
-        // Aliases, casts and embedded resources are not served.
-        if (!isPlainName(name))
-            throw RestError::parse(QStringLiteral("select parameter"), text);
-        selected.append(&columnOf(table, name));
+        if (c == QLatin1Char('"'))
+            inQuotes = !inQuotes;
+        else if (!inQuotes && c == QLatin1Char('('))
+            ++depth;
+        else if (!inQuotes && c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0 && !inQuotes) {
+            parts.append(part.trimmed());
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.append(part.trimmed());
+    return parts;
+}
+
+// A name the client gave for a reply key or a column: plain or double-quoted.
+std::optional<QString> nameIn(const QString &text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    if (QueryNames::isIdentifier(text))
+        return text;
+    return std::nullopt;
+}
+
+QList<SelectedColumn> parseSelect(const TableSpec &table, const QString &text, const QueryLimits &limits)
+{
+    const QString what = QStringLiteral("select parameter");
+    const QStringList items = topLevelParts(text);
+    if (items.size() > limits.maxSelectItems)
+        throw RestError::tooComplex(QStringLiteral("items in select"), limits.maxSelectItems);
+    QList<SelectedColumn> selected;
+    for (const QString &item : items) {
+        if (item == QLatin1String("*")) {
+            for (const ColumnSpec &column : table.columns)
+                selected.append({column.name, &column});
+            continue;
+        }
+        if (item.contains(QLatin1Char('(')) || item.startsWith(QLatin1String("...")))
+            throw RestError::parse(what, text, QStringLiteral("embedding other tables and aggregate functions are not supported (%1)").arg(item));
+        if (item.contains(QLatin1String("::")))
+            throw RestError::parse(what, text, QStringLiteral("casts (::) are not supported (%1)").arg(item));
+        if (item.contains(QLatin1String("->")))
+            throw RestError::parse(what, text, QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON (%1)").arg(item));
+
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        const std::optional<QString> key = nameIn(colon < 0 ? item : item.left(colon));
+        const std::optional<QString> name = nameIn(colon < 0 ? item : item.mid(colon + 1));
+        if (!key || !name)
+            throw RestError::parse(what, text);
+        selected.append({*key, &columnOf(table, *name)});
     }
     return selected;
 }
 
-QList<ColumnOrder> parseOrder(const TableSpec &table, const QString &text)
+QList<ColumnOrder> parseOrder(const TableSpec &table, const QString &text, const QueryLimits &limits)
 {
+    const QString what = QStringLiteral("order");
+    const QStringList terms = topLevelParts(text);
+    if (terms.size() > limits.maxOrderTerms)
+        throw RestError::tooComplex(QStringLiteral("terms in order"), limits.maxOrderTerms);
     QList<ColumnOrder> order;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QStringList pieces = part.trimmed().split(QLatin1Char('.'));
-        if (pieces.size() > 3 || !isPlainName(pieces.first()))
-            throw RestError::parse(QStringLiteral("order"), text);
-        ColumnOrder item{&columnOf(table, pieces.first())};
+    for (const QString &term : terms) {
+        // A quoted name may hold dots; the modifiers follow its closing quote.
+        const qsizetype nameEnd = term.startsWith(QLatin1Char('"')) ? term.indexOf(QLatin1Char('"'), 1) + 1
+                                                                     : term.indexOf(QLatin1Char('.'));
+        const QString field = nameEnd <= 0 ? term : term.left(nameEnd);
+        const QString modifiers = nameEnd <= 0 ? QString() : term.mid(nameEnd);
+        if (field.contains(QLatin1String("->")))
+            throw RestError::parse(what, text, QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON"));
+        const std::optional<QString> name = nameIn(field);
+        if (!name)
+            throw RestError::parse(what, text);
+        ColumnOrder item{&columnOf(table, *name)};
         bool directionSeen = false;
         bool nullsSeen = false;
-        for (qsizetype i = 1; i < pieces.size(); ++i) {
-            const QString &word = pieces.at(i);
-            if (!directionSeen && !nullsSeen && (word == QStringLiteral("asc") || word == QStringLiteral("desc"))) {
-                item.descending = word == QStringLiteral("desc");
+        if (!modifiers.isEmpty() && !modifiers.startsWith(QLatin1Char('.')))
+            throw RestError::parse(what, text);
+        const QStringList words = modifiers.isEmpty() ? QStringList() : modifiers.mid(1).split(QLatin1Char('.'));
+        for (const QString &word : words) {
+            if (!directionSeen && !nullsSeen && (word == QLatin1String("asc") || word == QLatin1String("desc"))) {
+                item.descending = word == QLatin1String("desc");
                 directionSeen = true;
-            } else if (!nullsSeen && (word == QStringLiteral("nullsfirst") || word == QStringLiteral("nullslast"))) {
-                item.nullsFirst = word == QStringLiteral("nullsfirst");
+            } else if (!nullsSeen && (word == QLatin1String("nullsfirst") || word == QLatin1String("nullslast"))) {
+                item.nullsFirst = word == QLatin1String("nullsfirst");
                 nullsSeen = true;
             } else {
-                throw RestError::parse(QStringLiteral("order"), text);
+                throw RestError::parse(what, text, QStringLiteral("unexpected \"%1\"; use asc, desc, nullsfirst or nullslast").arg(word));
             }
         }
         // PostgreSQL puts nulls last when ascending and first when descending.
@@ -78,72 +138,47 @@ qint64 parseCount(const QString &what, const QString &text)
     return value;
 }
 
-ColumnFilter parseFilter(const TableSpec &table, const QString &name, const QString &text)
-{
-    if (!isPlainName(name))
-        throw RestError::unknownColumn(table.name, name);
-    const ColumnSpec &column = columnOf(table, name);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        throw RestError::parse(QStringLiteral("filter"), text, QStringLiteral("expected an operator and a value, as in eq.1"));
-    const QString op = text.left(dot);
-    const QString value = text.mid(dot + 1);
-
-    static const QList<std::pair<QString, FilterOperator>> comparisons = {
-        {QStringLiteral("eq"), FilterOperator::Eq},   {QStringLiteral("neq"), FilterOperator::Neq},
-        {QStringLiteral("gt"), FilterOperator::Gt},   {QStringLiteral("gte"), FilterOperator::Gte},
-        {QStringLiteral("lt"), FilterOperator::Lt},   {QStringLiteral("lte"), FilterOperator::Lte},
-    };
-    for (const auto &[word, filterOperator] : comparisons) {
-        if (op == word)
-            return ColumnFilter{&column, filterOperator, ColumnValues::fromText(column, value)};
-    }
-    if (op == QStringLiteral("is")) {
-        if (value == QStringLiteral("null"))
-            return ColumnFilter{&column, FilterOperator::IsNull, {}};
-        if (value == QStringLiteral("not_null"))
-            return ColumnFilter{&column, FilterOperator::IsNotNull, {}};
-    }
-    throw RestError::parse(QStringLiteral("filter"), text, QStringLiteral("unsupported operator or value"));
-}
-
-QList<const ColumnSpec *> parseBodyColumns(const TableSpec &table, const QString &text)
+QList<const ColumnSpec *> parseColumnList(const TableSpec &table, const QString &text, bool bodyColumns)
 {
     QList<const ColumnSpec *> columns;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        QString name = part.trimmed();
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-            name = name.mid(1, name.size() - 2);
+    for (const QString &part : topLevelParts(text)) {
+        const QString name = nameIn(part).value_or(part);
         const ColumnSpec *column = table.column(name);
         if (!column)
-            throw RestError::unknownBodyColumn(table.name, name);
-        columns.append(column);
+            throw bodyColumns ? RestError::unknownBodyColumn(table.name, name) : RestError::unknownColumn(table.name, name);
+        if (!columns.contains(column))
+            columns.append(column);
     }
     return columns;
 }
 
 } // namespace
 
-TableQuery TableQuery::parse(const TableSpec &table, const QUrlQuery &query)
+TableQuery TableQuery::parse(const TableSpec &table, const QByteArray &rawQuery, const QueryLimits &limits)
 {
     TableQuery parsed;
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == QStringLiteral("select"))
-            parsed.selected = parseSelect(table, value);
-        else if (key == QStringLiteral("order"))
-            parsed.order = parseOrder(table, value);
-        else if (key == QStringLiteral("limit"))
+    FilterParser filters(table, limits);
+    for (const auto &[key, value] : decodeQueryItems(rawQuery)) {
+        if (key == QLatin1String("select"))
+            parsed.selected = parseSelect(table, value, limits);
+        else if (key == QLatin1String("order"))
+            parsed.order = parseOrder(table, value, limits);
+        else if (key == QLatin1String("limit"))
             parsed.limit = parseCount(QStringLiteral("limit parameter"), value);
-        else if (key == QStringLiteral("offset"))
+        else if (key == QLatin1String("offset"))
             parsed.offset = parseCount(QStringLiteral("offset parameter"), value);
-        else if (key == QStringLiteral("columns"))
-            parsed.bodyColumns = parseBodyColumns(table, value);
-        else if (key != QStringLiteral("apikey"))
-            parsed.filters.append(parseFilter(table, key, value));
+        else if (key == QLatin1String("columns"))
+            parsed.bodyColumns = parseColumnList(table, value, true);
+        else if (key == QLatin1String("on_conflict"))
+            parsed.onConflict = parseColumnList(table, value, false);
+        else if (FilterParser::isLogicKey(key))
+            parsed.filter.require(filters.parseLogicTree(key, value));
+        else if (key != QLatin1String("apikey"))
+            parsed.filter.require(filters.parseColumnFilter(key, value));
     }
     if (parsed.selected.isEmpty()) {
         for (const ColumnSpec &column : table.columns)
-            parsed.selected.append(&column);
+            parsed.selected.append({column.name, &column});
     }
     return parsed;
 }

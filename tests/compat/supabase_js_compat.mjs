@@ -2,7 +2,8 @@
 // (@supabase/supabase-js, with `ws` as the realtime transport) through everything the program
 // uses: sign-up, sign-in, sign-out and the user; select, insert, update and delete with eq
 // filters, column lists, order desc nullslast, single() and maybeSingle(); rpc; and a realtime
-// postgres_changes subscription.
+// postgres_changes subscription. Then through the rest of the query builder as its documentation
+// describes it: the other filters, renamed columns, counts and ranges, bulk inserts and upserts.
 //
 //   node supabase_js_compat.mjs --server <pennyloft-server> --packages <folder for npm>
 //
@@ -124,6 +125,75 @@ async function subscribeToTransactions(client, name) {
   return { channel, changes }
 }
 
+// The filters, renamed columns, counts, ranges, bulk inserts and upserts of the query builder.
+async function checkQueryBuilder(supabase) {
+  const rows = ok(await supabase.from('transactions').insert([
+    { amount: 10, type: 'expense', category: '餐饮', description: 'Morning Coffee', time: '2026-08-15T08:00:00' },
+    { amount: 20, type: 'expense', category: null, description: 'morning coffee beans', time: '2026-08-15T09:00:00.5' },
+    { amount: 30, type: 'expense', category: '交通', description: 'taxi, airport', time: '2026-08-16T00:00:00' },
+    { amount: 40, type: 'expense', category: 'a,b', description: '100% juice', time: '2026-08-14 23:59:59' },
+  ]).select('id,amount'), 'bulk insert of transactions')
+  assert.equal(rows.length, 4)
+
+  const amounts = async (build, what) => {
+    const data = ok(await build(supabase.from('transactions').select('amount').order('amount')), what)
+    return data.map((r) => r.amount)
+  }
+  const cases = [
+    ['eq with a space', (q) => q.eq('description', 'Morning Coffee'), [10]],
+    ['neq leaves NULL out', (q) => q.neq('category', '餐饮'), [30, 40]],
+    ['in numbers', (q) => q.in('amount', [10, 40]), [10, 40]],
+    ['in texts with a comma', (q) => q.in('category', ['a,b', '交通']), [30, 40]],
+    ['not is null', (q) => q.not('category', 'is', null), [10, 30, 40]],
+    ['like with %', (q) => q.like('description', '%Coffee%'), [10]],
+    ['like with *', (q) => q.like('description', '*Coffee*'), [10]],
+    ['ilike', (q) => q.ilike('description', '%coffee%'), [10, 20]],
+    ['or with nested and', (q) => q.or('amount.lt.15,and(category.is.null,amount.gt.15)'), [10, 20]],
+    ['gte on a time with a space', (q) => q.gte('time', '2026-08-15 09:00:00'), [20, 30]],
+    ['lt on a date', (q) => q.lt('time', '2026-08-15'), [40]],
+    ['likeAnyOf', (q) => q.likeAnyOf('description', ['%juice%', 'taxi%']), [30, 40]],
+    ['filter', (q) => q.filter('amount', 'in', '(20,30)'), [20, 30]],
+    ['match', (q) => q.match({ amount: 30, category: '交通' }), [30]],
+  ]
+  for (const [what, build, expected] of cases) assert.deepEqual(await amounts(build, what), expected, what)
+
+  const renamed = ok(await supabase.from('transactions').select('id,amount,cat:category').eq('amount', 30), 'renamed column')
+  assert.deepEqual(renamed, [{ id: rows[2].id, amount: 30, cat: '交通' }])
+
+  const counted = await supabase.from('transactions').select('*', { count: 'exact', head: true }).gte('amount', 10)
+  assert.equal(counted.error, null, JSON.stringify(counted.error))
+  assert.equal(counted.count, 4, 'HEAD with count=exact')
+  assert.equal(counted.status, 200)
+  const page = await supabase.from('transactions').select('amount', { count: 'exact' }).gte('amount', 10).order('amount').range(0, 1)
+  assert.equal(page.status, 206, 'a partial range is 206')
+  assert.equal(page.count, 4)
+  assert.deepEqual(page.data.map((r) => r.amount), [10, 20])
+  const beyond = await supabase.from('transactions').select('amount', { count: 'exact' }).gte('amount', 10).range(10, 12)
+  assert.equal(beyond.status, 416, 'a range past the end is 416')
+  assert.equal(beyond.error?.code, 'PGRST103')
+  console.log('ok - counts and ranges')
+  ok(await supabase.from('transactions').delete().in('id', rows.map((r) => r.id)), 'delete with in')
+
+  const base = { type: 'cash', balance: 1, created_time: '2026-08-01T09:00:00', updated_time: '2026-08-01T09:00:00' }
+  const nulls = ok(await supabase.from('accounts').insert([{ ...base, name: 'usd', currency: 'USD' }, { ...base, name: 'plain' }])
+    .select('name,currency'), 'bulk insert with a missing key')
+  assert.equal(nulls[1].currency, null, 'a missing key is NULL')
+  const defaults = ok(await supabase.from('accounts').insert([{ ...base, name: 'usd', currency: 'USD' }, { ...base, name: 'plain' }],
+    { defaultToNull: false }).select('name,currency'), 'bulk insert with defaults')
+  assert.equal(defaults[1].currency, 'CNY', 'missing=default takes the default')
+
+  const upserted = ok(await supabase.from('accounts').upsert([{ ...base, name: 'up-1' }, { ...base, name: 'up-2' }], { onConflict: 'id' })
+    .select('name'), 'upsert of new rows')
+  assert.equal(upserted.length, 2)
+  ok(await supabase.from('accounts').upsert({ ...base, name: 'up-3' }, { ignoreDuplicates: true }), 'upsert ignoring duplicates')
+  const chosen = await supabase.from('accounts').upsert({ ...base, id: nulls[0].id ?? 1, name: 'taken' })
+  assert.equal(chosen.status, 403, 'an upsert naming an id is refused')
+  assert.equal(chosen.error?.code, '42501')
+  const badKey = await supabase.from('accounts').upsert({ ...base, name: 'x' }, { onConflict: 'name' })
+  assert.equal(badKey.error?.code, '42P10', 'on_conflict must name a unique key')
+  ok(await supabase.from('accounts').delete().like('name', 'up-*'), 'delete with like')
+}
+
 async function run(createClient, WebSocket, server) {
   const options = { auth: { persistSession: false, autoRefreshToken: false }, realtime: { transport: WebSocket } }
   const supabase = createClient(server.url, server.anonKey, options)
@@ -203,6 +273,8 @@ async function run(createClient, WebSocket, server) {
   ok(await supabase.from('transactions').delete().eq('user_id', userId), 'delete by owner')
   assert.deepEqual(ok(await supabase.from('transactions').select('id'), 'select after delete'), [])
   assert.equal(ok(await other.from('transactions').select('id'), 'other user rows').length, 1, 'other rows untouched')
+
+  await checkQueryBuilder(supabase)
 
   // The other user's insert never reached this subscription.
   assert.ok(!changes.items.some((p) => p.new?.user_id && p.new.user_id !== userId), 'only own rows on the stream')

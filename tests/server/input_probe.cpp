@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
 
 namespace {
 
@@ -39,10 +38,9 @@ QString probeValue(const QJsonValue &value)
 
 QString probeTableInput(const QByteArray &query, const QByteArray &body)
 {
-    const QUrlQuery urlQuery(QString::fromUtf8(query));
     for (const TableSpec &table : TableCatalog::tables()) {
         try {
-            const TableQuery parsed = TableQuery::parse(table, urlQuery);
+            const TableQuery parsed = TableQuery::parse(table, query);
             if (parsed.selected.isEmpty())
                 return QStringLiteral("query of %1 selected no column").arg(table.name);
         } catch (const RestError &error) {

@@ -204,8 +204,8 @@ private Q_SLOTS:
                                               << 400 << "PGRST100" << "\"failed to parse select parameter (id;drop table accounts)\"";
         QTest::newRow("filter without operator") << QByteArray("GET") << "/rest/v1/accounts?id=5" << QByteArray() << 400 << "PGRST100"
                                                  << "\"failed to parse filter (5)\"";
-        QTest::newRow("unknown operator") << QByteArray("GET") << "/rest/v1/accounts?id=like.5" << QByteArray() << 400 << "PGRST100"
-                                          << "\"failed to parse filter (like.5)\"";
+        QTest::newRow("unknown operator") << QByteArray("GET") << "/rest/v1/accounts?id=regex.5" << QByteArray() << 400 << "PGRST100"
+                                          << "\"failed to parse filter (regex.5)\"";
         QTest::newRow("bad order direction") << QByteArray("GET") << "/rest/v1/accounts?order=id.down" << QByteArray() << 400
                                              << "PGRST100" << "\"failed to parse order (id.down)\"";
         QTest::newRow("negative limit") << QByteArray("GET") << "/rest/v1/accounts?limit=-1" << QByteArray() << 400 << "PGRST100"
