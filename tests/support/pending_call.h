@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/async/signal_wait.h"
 #include "core/errors/app_error.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
 
@@ -20,7 +20,8 @@ public:
     QCoro::Task<> wait()
     {
         ++calls;
-        co_await qCoro(this, &PendingCall::released);
+        SignalWait released(this, &PendingCall::released);
+        co_await released;
         if (m_failure)
             throw *m_failure;
     }

@@ -76,6 +76,8 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
 {
     QNetworkRequest networkRequest(url(request));
     networkRequest.setRawHeader("apikey", m_publishableKey.toUtf8());
+    // The session's token, unless the request brings its own bearer.
+    const QString sessionToken = request.bearer ? QString() : m_accessToken;
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearer.value_or(bearerToken()).toUtf8());
     if (!request.body.isEmpty())
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -117,5 +119,7 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw connectionFailure(error, reply->errorString());
+    if (status.toInt() == 401 && !sessionToken.isEmpty())
+        Q_EMIT accessTokenRejected(sessionToken);
     co_return HttpResponse{status.toInt(), reply->readAll()};
 }

@@ -39,6 +39,11 @@ public:
     // Like send(), but returns the reply of any HTTP status; throws only when no reply came.
     QCoro::Task<HttpResponse> exchange(HttpRequest request);
 
+Q_SIGNALS:
+    // A request that carried the session's access token was answered 401: the backend no
+    // longer accepts that token (it expired early, or its user is gone).
+    void accessTokenRejected(const QString &token);
+
 private:
     QNetworkAccessManager m_network;
     QUrl m_baseUrl;

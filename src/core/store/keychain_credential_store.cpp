@@ -1,6 +1,7 @@
 #include "core/store/keychain_credential_store.h"
 
-#include <QCoroSignal>
+#include "core/async/signal_wait.h"
+
 #include <QDebug>
 
 #include <qt6keychain/keychain.h>
@@ -31,13 +32,14 @@ KeychainCredentialStore::KeychainCredentialStore(
 QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(
     JobHandle job, QString operation)
 {
-    // The job must outlive the wait: QCoro delivers `finished` through a queued call on the job.
+    // The job is deleted by its handle (or, once abandoned, by itself), never behind our back.
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    SignalWait finished(job.get(), &QKeychain::Job::finished, m_timeLimit);
     job->start();
-    const auto finished = co_await qCoro(job.get(), &QKeychain::Job::finished, m_timeLimit);
+    const bool answered = co_await finished;
 
-    if (!finished) {
+    if (!answered) {
         // QtKeychain runs its jobs one after another, so a storage that hangs would hold up
         // every later job as well: stop asking it. The job cleans up if it ever finishes.
         QKeychain::Job *abandoned = job.release();
@@ -79,14 +81,15 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
     co_return static_cast<QKeychain::ReadPasswordJob *>(done.get())->textData();
 }
 
-QCoro::Task<> KeychainCredentialStore::write(QString key, QString value)
+QCoro::Task<bool> KeychainCredentialStore::write(QString key, QString value)
 {
     if (m_unavailable)
-        co_return;
+        co_return false;
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    co_await run(JobHandle(job), QStringLiteral("保存 %1").arg(key));
+    const JobHandle done = co_await run(JobHandle(job), QStringLiteral("保存 %1").arg(key));
+    co_return bool(done);
 }
 
 QCoro::Task<> KeychainCredentialStore::remove(QString key)

@@ -23,7 +23,7 @@ public:
         std::chrono::milliseconds timeLimit = std::chrono::seconds(20));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
 private:

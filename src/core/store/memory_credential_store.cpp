@@ -13,10 +13,10 @@ QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
     co_return *found;
 }
 
-QCoro::Task<> MemoryCredentialStore::write(QString key, QString value)
+QCoro::Task<bool> MemoryCredentialStore::write(QString key, QString value)
 {
     m_entries.insert(key, value);
-    co_return;
+    co_return true;
 }
 
 QCoro::Task<> MemoryCredentialStore::remove(QString key)

@@ -12,7 +12,7 @@ public:
     explicit MemoryCredentialStore(QHash<QString, QString> entries = {});
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
     // What the store holds now, for tests to inspect without awaiting.

@@ -1,8 +1,8 @@
 #include "core/view/quick_update_presenter.h"
 
+#include "core/async/signal_wait.h"
 #include "core/update_service/update_service.h"
 
-#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -28,14 +28,17 @@ QCoro::Task<bool> QuickUpdatePresenter::askToUpdate(UpdateOffer offer)
     m_offerDialog = createDialog(QStringLiteral("UpdateDialog.qml"), properties);
     if (!m_offerDialog)
         co_return false;
-    const bool accepted = co_await qCoro(this, &QuickUpdatePresenter::answered);
-    m_offerDialog->deleteLater();
-    co_return accepted;
+    SignalWait answered(this, &QuickUpdatePresenter::answered);
+    co_await answered;
+    if (m_offerDialog)
+        m_offerDialog->deleteLater();
+    co_return m_accepted;
 }
 
 void QuickUpdatePresenter::answer(bool accepted)
 {
-    Q_EMIT answered(accepted);
+    m_accepted = accepted;
+    Q_EMIT answered();
 }
 
 void QuickUpdatePresenter::openProgress()

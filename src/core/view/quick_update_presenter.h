@@ -25,7 +25,7 @@ public:
     Q_INVOKABLE void answer(bool accepted);
 
 Q_SIGNALS:
-    void answered(bool accepted);
+    void answered();
 
 private:
     QObject *createDialog(const QString &file, const QVariantMap &properties);
@@ -33,4 +33,5 @@ private:
     QQuickItem *m_place;
     QPointer<QObject> m_offerDialog;
     QPointer<QObject> m_progressDialog;
+    bool m_accepted = false;
 };

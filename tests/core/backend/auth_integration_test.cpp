@@ -2,7 +2,9 @@
 
 #include "await_result.h"
 #include "core/store/memory_credential_store.h"
+#include "pending_call.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTest>
@@ -33,6 +35,25 @@ QString expiredCopy(const MemoryCredentialStore &store)
     session.insert(u"expires_at"_s, QDateTime::currentSecsSinceEpoch() - 60);
     return QString::fromUtf8(QJsonDocument(session).toJson());
 }
+
+// A credential store whose writes wait until the test releases them, as a keyring does that
+// asks for a password; then they keep the value or, when `keeps` is false, drop it.
+class HeldCredentialStore : public MemoryCredentialStore
+{
+public:
+    PendingCall gate;
+    bool keeps = true;
+    int answered = 0;
+
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        co_await gate.wait();
+        ++answered;
+        if (!keeps)
+            co_return false;
+        co_return co_await MemoryCredentialStore::write(key, value);
+    }
+};
 
 } // namespace
 
@@ -225,6 +246,82 @@ private Q_SLOTS:
         QCOMPARE(client->currentUserId(), userId);
         QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
         QVERIFY(storedSession(expired).value("expires_at"_L1).toInteger() > QDateTime::currentSecsSinceEpoch());
+    }
+
+    // Signing in never waits for the credential store. The store is written in the background,
+    // one write at a time, the newest session last; a store that cannot keep the session is
+    // reported once.
+    void signingInDoesNotWaitForTheCredentialStore()
+    {
+        LocalBackend backend;
+        HeldCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        QSignalSpy notKept(&client->auth(), &AuthClient::sessionNotKept);
+
+        const QString email = signUpFresh(*client);
+        QVERIFY(client->auth().currentSession());
+        QCOMPARE(credentials.gate.calls, 1);
+        QCOMPARE(awaitFailure(client->auth().signOut()), std::nullopt);
+        credentials.gate.finish();
+        // The held session is written first and the sign-out's removal after it.
+        QTRY_COMPARE(credentials.answered, 1);
+        QVERIFY(credentials.entries().isEmpty());
+        QCOMPARE(notKept.size(), 0);
+
+        credentials.keeps = false;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(std::holds_alternative<AuthResponse>(
+                awaitResult(client->auth().signInWithPassword(email, u"secret-123"_s))));
+            credentials.gate.finish();
+            QTRY_COMPARE(credentials.answered, 1 + attempt);
+            QCOMPARE(notKept.size(), 1);
+        }
+        QVERIFY(credentials.entries().isEmpty());
+        QVERIFY(client->auth().currentSession());
+    }
+
+    // A request the backend answers 401 leads to one renewal of the session. When the backend
+    // no longer holds the user (its database was replaced), the renewal is refused and the
+    // client signs out; when the token had only expired there, the session goes on renewed.
+    void rejectedTokenIsRenewedOrEndsTheSession_data()
+    {
+        QTest::addColumn<bool>("userGone");
+        QTest::newRow("database replaced") << true;
+        QTest::newRow("token expired on the backend's clock") << false;
+    }
+
+    void rejectedTokenIsRenewedOrEndsTheSession()
+    {
+        QFETCH(bool, userGone);
+        qint64 serverAheadSeconds = 0;
+        LocalServerOptions options;
+        options.clock = [&] { return QDateTime::currentDateTime().addSecs(serverAheadSeconds); };
+        LocalBackend backend(options);
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        signUpFresh(*client);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        if (userGone) {
+            backend.restart([&] { QVERIFY(QFile::remove(backend.dataDir() + u"/pennyloft.sqlite3"_s)); });
+            QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed and has ended");
+        } else {
+            serverAheadSeconds = 2 * 3600;
+        }
+        const auto refused = awaitResult(client->from(u"accounts"_s).select().list());
+        QVERIFY(std::holds_alternative<AppError>(refused));
+
+        if (userGone) {
+            QVERIFY(waitForAuthEvent(spy, AuthEvent::SignedOut));
+            QVERIFY(!client->auth().currentSession());
+            QTRY_VERIFY(!credentials.entries().contains(sessionKey));
+        } else {
+            QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
+            QVERIFY(client->auth().currentSession());
+            const auto rows = awaitResult(client->from(u"accounts"_s).select().list());
+            QVERIFY(std::holds_alternative<QJsonArray>(rows));
+            QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
+        }
     }
 
     void offlineStartKeepsTheSession()

@@ -16,9 +16,11 @@ LocalBackend::LocalBackend(LocalServerOptions options)
     m_options.port = m_server->port();
 }
 
-void LocalBackend::restart()
+void LocalBackend::restart(const std::function<void()> &whileStopped)
 {
     m_server.reset();
+    if (whileStopped)
+        whileStopped();
     start();
 }
 

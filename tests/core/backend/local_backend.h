@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // The real local server on a free loopback port over a temporary folder, and real clients
@@ -16,8 +17,10 @@ public:
     explicit LocalBackend(LocalServerOptions options = {});
 
     LocalServer &server() { return *m_server; }
-    // Stops the server and starts a new one on the same port and data folder.
-    void restart();
+    // Stops the server and starts a new one on the same port and data folder, running
+    // whileStopped (if given) in between.
+    void restart(const std::function<void()> &whileStopped = {});
+    QString dataDir() const { return m_options.dataDir; }
     std::unique_ptr<BackendClient> client(CredentialStore *credentials);
 
     // An e-mail address no earlier call gave out.

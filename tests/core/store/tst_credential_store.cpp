@@ -24,11 +24,12 @@ public:
     }
     ~MessageLog() { qInstallMessageHandler(m_previous); }
 
-    QStringList warnings() const
+    // The store's own warnings; the keyring library may add lines of its own.
+    QStringList storeWarnings() const
     {
         QStringList texts;
         for (const auto &[type, text] : s_messages) {
-            if (type == QtWarningMsg)
+            if (type == QtWarningMsg && text.startsWith(QStringLiteral("凭据存储")))
                 texts.append(text);
         }
         return texts;
@@ -74,8 +75,8 @@ private slots:
         QCOMPARE(store.entries().size(), 1);
     }
 
-    // The test runs with a session bus address that leads nowhere, as on a machine without a
-    // keyring service: the store answers "nothing" at once, drops writes, and says so once.
+    // As on a machine without a keyring service (see main()): the store answers "nothing" at
+    // once, drops writes, and says so once.
     void keychainWithoutServiceBehavesAsEmpty()
     {
 #ifndef Q_OS_LINUX
@@ -87,19 +88,21 @@ private slots:
         clock.start();
 
         QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("session"))), std::nullopt);
-        QCoro::waitFor(store.write(QStringLiteral("session"), secret));
+        QCOMPARE(QCoro::waitFor(store.write(QStringLiteral("session"), secret)), false);
         QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("session"))), std::nullopt);
         QCoro::waitFor(store.remove(QStringLiteral("session")));
 
         QVERIFY2(clock.elapsed() < 10'000, "the store waited out its time limit");
-        QCOMPARE(log.warnings().size(), 1);
-        QVERIFY2(log.warnings().constFirst().startsWith(QStringLiteral("凭据存储不可用")),
-                 qPrintable(log.warnings().constFirst()));
+        QCOMPARE(log.storeWarnings().size(), 1);
+        QVERIFY2(log.storeWarnings().constFirst().startsWith(QStringLiteral("凭据存储不可用")),
+                 qPrintable(log.storeWarnings().constFirst()));
         QVERIFY(!log.mentions(secret));
     }
 
     // A storage that does not answer in time is given up: one warning, and later operations
-    // return at once instead of queueing behind the job that hangs.
+    // return at once instead of queueing behind the job that hangs. The abandoned job answers
+    // a moment later, after the wait for it has ended: that answer must reach nothing of the
+    // wait (under the sanitizers this is where a dangling wait shows).
     void keychainThatDoesNotAnswerIsGivenUp()
     {
 #ifndef Q_OS_LINUX
@@ -109,17 +112,32 @@ private slots:
         {
             KeychainCredentialStore store(QStringLiteral("Pennyloft-test"), 0ms);
             QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("session"))), std::nullopt);
-            QCoro::waitFor(store.write(QStringLiteral("session"), secret));
+            QCOMPARE(QCoro::waitFor(store.write(QStringLiteral("session"), secret)), false);
             QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("session"))), std::nullopt);
         }
         // The abandoned job finishes later and cleans up after itself.
         QTest::qWait(300);
-        QCOMPARE(log.warnings().size(), 1);
-        QVERIFY2(log.warnings().constFirst().contains(QStringLiteral("没有在")),
-                 qPrintable(log.warnings().constFirst()));
+        QCOMPARE(log.storeWarnings().size(), 1);
+        QVERIFY2(log.storeWarnings().constFirst().contains(QStringLiteral("没有在")),
+                 qPrintable(log.storeWarnings().constFirst()));
         QVERIFY(!log.mentions(secret));
     }
 };
 
-QTEST_GUILESS_MAIN(TestCredentialStore)
+// The keychain cases need a machine without a keyring service, whatever machine runs them: a
+// session bus address that leads nowhere, and nothing a desktop session would use to reach or
+// start its keyring (a display for D-Bus autolaunch, the runtime folder's bus, the desktop's
+// name by which the keyring library picks a backend).
+int main(int argc, char *argv[])
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pennyloft-test-bus");
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
+                             "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
+                             "KDE_SESSION_VERSION"})
+        qunsetenv(name);
+    QCoreApplication app(argc, argv);
+    TestCredentialStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_credential_store.moc"

@@ -22,7 +22,7 @@ class UnreachableCredentialStore : public CredentialStore
 {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<bool> write(QString, QString) override { co_return false; }
     QCoro::Task<> remove(QString) override { co_return; }
 };
 

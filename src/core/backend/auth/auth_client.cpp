@@ -1,10 +1,10 @@
 #include "core/backend/auth/auth_client.h"
 
+#include "core/async/signal_wait.h"
 #include "core/backend/network_error.h"
 #include "core/backend/rest/json_body.h"
 #include "core/backend/transport.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QPointer>
@@ -50,6 +50,8 @@ AuthClient::AuthClient(Transport *transport, CredentialStore *credentials, QObje
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshInBackground(); });
+    connect(m_transport, &Transport::accessTokenRejected, this, &AuthClient::onAccessTokenRejected,
+            Qt::QueuedConnection);
 }
 
 std::chrono::milliseconds AuthClient::refreshDelay(qint64 expiresAt, qint64 nowMsecs)
@@ -101,7 +103,7 @@ QCoro::Task<AuthResponse> AuthClient::openSession(HttpRequest request)
     if (answer.userId.isEmpty())
         throw AppError::format(u"The sign-in service's reply names no user"_s);
     if (answer.session)
-        co_await applySession(answer.session, AuthEvent::SignedIn);
+        applySession(answer.session, AuthEvent::SignedIn);
     co_return answer;
 }
 
@@ -124,16 +126,18 @@ QCoro::Task<> AuthClient::signOut()
         if (!self)
             co_return;
     }
-    co_await applySession(std::nullopt, AuthEvent::SignedOut);
+    applySession(std::nullopt, AuthEvent::SignedOut);
 }
 
 QCoro::Task<Session> AuthClient::refreshSession()
 {
     QPointer self(this);
-    if (m_refreshing)
-        co_await qCoro(this, &AuthClient::refreshSettled);
-    else
+    if (m_refreshing) {
+        SignalWait settled(this, &AuthClient::refreshSettled);
+        co_await settled;
+    } else {
         co_await runRefresh();
+    }
     if (self && m_lastRefreshError)
         std::rethrow_exception(m_lastRefreshError);
     if (!self || !m_session)
@@ -181,10 +185,10 @@ QCoro::Task<> AuthClient::runRefresh()
     if (generation == m_sessionGeneration) {
         if (renewed) {
             m_failedRefreshes = 0;
-            co_await applySession(renewed, AuthEvent::TokenRefreshed);
+            applySession(renewed, AuthEvent::TokenRefreshed);
         } else if (rejected) {
             qWarning("The sign-in session could not be renewed and has ended");
-            co_await applySession(std::nullopt, AuthEvent::SignedOut);
+            applySession(std::nullopt, AuthEvent::SignedOut);
         } else {
             qWarning("The sign-in session could not be renewed now; trying again later");
             scheduleRefresh(retryDelay(m_failedRefreshes++));
@@ -202,21 +206,68 @@ QCoro::Task<> AuthClient::refreshInBackground()
         co_await runRefresh();
 }
 
-QCoro::Task<> AuthClient::applySession(std::optional<Session> session, AuthEvent event)
+void AuthClient::onAccessTokenRejected(const QString &token)
+{
+    if (!m_session || token != m_session->accessToken)
+        return; // signed out meanwhile, or a token already replaced
+    if (token == m_renewedAfterRejection) {
+        qWarning("The backend rejects the renewed sign-in session; it has ended");
+        applySession(std::nullopt, AuthEvent::SignedOut);
+        return;
+    }
+    renewRejectedSession();
+}
+
+QCoro::Task<> AuthClient::renewRejectedSession()
 {
     QPointer self(this);
-    m_session = session;
-    ++m_sessionGeneration;
-    m_transport->setAccessToken(session ? session->accessToken : QString());
-    if (session) {
-        scheduleRefresh(refreshDelay(session->expiresAt, QDateTime::currentMSecsSinceEpoch()));
-        co_await m_store.save(*session);
-    } else {
-        m_refreshTimer.stop();
-        co_await m_store.clear();
+    try {
+        const Session renewed = co_await refreshSession();
+        if (self)
+            m_renewedAfterRejection = renewed.accessToken;
+    } catch (const AppError &) {
+        // A refused renewal has ended the session already; one that could not reach the
+        // backend is tried again later.
     }
-    if (self)
-        Q_EMIT authStateChanged(event);
+}
+
+void AuthClient::applySession(std::optional<Session> session, AuthEvent event)
+{
+    m_session = std::move(session);
+    ++m_sessionGeneration;
+    m_transport->setAccessToken(m_session ? m_session->accessToken : QString());
+    if (m_session)
+        scheduleRefresh(refreshDelay(m_session->expiresAt, QDateTime::currentMSecsSinceEpoch()));
+    else
+        m_refreshTimer.stop();
+    m_keepPending = true;
+    if (!m_keeping)
+        keepSessions();
+    Q_EMIT authStateChanged(event);
+}
+
+QCoro::Task<> AuthClient::keepSessions()
+{
+    // One write at a time, always of the session current when it starts, so the store ends
+    // up with the newest session even when writes finish slowly.
+    QPointer self(this);
+    m_keeping = true;
+    while (m_keepPending) {
+        m_keepPending = false;
+        const std::optional<Session> session = m_session;
+        bool kept = true;
+        if (session)
+            kept = co_await m_store.save(*session);
+        else
+            co_await m_store.clear();
+        if (!self)
+            co_return;
+        if (!kept && !m_notKeptReported) {
+            m_notKeptReported = true;
+            Q_EMIT sessionNotKept();
+        }
+    }
+    m_keeping = false;
 }
 
 void AuthClient::scheduleRefresh(std::chrono::milliseconds delay)

@@ -21,6 +21,14 @@ class Transport;
 // the credential store, hands its access token to the transport, and renews the token on a
 // timer before it expires, one renewal at a time. Every change is announced once through
 // authStateChanged().
+//
+// A token the backend rejects (401) is renewed once; when the renewal is refused, or the renewed
+// token is rejected as well, the session is over and the client signs out, so that the user
+// is asked to sign in rather than shown an empty ledger.
+//
+// The credential store is written in the background, newest session last: a keyring that is
+// locked or asks for a password must not hold up signing in. A store that cannot keep the
+// session is reported once through sessionNotKept().
 class AuthClient : public QObject
 {
     Q_OBJECT
@@ -52,12 +60,18 @@ Q_SIGNALS:
     void authStateChanged(AuthEvent event);
     // A renewal finished, successfully or not.
     void refreshSettled();
+    // The credential store could not keep the session, so it will not survive a restart.
+    // Emitted at most once in the client's life.
+    void sessionNotKept();
 
 private:
     QCoro::Task<AuthResponse> openSession(HttpRequest request);
-    QCoro::Task<> applySession(std::optional<Session> session, AuthEvent event);
+    void applySession(std::optional<Session> session, AuthEvent event);
+    QCoro::Task<> keepSessions();
     QCoro::Task<> runRefresh();
     QCoro::Task<> refreshInBackground();
+    void onAccessTokenRejected(const QString &token);
+    QCoro::Task<> renewRejectedSession();
     void scheduleRefresh(std::chrono::milliseconds delay);
 
     Transport *m_transport;
@@ -68,4 +82,8 @@ private:
     bool m_refreshing = false;
     std::exception_ptr m_lastRefreshError;
     int m_failedRefreshes = 0;
+    QString m_renewedAfterRejection; // the access token a rejection led to; rejected again, the session ends
+    bool m_keepPending = false; // the current session differs from what the store was last given
+    bool m_keeping = false;     // keepSessions() is running
+    bool m_notKeptReported = false;
 };

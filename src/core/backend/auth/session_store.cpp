@@ -32,12 +32,13 @@ QCoro::Task<std::optional<Session>> SessionStore::load()
     co_return session;
 }
 
-QCoro::Task<> SessionStore::save(Session session)
+QCoro::Task<bool> SessionStore::save(Session session)
 {
     const QString text = QString::fromUtf8(QJsonDocument(session.toStored()).toJson(QJsonDocument::Compact));
     if (text.toUtf8().size() > credentialLimit)
         qWarning("The sign-in session is larger than a Windows credential can hold");
-    co_await m_credentials->write(sessionKey, text);
+    const bool kept = co_await m_credentials->write(sessionKey, text);
+    co_return kept;
 }
 
 QCoro::Task<> SessionStore::clear()

@@ -16,7 +16,8 @@ public:
 
     // The stored session; nothing when none is stored or it cannot be read (logged as a warning).
     QCoro::Task<std::optional<Session>> load();
-    QCoro::Task<> save(Session session);
+    // False when the credential store could not keep it.
+    QCoro::Task<bool> save(Session session);
     QCoro::Task<> clear();
 
 private:

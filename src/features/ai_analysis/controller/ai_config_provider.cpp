@@ -1,9 +1,8 @@
 #include "features/ai_analysis/controller/ai_config_provider.h"
 
+#include "core/async/signal_wait.h"
 #include "core/errors/app_error.h"
 #include "features/ai_analysis/repository/ai_config_repository.h"
-
-#include <QCoroSignal>
 
 AiConfigProvider::AiConfigProvider(AiConfigRepository &repository, QObject *parent)
     : ObservableState(parent)
@@ -39,8 +38,10 @@ QCoro::Task<> AiConfigProvider::load(quint64 runId)
 
 QCoro::Task<AiConfigModel> AiConfigProvider::settings()
 {
-    while (m_loading)
-        co_await qCoro(this, &AiConfigProvider::loadFinished);
+    while (m_loading) {
+        SignalWait loaded(this, &AiConfigProvider::loadFinished);
+        co_await loaded;
+    }
     if (status() == Status::Error)
         throw AppError::format(errorText());
     // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the tests of the parts that own lifetimes — the credential and preferences stores, the
+# backend client, the live collections, the local server — with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/, and runs them. Any finding fails its test.
+# Arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests=(
+    tst_signal_wait tst_credential_store tst_preferences_store
+    session_test backend_errors_test realtime_client_test table_stream_test
+    auth_integration_test rest_integration_test table_stream_integration_test
+    tst_live_collection tst_derived_state tst_session_gate tst_app_container_services
+    tst_collections_live tst_transactions_snapshot
+    server_auth_test server_rest_test server_rules_test server_storage_test
+    realtime_protocol_test realtime_service_test realtime_local_server_test
+)
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNYLOFT_SANITIZE=ON \
+      -DPENNYLOFT_BUILD_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j "$(nproc)" --target "${tests[@]}"
+
+pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-sanitize --output-on-failure -j 2 -R "$pattern" "$@"
