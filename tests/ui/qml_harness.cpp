@@ -54,6 +54,7 @@ bool QmlHarness::start()
     AppRoot::Options options;
     options.dataDir = m_dataDir.path();
     options.settings.updateServer = updateServer;
+    options.settings.updatePublicKey = updatePublicKey;
     options.credentials = std::make_unique<MemoryCredentialStore>();
     options.collectionRetryInterval = std::chrono::milliseconds(200);
     m_root = std::make_unique<AppRoot>(std::move(options));

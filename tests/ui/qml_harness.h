@@ -23,8 +23,10 @@ public:
     QmlHarness();
     ~QmlHarness();
 
-    // The update server the program asks; none (no update check) unless a test sets one.
+    // The update server the program asks and the key that signs its releases; no update check
+    // unless a test sets both.
     QString updateServer;
+    QString updatePublicKey;
 
     // Starts the program; false (with a test failure logged) when it cannot.
     bool start();

@@ -28,6 +28,7 @@ private Q_SLOTS:
         });
         h = std::make_unique<QmlHarness>();
         h->updateServer = server->baseAddress();
+        h->updatePublicKey = QString(64, u'7'); // the archive never arrives to be checked against it
         QVERIFY(h->start());
     }
     void cleanup()

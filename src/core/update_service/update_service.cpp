@@ -2,6 +2,7 @@
 
 #include "core/backend/network_error.h"
 #include "core/errors/app_error.h"
+#include "core/store/private_files.h"
 #include "core/update_service/release_signature.h"
 #include "core/update_service/update_installer.h"
 #include "core/update_service/update_script.h"
@@ -113,6 +114,12 @@ QUrl UpdateService::serverAddress(const QString &fileName) const
 
 QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter)
 {
+    // Without the signing key no archive could be verified, so an offer could never be
+    // installed: do not make one.
+    if (m_settings.publicKey.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("检查更新已跳过: 没有配置发布签名公钥 (update_public_key)，无法验证更新");
+        co_return;
+    }
     try {
         const int programBuild = parseBuildNumber(m_environment.programBuild);
         const ReplyPointer reply(m_network->get(QNetworkRequest(serverAddress(QStringLiteral("version.json")))));
@@ -173,7 +180,7 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
 {
     const QString partPath = targetPath + QLatin1String(partSuffix);
     QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate) || !PrivateFiles::restrict(part))
         throw AppError::format(QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
 
     const ReplyPointer reply(m_network->get(QNetworkRequest(url)));
@@ -221,9 +228,6 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
 QCoro::Task<> UpdateService::verifyArchive(QString archivePath, int buildNumber)
 {
     const QByteArray publicKey = m_settings.publicKey;
-    if (publicKey.isEmpty())
-        throw AppError::invalidArgument(
-            QStringLiteral("No update signing key is configured; the update cannot be verified."));
     const QByteArray signatureText = co_await fetch(serverAddress(archiveName() + QStringLiteral(".sig")));
     const QByteArray signature = ReleaseSignature::decodeBase64Text(signatureText);
 
@@ -247,7 +251,8 @@ void UpdateService::writeScript(const QString &archivePath) const
     const QString script = linuxUpdateScript(m_environment.executablePath, archivePath, m_environment.processId);
 #endif
     QSaveFile file(scriptPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(script.toUtf8()) < 0
+        || !file.commit())
         throw AppError::format(
             QStringLiteral("Cannot write the update script %1: %2").arg(scriptPath(), file.errorString()));
 }

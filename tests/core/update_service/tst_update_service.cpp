@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,17 @@ private slots:
         QVERIFY(rig->installer.startedScripts.isEmpty());
     }
 
+    // Without the signing key nothing could be verified: no request, no offer, one line.
+    void noCheckWithoutASigningKey()
+    {
+        auto rig = makeRig();
+        rig->settings.publicKey.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^检查更新已跳过: .*update_public_key")));
+        rig->check();
+        QVERIFY(rig->paths.isEmpty());
+        QVERIFY(rig->presenter.offers.isEmpty());
+    }
+
     // With no main layout any more, no dialog opens and nothing is downloaded.
     void noDialogWithoutTheLayout()
     {
@@ -260,6 +272,11 @@ private slots:
         QCOMPARE(archive.readAll(), m_archive);
         QVERIFY(!QFile::exists(service.localArchivePath(13) + ".part"));
 
+#ifndef Q_OS_WIN
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        QCOMPARE(QFileInfo(service.localArchivePath(13)).permissions(), ownerOnly);
+        QCOMPARE(QFileInfo(service.scriptPath()).permissions(), ownerOnly);
+#endif
         QFile script(service.scriptPath());
         QVERIFY(script.open(QIODevice::ReadOnly));
 #ifdef Q_OS_WIN
@@ -346,34 +363,29 @@ private slots:
     {
         QTest::addColumn<std::optional<Reply>>("archiveReply");
         QTest::addColumn<std::optional<Reply>>("signatureReply");
-        QTest::addColumn<bool>("keyConfigured");
         QTest::addColumn<bool>("archiveKept");
         QTest::addColumn<QString>("expectedLog");
 
         const std::optional<Reply> served;
         QTest::newRow("archive missing on the server")
-            << std::optional(Reply{.status = 404}) << served << true << false << "^下载失败: .*HTTP status 404";
+            << std::optional(Reply{.status = 404}) << served << false << "^下载失败: .*HTTP status 404";
         QTest::newRow("connection cut mid-download")
             << std::optional(Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900000\r\n\r\n" + archiveBytes().left(1000)})
-            << served << true << false << "^下载失败: (Connection reset by peer|The download broke off)";
+            << served << false << "^下载失败: (Connection reset by peer|The download broke off)";
         QTest::newRow("signature missing on the server")
-            << served << std::optional(Reply{.status = 404}) << true << true << "^下载失败: .*sig answered with HTTP status 404";
-        QTest::newRow("no signing key configured") << served << served << false << true << "^下载失败: No update signing key";
+            << served << std::optional(Reply{.status = 404}) << true << "^下载失败: .*sig answered with HTTP status 404";
     }
 
     void downloadFailuresLeaveTheProgramRunning()
     {
         QFETCH(std::optional<Reply>, archiveReply);
         QFETCH(std::optional<Reply>, signatureReply);
-        QFETCH(bool, keyConfigured);
         QFETCH(bool, archiveKept);
         QFETCH(QString, expectedLog);
 
         auto rig = makeRig();
         rig->archiveReply = archiveReply.value_or(rig->archiveReply);
         rig->signatureReply = signatureReply.value_or(rig->signatureReply);
-        if (!keyConfigured)
-            rig->settings.publicKey.clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(expectedLog));
 
         rig->check();
