@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QStringEncoder>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -14,10 +13,19 @@ using Reply = LoopbackHttpServer::Reply;
 Q_DECLARE_METATYPE(std::optional<FundInfo>)
 namespace {
 
+// The GBK bytes of a test text: ASCII stays as it is, and the few Chinese words the tests use
+// are written out byte by byte, so that the tests need no GBK encoder (Qt's needs ICU).
 QByteArray gbk(const QString &text)
 {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    static const std::pair<QString, QByteArray> words[] = {
+        {QStringLiteral("华夏成长混合"), QByteArrayLiteral("\xBB\xAA\xCF\xC4\xB3\xC9\xB3\xA4\xBB\xEC\xBA\xCF")},
+        {QStringLiteral("易方达蓝筹"), QByteArrayLiteral("\xD2\xD7\xB7\xBD\xB4\xEF\xC0\xB6\xB3\xEF")},
+        {QStringLiteral("基金"), QByteArrayLiteral("\xBB\xF9\xBD\xF0")},
+    };
+    QByteArray bytes = text.toUtf8();
+    for (const auto &[word, gbkBytes] : words)
+        bytes.replace(word.toUtf8(), gbkBytes);
+    return bytes;
 }
 
 Reply quoteReply(const QString &text)

@@ -1,16 +1,18 @@
 #include "features/investment/services/fund_quote.h"
 
-#include <QStringDecoder>
+#include "core/text/iconv_decoder.h"
+
 #include <QStringList>
 
 #include <cmath>
 
 std::optional<FundInfo> parseFundQuote(const QByteArray &gbkBody)
 {
-    QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(gbkBody);
-    if (!decoder.isValid() || decoder.hasError())
+    // Through iconv rather than Qt's decoder, which needs ICU (a Windows build of Qt may lack it).
+    const std::optional<QString> decoded = decodeWithIconv(gbkBody, "GBK");
+    if (!decoded)
         return std::nullopt;
+    const QString &text = *decoded;
 
     const qsizetype first = text.indexOf(u'"');
     const qsizetype last = text.lastIndexOf(u'"');
