@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/export_service/file_sharer.h"
 #include "core/export_service/transactions_csv.h"
+#include "core/store/private_files.h"
 
 #include <QCoroFuture>
 #include <QSaveFile>
@@ -17,7 +18,9 @@ std::optional<QString> writeCsv(const QString &path, const QList<TransactionMode
 {
     const QByteArray bytes = transactionsCsv(transactions, accounts);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The whole ledger: readable by the user alone, like the data it comes from.
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(bytes) != bytes.size()
+        || !file.commit())
         return QStringLiteral("无法写入 %1: %2").arg(path, file.errorString());
     return std::nullopt;
 }

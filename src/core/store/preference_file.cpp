@@ -1,9 +1,11 @@
 #include "core/store/preference_file.h"
 
 #include "core/errors/app_error.h"
+#include "core/store/private_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -129,7 +131,7 @@ std::optional<PreferenceValue> PreferenceFile::read() const
 
 void PreferenceFile::write(const PreferenceValue &value) const
 {
-    if (!QDir().mkpath(m_directory)) {
+    if (!QFileInfo::exists(m_directory) && !PrivateFiles::makeFolder(m_directory)) {
         throw AppError::format(
             QStringLiteral("无法保存本地数据 “%1”: 无法创建文件夹 %2").arg(m_key, m_directory));
     }
@@ -137,7 +139,7 @@ void PreferenceFile::write(const PreferenceValue &value) const
     // renames it over the target; it never falls back to writing the target in place.
     QSaveFile file(m_path);
     const bool written
-        = file.open(QIODevice::WriteOnly) && writeValue(file, value) && file.commit();
+        = file.open(QIODevice::WriteOnly) && PrivateFiles::restrict(file) && writeValue(file, value) && file.commit();
     if (!written)
         throw AppError::format(
             QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));

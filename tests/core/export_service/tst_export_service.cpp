@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +127,11 @@ private slots:
 
         QCOMPARE(readFile(dir.filePath("transactions_export.csv")), expected);
         QCOMPARE(transactionsCsv(transactions, accounts), expected);
+#ifndef Q_OS_WIN
+        // The whole ledger: for the user alone, like the data it comes from.
+        QCOMPARE(QFileInfo(dir.filePath("transactions_export.csv")).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
         QVERIFY(screen.messages.isEmpty());
         QCOMPARE(sharer.calls.size(), 1);
         QCOMPARE(sharer.calls.first().path, dir.path() + "/transactions_export.csv");

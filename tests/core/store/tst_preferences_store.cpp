@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(readFile(m_dir), QStringLiteral("not a folder"));
     }
 
+    // The snapshots hold the whole ledger: the folders the store makes and the files it writes
+    // are the user's alone, and so is a file an earlier version left readable to others once
+    // it is written again.
+    void filesAreTheOwnersOnly()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("on Windows the user's profile keeps others out");
+#endif
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                          | QFileDevice::WriteUser;
+        const QString data = m_root->filePath(QStringLiteral("data"));
+        PreferencesStore store(data + QStringLiteral("/preferences"));
+        QCoro::waitFor(store.setString(QStringLiteral("cache_accounts"), QStringLiteral("[]")));
+
+        QCOMPARE(QFileInfo(data).permissions(), folder);
+        QCOMPARE(QFileInfo(data + QStringLiteral("/preferences")).permissions(), folder);
+        const QString path = PreferenceFile(data + QStringLiteral("/preferences"), QStringLiteral("cache_accounts")).path();
+        QCOMPARE(QFileInfo(path).permissions(), file);
+
+        QVERIFY(QFile::setPermissions(path, file | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QCoro::waitFor(store.setString(QStringLiteral("cache_accounts"), QStringLiteral("[{}]")));
+        QCOMPARE(QFileInfo(path).permissions(), file);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dir;
