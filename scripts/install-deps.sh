@@ -14,7 +14,7 @@ packages=(
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
     qml6-module-qtcharts qml6-module-qttest
     # libraries
-    qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libbenchmark-dev libsimdjson-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libsimdjson-dev
     # bill import: .xlsx files are zip archives
     libzip-dev
     # the fonts shipped with the program: text and icons

@@ -3,13 +3,18 @@
 #include "server/auth/access_tokens.h"
 #include "server/auth/auth_endpoint.h"
 #include "server/auth/jwt_secret_file.h"
+#include "server/auth/user_store.h"
 #include "server/http/routing_http_server.h"
 #include "server/realtime/realtime_service.h"
 #include "server/rest/rest_endpoint.h"
 #include "server/storage/database.h"
+#include "server/storage/database_backups.h"
+#include "server/storage/database_files.h"
+#include "server/storage/sqlite_file.h"
 
 #include <QDir>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QUrlQuery>
 
 #include <sodium.h>
@@ -71,12 +76,19 @@ bool LocalServer::start(QString *errorMessage)
     m_tokens = std::make_unique<AccessTokens>(JwtCodec(*secret), m_options.clock, m_options.accessTokenLifetimeSeconds);
     m_anonKey = m_tokens->anonKey(AnonKeyIssuedAt);
     if (!m_realtime) {
-        m_realtime = new RealtimeService(m_httpServer, m_changeFeed, m_tokens->verifier(), m_anonKey, this);
+        // A token whose user no longer exists (the database was replaced since it was issued)
+        // is refused like a bad one, here as on the tables.
+        AccessTokenVerifier verifier = [verify = m_tokens->verifier(), this](const QString &token) {
+            std::optional<AccessClaims> claims = verify(token);
+            if (claims && !claims->userId.isEmpty() && !userExists(claims->userId))
+                return std::optional<AccessClaims>();
+            return claims;
+        };
+        m_realtime = new RealtimeService(m_httpServer, m_changeFeed, std::move(verifier), m_anonKey, this);
         m_realtime->setClock(m_options.clock);
     }
 
-    m_database = std::make_unique<Database>(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")));
-    if (!m_database->open(errorMessage))
+    if (!openDatabase(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")), errorMessage))
         return false;
 
     AuthEndpoint::Options authOptions;
@@ -93,6 +105,51 @@ bool LocalServer::start(QString *errorMessage)
                                       .arg(m_options.port));
     }
     return true;
+}
+
+bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
+{
+    m_lock = std::make_unique<QLockFile>(DatabaseFiles::lockPath(path));
+    if (!m_lock->tryLock(0))
+        return fail(errorMessage, QStringLiteral("The database %1 is in use by another Pennyloft").arg(path));
+    QFile::setPermissions(DatabaseFiles::lockPath(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A damaged database is never silently replaced: it is moved aside for the user to keep,
+    // and a new one is started.
+    if (QFile::exists(path)) {
+        const SqliteFile::Check check = SqliteFile::quickCheck(path);
+        if (check.health == SqliteFile::Health::Unreadable)
+            return fail(errorMessage, QStringLiteral("Cannot read the database %1: %2").arg(path, check.detail));
+        if (check.health == SqliteFile::Health::Damaged) {
+            const std::optional<QString> aside = DatabaseFiles::setAside(path, QStringLiteral("damaged"),
+                                                                         m_options.clock(), errorMessage);
+            if (!aside)
+                return false;
+            m_damagedDatabase = *aside;
+            qWarning("The database %s is damaged (%s); it was moved to %s and a new one started",
+                     qUtf8Printable(path), qUtf8Printable(check.detail), qUtf8Printable(*aside));
+        }
+    }
+    if (!DatabaseFiles::makePrivate(path, errorMessage))
+        return false;
+
+    m_database = std::make_unique<Database>(path);
+    if (!m_database->open(errorMessage))
+        return false;
+
+    QString backupError;
+    if (!DatabaseBackups(path).backUpOnce(m_options.clock().date(), &backupError))
+        qWarning("The daily backup of the database failed: %s", qUtf8Printable(backupError));
+    return true;
+}
+
+bool LocalServer::userExists(const QString &userId) const
+{
+    try {
+        return m_database && UserStore(*m_database).findById(userId).has_value();
+    } catch (const SqlFailure &) {
+        return false;
+    }
 }
 
 QUrl LocalServer::url() const

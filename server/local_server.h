@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAbstractHttpServer;
+class QLockFile;
 class AccessTokens;
 class AuthEndpoint;
 class Database;
@@ -44,21 +45,29 @@ public:
     explicit LocalServer(LocalServerOptions options, QObject *parent = nullptr);
     ~LocalServer() override;
 
-    bool start(QString *errorMessage = nullptr); // binds and opens the database
+    // Binds and opens the database. A database that fails its integrity check is moved aside
+    // (see damagedDatabase()) and a new one started; once a day a backup is made first.
+    bool start(QString *errorMessage = nullptr);
     QUrl url() const;                            // e.g. http://127.0.0.1:54321
     quint16 port() const;
     QString anonKey() const;                     // the publishable key (an HS256 JWT with role "anon")
     QAbstractHttpServer *httpServer();           // the realtime layer registers its WebSocket upgrade here
     ChangeFeed *changeFeed();
     AccessTokenVerifier accessTokenVerifier() const;
+    // Where the database that was found damaged at start now is; empty when it was sound.
+    QString damagedDatabase() const { return m_damagedDatabase; }
 
 private:
     HttpReply dispatch(const IncomingRequest &request);
+    bool openDatabase(const QString &path, QString *errorMessage);
+    bool userExists(const QString &userId) const;
 
     LocalServerOptions m_options;
     quint16 m_port = 0;
     QString m_anonKey;
+    std::unique_ptr<QLockFile> m_lock; // held while the database is open; released after it closes
     std::unique_ptr<Database> m_database;
+    QString m_damagedDatabase;
     std::unique_ptr<AccessTokens> m_tokens;
     std::unique_ptr<AuthEndpoint> m_auth;
     std::unique_ptr<RestEndpoint> m_rest;

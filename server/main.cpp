@@ -1,4 +1,5 @@
 #include "server/local_server.h"
+#include "server/shutdown_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,5 +53,6 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "Pennyloft server listening on " << server.url().toString() << Qt::endl;
     out << "Publishable key: " << server.anonKey() << Qt::endl;
+    quitOnShutdownSignals();
     return app.exec();
 }

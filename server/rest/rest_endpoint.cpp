@@ -1,6 +1,7 @@
 #include "server/rest/rest_endpoint.h"
 
 #include "server/auth/access_tokens.h"
+#include "server/auth/user_store.h"
 #include "server/change_feed.h"
 #include "server/http/incoming_request.h"
 #include "server/rest/column_values.h"
@@ -163,6 +164,11 @@ RestEndpoint::Caller RestEndpoint::identify(const IncomingRequest &request) cons
         throw RestError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be verified"));
     if (checked.claims.role != QStringLiteral("authenticated") || checked.claims.userId.isEmpty())
         return {};
+    // A token outlives its user when the database it was issued by has been replaced (damaged
+    // and moved aside, restored from a backup). Answering it as that user would show an empty
+    // ledger; refuse it like a bad token, so that the client signs in again.
+    if (!UserStore(m_database).findById(checked.claims.userId))
+        throw RestError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be verified: its user does not exist"));
     return {checked.claims.userId};
 }
 

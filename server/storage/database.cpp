@@ -40,6 +40,11 @@ Database::~Database()
     m_statements.clear();
     {
         QSqlDatabase connection = QSqlDatabase::database(m_connectionName, false);
+        if (connection.isOpen()) {
+            // Everything in the WAL goes into the database file, so that the file alone holds
+            // every answered write once the server has stopped.
+            QSqlQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), connection);
+        }
         if (connection.isValid())
             connection.close();
     }

@@ -4,9 +4,16 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkReply>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -84,6 +91,17 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
+
+#ifdef Q_OS_UNIX
+    // Sends the signal and waits for the process to end; true when it ended by returning from
+    // main() with status 0.
+    bool stopWith(int signal)
+    {
+        ::kill(pid_t(m_process.processId()), signal);
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
+               && m_process.exitCode() == 0;
+    }
+#endif
 
 private:
     QProcess m_process;
@@ -275,6 +293,50 @@ private Q_SLOTS:
         const QJsonArray accounts = server.request("/rest/v1/accounts?select=name", QByteArray(), token).array();
         server.kill();
         QCOMPARE(accounts.size(), 20);
+    }
+
+    // Asked to stop, the server ends as after a normal quit: the database is closed with its
+    // WAL checkpointed, so the database file alone holds every answered write.
+    void stopsCleanlyWhenAskedTo_data()
+    {
+        QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP (the session ends)") << int(SIGHUP);
+#endif
+    }
+
+    void stopsCleanlyWhenAskedTo()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("sends POSIX signals");
+#else
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        ServerProcess server;
+        QVERIFY(server.start(dir.filePath("data")));
+        const QString token = server.request("/auth/v1/signup", json({{"email", "ada@example.com"}, {"password", "secret-1"}}))
+                                  .object().value("access_token").toString();
+        for (int i = 0; i < 20; ++i)
+            server.request("/rest/v1/accounts", json(account(QStringLiteral("card %1").arg(i))), token);
+        QVERIFY(server.stopWith(signal));
+
+        const QString database = dir.filePath("data/pennyloft.sqlite3");
+        QVERIFY(!QFile::exists(database + "-wal") || QFileInfo(database + "-wal").size() == 0);
+        // A copy of the file alone, so that no -wal could add anything.
+        const QString copy = dir.filePath("alone.sqlite3");
+        QVERIFY(QFile::copy(database, copy));
+        {
+            QSqlDatabase alone = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alone"));
+            alone.setDatabaseName(copy);
+            QVERIFY(alone.open());
+            QSqlQuery count(QStringLiteral("SELECT count(*) FROM accounts"), alone);
+            QVERIFY(count.next());
+            QCOMPARE(count.value(0).toInt(), 20);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("alone"));
+#endif
     }
 };
 

@@ -41,9 +41,11 @@ void ServerTestFixture::startServer()
         qFatal("the local server did not start: %s", qPrintable(error));
 }
 
-void ServerTestFixture::restart()
+void ServerTestFixture::restart(const std::function<void()> &whileStopped)
 {
     m_server.reset();
+    if (whileStopped)
+        whileStopped();
     startServer();
 }
 

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // One answer of the server, read in full.
@@ -35,8 +36,11 @@ public:
 
     LocalServer &server() { return *m_server; }
     QString dataDir() const { return m_dir.path(); }
-    // Stops the server and starts a new one on the same data folder.
-    void restart();
+    // Stops the server and starts a new one on the same data folder, running whileStopped
+    // (if given) in between.
+    void restart(const std::function<void()> &whileStopped = {});
+    // The server's own folder: the database, its backups, the signing secret.
+    QString serverDir() const { return m_options.dataDir; }
 
     // `headers` are added to the request; an "apikey" entry replaces the publishable key,
     // and an empty one leaves the key out.
