@@ -75,7 +75,12 @@ bool AppRouter::shellShown() const
 
 void AppRouter::go(const QString &location)
 {
-    Entry entry = makeEntry(guarded(location), {});
+    const QString target = guarded(location);
+    // Going where the user already is (tapping the selected tab) changes nothing: the screen
+    // is not built anew and keeps its state, its filters and its scroll position.
+    if (!m_root.isEmpty() && target == this->location())
+        return;
+    Entry entry = makeEntry(target, {});
     m_shell.clear();
     if (entry.kind == Kind::Shell) {
         // Moving between tab screens keeps the main layout; only its content changes.

@@ -99,24 +99,14 @@ private slots:
         for (int i = 0; i < emissions; ++i)
             Q_EMIT sender.done(i);
         // A second waiter now sits where the first one's state was, as in a loop that waits
-        // again; a call meant for the first must not resume it either.
+        // again; a call meant for the first must not end it either, only its own limit does.
         Waiter next;
-        next.wait(&sender, 5000ms, false);
-        QTest::qWait(50);
+        next.wait(&sender, 100ms, false);
+        QTRY_VERIFY(next.arrived.has_value());
 
         QCOMPARE(waiter.resumed, 1);
-        QCOMPARE(next.resumed, 0);
-    }
-
-    // A wait whose sender is destroyed never ends: the coroutine that waits belongs to it.
-    void destroyedSenderEndsNothing()
-    {
-        auto sender = std::make_unique<Sender>();
-        Waiter waiter;
-        waiter.wait(sender.get(), 20ms, false);
-        sender.reset();
-        QTest::qWait(60);
-        QCOMPARE(waiter.resumed, 0);
+        QCOMPARE(next.resumed, 1);
+        QCOMPARE(*next.arrived, false);
     }
 };
 

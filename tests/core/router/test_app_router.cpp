@@ -73,6 +73,27 @@ private Q_SLOTS:
         QCOMPARE(key(router.shellEntries().constFirst(), "page"), QStringLiteral("CashbackDashboardPage"));
     }
 
+    // Going to the location already shown (tapping the selected tab) keeps its screen: no
+    // change, no new entry. Anywhere else, or with the tab's screen under a pushed one, it moves.
+    void goingWhereTheUserIsChangesNothing()
+    {
+        m_signedIn = true;
+        AppRouter router([this] { return m_signedIn; });
+        router.go(QStringLiteral("/transactions"));
+        const QString screenKey = key(router.shellEntries().constFirst(), "key");
+        QSignalSpy changed(&router, &AppRouter::changed);
+
+        router.go(QStringLiteral("/transactions"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(key(router.shellEntries().constFirst(), "key"), screenKey);
+
+        router.go(QStringLiteral("/"));
+        router.push(QStringLiteral("/ai"));
+        router.go(QStringLiteral("/"));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+    }
+
     void pushAndPop()
     {
         m_signedIn = true;
