@@ -1,6 +1,6 @@
 // The CSV export of a large ledger, against the baseline of encoding the same transactions as
 // their JSON rows (what the offline snapshot does with them).
-#include "core/export_service/transactions_csv.h"
+#include "features/transaction/services/transactions_csv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

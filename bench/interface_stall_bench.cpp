@@ -6,7 +6,7 @@
 // Goal: with the server on its own thread the gaps stay near one frame (16 ms) whatever the
 // server does; only the client's own work (decoding the reply) remains on the main thread.
 
-#include "core/app/app_root.h"
+#include "app/app_root.h"
 #include "core/backend/backend_client.h"
 #include "core/store/memory_credential_store.h"
 

@@ -13,13 +13,12 @@
 #include "await_result.h"
 #include "qml_harness.h"
 
+#include "app/app_container.h"
 #include "core/backend/backend_client.h"
+#include "core/ledger/transaction_types.h"
 #include "core/router/app_router.h"
-#include "core/state/app_container.h"
 #include "features/account/repository/account_repository.h"
-#include "features/transaction/models/transaction_types.h"
 #include "features/transaction/controller/transactions_provider.h"
-#include "features/transaction/view/ledger_actions.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -82,7 +81,7 @@ void scrollTwentyThousand(benchmark::State &state)
         state.SkipWithError("the transactions were not stored");
         return;
     }
-    restartLedgerCollections(container);
+    container->ledgerStates().restartAfterLedgerWrite();
     if (!harness.waitUntil([container] { return container->transactionsProvider()->value().size() == kTransactions; }, 120000)) {
         state.SkipWithError("the list never held every transaction");
         return;

@@ -1,13 +1,13 @@
-#include "core/app/app_root.h"
-#include "core/app/demo_data.h"
-#include "core/app/font_setup.h"
-#include "core/app/startup_options.h"
-#include "core/app/window_screenshot.h"
+#include "app/app_root.h"
+#include "app/demo_data.h"
+#include "app/font_setup.h"
+#include "app/startup_options.h"
+#include "app/window_screenshot.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
+#include "core/router/app_router.h"
 #include "core/store/keychain_credential_store.h"
 #include "core/store/memory_credential_store.h"
-#include "core/view/app_context.h"
 #include "core/view/theme_controller.h"
 
 #include <QCoroTask>
@@ -103,7 +103,6 @@ int main(int argc, char *argv[])
         fail(*startError);
         return 1;
     }
-    AppContext::instance()->setServices(root.router(), root.authController(), root.container());
     if (!options->route.isEmpty())
         root.router()->go(options->route);
 

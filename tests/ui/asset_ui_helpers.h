@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/app_container.h"
 #include "await_result.h"
-#include "core/state/app_container.h"
 #include "features/account/repository/account_repository.h"
 #include "qml_harness.h"
 

@@ -45,7 +45,6 @@ QmlHarness::~QmlHarness()
 {
     QObject::disconnect(AppContext::instance(), &AppContext::messageRequested, nullptr, nullptr);
     m_engine.reset();
-    AppContext::instance()->setServices(nullptr, nullptr, nullptr);
     m_root.reset();
 }
 
@@ -62,7 +61,6 @@ bool QmlHarness::start()
         qWarning().noquote() << "the program did not start:" << failure->message();
         return false;
     }
-    AppContext::instance()->setServices(m_root->router(), m_root->authController(), m_root->container());
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/app_root.h"
+#include "app/app_root.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,14 +1,14 @@
 #include "qml_harness.h"
 
+#include "app/app_container.h"
 #include "await_result.h"
+#include "core/ledger/transaction_types.h"
 #include "core/router/app_router.h"
-#include "core/state/app_container.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/cashback/repository/cashback_repository.h"
 #include "features/transaction/controller/transactions_provider.h"
-#include "features/transaction/models/transaction_types.h"
 #include "features/transaction/repository/transaction_repository.h"
 
 #include <QQmlProperty>

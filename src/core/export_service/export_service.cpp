@@ -2,7 +2,6 @@
 
 #include "core/errors/app_error.h"
 #include "core/export_service/file_sharer.h"
-#include "core/export_service/transactions_csv.h"
 #include "core/store/private_files.h"
 
 #include <QCoroFuture>
@@ -12,13 +11,12 @@
 namespace {
 
 // Builds and writes the file; gives the error's text, or nothing on success. Runs on a worker
-// thread, so a ledger of many thousand rows does not hold up the window.
-std::optional<QString> writeCsv(const QString &path, const QList<TransactionModel> &transactions,
-                                const QList<AccountModel> &accounts)
+// thread.
+std::optional<QString> buildAndWrite(const QString &path, const std::function<QByteArray()> &build)
 {
-    const QByteArray bytes = transactionsCsv(transactions, accounts);
+    const QByteArray bytes = build();
     QSaveFile file(path);
-    // The whole ledger: readable by the user alone, like the data it comes from.
+    // An export holds the user's data: readable by the user alone, like the data it comes from.
     if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(bytes) != bytes.size()
         || !file.commit())
         return QStringLiteral("无法写入 %1: %2").arg(path, file.errorString());
@@ -33,38 +31,36 @@ ExportService::ExportService(FileSharer &sharer, QString temporaryDirectory)
 {
 }
 
-QString ExportService::exportPath() const
+QString ExportService::pathOf(const QString &fileName) const
 {
-    return m_temporaryDirectory + QStringLiteral("/transactions_export.csv");
+    return m_temporaryDirectory + u'/' + fileName;
 }
 
-QCoro::Task<> ExportService::exportTransactionsToCsv(QPointer<ExportHost> screen,
-                                                     QList<TransactionModel> transactions,
-                                                     QList<AccountModel> accounts)
+QCoro::Task<> ExportService::exportFile(QPointer<ExportHost> screen, QString fileName, QString shareText,
+                                        std::function<QByteArray()> build)
 {
     try {
-        co_await writeAndShare(screen, std::move(transactions), std::move(accounts));
+        co_await writeAndShare(screen, std::move(fileName), std::move(shareText), std::move(build));
     } catch (const AppError &error) {
         if (screen)
             screen->showTransientMessage(QStringLiteral("导出失败: ") + error.message());
     }
 }
 
-QCoro::Task<> ExportService::writeAndShare(QPointer<ExportHost> screen, QList<TransactionModel> transactions,
-                                           QList<AccountModel> accounts)
+QCoro::Task<> ExportService::writeAndShare(QPointer<ExportHost> screen, QString fileName, QString shareText,
+                                           std::function<QByteArray()> build)
 {
     if (m_temporaryDirectory.isEmpty())
         throw AppError::invalidArgument(QStringLiteral("找不到临时文件夹"));
-    const QString path = exportPath();
+    const QString path = pathOf(fileName);
 
     // A named future: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<QString>> writing = QtConcurrent::run(writeCsv, path, transactions, accounts);
+    QFuture<std::optional<QString>> writing = QtConcurrent::run(buildAndWrite, path, build);
     if (const std::optional<QString> writeError = co_await writing)
         throw AppError::format(*writeError);
 
     if (!screen)
         co_return;
-    const QString shareText = QStringLiteral("这是我的账单数据导出");
     const QRect anchor = screen->shareAnchor();
     co_await m_sharer.shareFile(path, shareText, anchor);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/rest/query_builder.h"
 #include "core/backend/table_stream.h"
 #include "core/records/json_row.h"
 
@@ -26,6 +27,18 @@ struct CollectionSource
     std::function<bool(const JsonRow &row)> dropFromSnapshot;
 };
 
-// The source of a collection that follows one backend table in the given order.
-CollectionSource tableCollectionSource(BackendClient *client, QString table, TableStreamOrder order,
-                                       PreferencesStore *store, QString snapshotKey);
+// A backend table as a live collection follows it: the table's name, the order the collection
+// keeps its rows in, and the key of its offline snapshot. Both the collection and a one-off
+// refresh of its snapshot read the table through this description, so they agree.
+struct CollectionTable
+{
+    QString name;
+    TableStreamOrder order;
+    QString snapshotKey;
+};
+
+// The source of a collection that follows the table.
+CollectionSource tableCollectionSource(BackendClient *client, const CollectionTable &table, PreferencesStore *store);
+
+// A read of the whole table in the collection's order, as its snapshot holds it.
+QueryBuilder orderedRead(BackendClient *client, const CollectionTable &table);

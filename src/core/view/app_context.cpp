@@ -24,13 +24,6 @@ AppContext *AppContext::create(QQmlEngine *, QJSEngine *)
     return instance();
 }
 
-void AppContext::setServices(AppRouter *router, AuthController *authController, AppContainer *container)
-{
-    m_router = router;
-    m_authController = authController;
-    m_container = container;
-}
-
 QString AppContext::pageUrl(const QString &page) const
 {
     const QString path = QStringLiteral(":/qt/qml/Pennyloft/%1.qml").arg(page);

@@ -6,19 +6,17 @@
 #include <QQuickItem>
 
 #include "core/router/app_router.h"
-#include "features/auth/controller/auth_controller.h"
-
-class AppContainer;
 
 // What every screen reaches through QML: the router, the transient messages at the bottom of
-// the window, and the main layout's start hook. Made once at start-up, owned by C++.
+// the window, and the main layout's start hook. One for the program, owned by C++; the
+// program's root (AppRoot) gives it the router. Screens' state classes get their services
+// through ScreenServices, not from here.
 class AppContext : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
-    Q_PROPERTY(AuthController *authController READ authController CONSTANT)
 
 public:
     enum class Tone { Plain, Success, Warning, Error };
@@ -28,12 +26,8 @@ public:
     static AppContext *create(QQmlEngine *, QJSEngine *);
 
     AppRouter *router() const { return m_router; }
-    AuthController *authController() const { return m_authController; }
-    // The application's named states and repositories, for the screens' C++ side.
-    AppContainer *container() const { return m_container; }
-
-    // Set once at start-up, before the first screen is made.
-    void setServices(AppRouter *router, AuthController *authController, AppContainer *container);
+    // Set at start-up, before the first screen is made.
+    void setRouter(AppRouter *router) { m_router = router; }
 
     // Where the QML file of a screen is; a screen that is still to come gets the placeholder.
     Q_INVOKABLE QString pageUrl(const QString &page) const;
@@ -54,6 +48,4 @@ private:
     explicit AppContext(QObject *parent);
 
     QPointer<AppRouter> m_router;
-    QPointer<AuthController> m_authController;
-    AppContainer *m_container = nullptr;
 };

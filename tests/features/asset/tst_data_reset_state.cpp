@@ -46,12 +46,10 @@ struct Fixture
             .resetAllUserData = [this] { return reset.wait(); },
             .clearLocalCache = [this] { return clear.wait(); },
             .signOut = [this] { return countSignOut(); },
-            .statesToRestart =
+            .restartStates =
                 [this] {
-                    QList<ObservableState *> list;
                     for (const auto &state : states)
-                        list.append(state.get());
-                    return list;
+                        state->restart();
                 },
         });
         messages = std::make_unique<QSignalSpy>(dialog.get(), &DataResetState::message);

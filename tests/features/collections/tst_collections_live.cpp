@@ -1,7 +1,7 @@
 #include "restartable_backend.h"
 
+#include "app/app_container.h"
 #include "await_result.h"
-#include "core/state/app_container.h"
 #include "core/state/collection_snapshot.h"
 #include "core/state/snapshot_keys.h"
 #include "core/store/memory_credential_store.h"

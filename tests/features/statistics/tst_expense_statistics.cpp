@@ -1,5 +1,5 @@
+#include "app/app_container.h"
 #include "core/backend/backend_client.h"
-#include "core/state/app_container.h"
 #include "core/store/memory_credential_store.h"
 #include "core/store/preferences_store.h"
 #include "features/statistics/controller/category_expense_provider.h"

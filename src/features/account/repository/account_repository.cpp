@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
+#include "core/ledger/ledger_tables.h"
 #include "core/state/snapshot_keys.h"
 #include "core/store/preferences_store.h"
 
@@ -25,8 +26,7 @@ AccountRepository::AccountRepository(BackendClient *client, PreferencesStore *st
 
 CollectionSource AccountRepository::watchAccounts() const
 {
-    return tableCollectionSource(m_client, QStringLiteral("accounts"), {QStringLiteral("id"), true}, m_store,
-                                 SnapshotKeys::accounts);
+    return tableCollectionSource(m_client, LedgerTables::accounts(), m_store);
 }
 
 QCoro::Task<qint64> AccountRepository::createAccount(AccountModel account)

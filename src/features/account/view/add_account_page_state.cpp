@@ -3,26 +3,10 @@
 #include "core/errors/app_error.h"
 #include "core/format/decimal_input.h"
 #include "core/format/number_text.h"
-#include "core/state/app_container.h"
-#include "core/view/app_context.h"
-#include "features/account/repository/account_repository.h"
-
-namespace {
-
-AddAccountPageState::Services programServices()
-{
-    AccountRepository *repository = AppContext::instance()->container()->accountRepositoryProvider();
-    return {
-        .createAccount = [repository](AccountModel account) { return repository->createAccount(std::move(account)); },
-        .updateAccount = [repository](AccountModel account) { return repository->updateAccount(std::move(account)); },
-        .deleteAccount = [repository](qint64 id) { return repository->deleteAccount(id); },
-    };
-}
-
-} // namespace
+#include "core/view/screen_services.h"
 
 AddAccountPageState::AddAccountPageState(QObject *parent)
-    : AddAccountPageState(programServices(), parent)
+    : AddAccountPageState(ScreenServices<AddAccountPageState>::take(), parent)
 {
 }
 

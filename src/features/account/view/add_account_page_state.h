@@ -36,7 +36,7 @@ public:
         std::function<QCoro::Task<qint64>(qint64)> deleteAccount;
     };
 
-    // Uses the program's account repository.
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit AddAccountPageState(QObject *parent = nullptr);
     AddAccountPageState(Services services, QObject *parent = nullptr);
 

@@ -1,34 +1,13 @@
 #include "features/asset/view/account_list_page_state.h"
 
 #include "core/format/money_text.h"
-#include "core/state/app_container.h"
-#include "core/view/app_context.h"
+#include "core/view/screen_services.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/asset/controller/asset_overview_provider.h"
-#include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/controller/investments_provider.h"
-#include "features/transaction/repository/transaction_repository.h"
-
-namespace {
-
-AccountListPageState::Services programServices()
-{
-    AppContainer *container = AppContext::instance()->container();
-    TransactionRepository *transactions = container->transactionRepositoryProvider();
-    InvestmentSyncNotifier *sync = container->investmentSyncProvider();
-    return {
-        .accounts = container->accountsProvider(),
-        .investments = container->investmentsProvider(),
-        .overview = container->assetOverviewProvider(),
-        .refreshAllCaches = [transactions] { return transactions->refreshAllCaches(); },
-        .syncAllNavs = [sync](QList<InvestmentModel> shown) { return sync->syncAllNavs(std::move(shown)); },
-    };
-}
-
-} // namespace
 
 AccountListPageState::AccountListPageState(QObject *parent)
-    : AccountListPageState(programServices(), parent)
+    : AccountListPageState(ScreenServices<AccountListPageState>::take(), parent)
 {
 }
 
@@ -149,12 +128,10 @@ QCoro::Task<> AccountListPageState::runCashRefresh()
     QPointer<AccountListPageState> self(this);
     // Restarting the collections belongs to the program, not to this screen: it happens even
     // when the screen closed meanwhile.
-    AccountsProvider *accounts = m_services.accounts;
-    AssetOverviewProvider *overview = m_services.overview;
+    const std::function<void()> restartCollections = m_services.restartCollections;
     QCoro::Task<> refresh = m_services.refreshAllCaches();
     co_await std::move(refresh);
-    accounts->restart();
-    overview->restart();
+    restartCollections();
     if (!self)
         co_return;
     m_cashRefreshing = false;

@@ -48,11 +48,13 @@ public:
         AssetOverviewProvider *overview = nullptr;
         // Rewrites the offline snapshots from the backend; reports no failure.
         std::function<QCoro::Task<>()> refreshAllCaches;
+        // Restarts what a refresh of the cash tab rewrote (LedgerStates::restartAfterCashRefresh).
+        std::function<void()> restartCollections;
         // Revalues the holdings from fund quotes and writes them back.
         std::function<QCoro::Task<>(QList<InvestmentModel>)> syncAllNavs;
     };
 
-    // Uses the program's collections and services.
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit AccountListPageState(QObject *parent = nullptr);
     AccountListPageState(Services services, QObject *parent = nullptr);
 

@@ -1,14 +1,6 @@
 #include "features/asset/view/data_reset_state.h"
 
-#include "core/state/app_container.h"
-#include "features/account/controller/accounts_provider.h"
-#include "features/account/repository/account_repository.h"
-#include "features/asset/controller/asset_overview_provider.h"
-#include "features/auth/controller/auth_controller.h"
-#include "features/budget/controller/budgets_provider.h"
-#include "features/cashback/controller/cashbacks_provider.h"
-#include "features/investment/controller/investments_provider.h"
-#include "features/transaction/controller/transactions_provider.h"
+#include "core/view/screen_services.h"
 
 #include <optional>
 
@@ -16,35 +8,10 @@ namespace {
 
 constexpr int messageMs = 4000;
 
-QCoro::Task<> signOutIfSignedIn(QPointer<AuthController> auth)
-{
-    if (auth)
-        co_await auth->signOut();
-}
-
-DataResetState::Services programServices()
-{
-    AppContext *context = AppContext::instance();
-    AppContainer *container = context->container();
-    AccountRepository *accounts = container->accountRepositoryProvider();
-    QPointer<AuthController> auth = context->authController();
-    return {
-        .resetAllUserData = [accounts] { return accounts->resetAllUserData(); },
-        .clearLocalCache = [accounts] { return accounts->clearLocalCache(); },
-        .signOut = [auth] { return signOutIfSignedIn(auth); },
-        .statesToRestart =
-            [container] {
-                return QList<ObservableState *>{container->accountsProvider(), container->transactionsProvider(),
-                                                container->budgetsProvider(),  container->cashbacksProvider(),
-                                                container->investmentsProvider(), container->assetOverviewProvider()};
-            },
-    };
-}
-
 } // namespace
 
 DataResetState::DataResetState(QObject *parent)
-    : DataResetState(programServices(), parent)
+    : DataResetState(ScreenServices<DataResetState>::take(), parent)
 {
 }
 
@@ -97,7 +64,7 @@ QCoro::Task<> DataResetState::runReset()
 {
     QPointer<DataResetState> self(this);
     // The states are restarted even when the screen has closed meanwhile.
-    const auto statesToRestart = m_services.statesToRestart;
+    const std::function<void()> restartStates = m_services.restartStates;
     std::optional<AppError> failure;
     try {
         QCoro::Task<> reset = m_services.resetAllUserData();
@@ -108,7 +75,7 @@ QCoro::Task<> DataResetState::runReset()
         failure = AppError::backend(QString::fromUtf8(error.what()));
     }
     if (!failure)
-        restartStates(statesToRestart);
+        restartStates();
     if (!self)
         co_return;
     setBusy(false);
@@ -131,24 +98,17 @@ void DataResetState::clearLocalOnly()
 QCoro::Task<> DataResetState::runLocalClear()
 {
     QPointer<DataResetState> self(this);
-    const auto statesToRestart = m_services.statesToRestart;
+    const std::function<void()> restartStates = m_services.restartStates;
     try {
         QCoro::Task<> clear = m_services.clearLocalCache();
         co_await std::move(clear);
     } catch (const std::exception &) {
         co_return; // a store that cannot be cleared ends the action without a message
     }
-    restartStates(statesToRestart);
+    restartStates();
     if (!self)
         co_return;
     Q_EMIT message(QStringLiteral("已清空本地离线数据与缓存，界面已重置"), AppContext::Tone::Warning, messageMs);
-}
-
-void DataResetState::restartStates(const std::function<QList<ObservableState *>()> &statesToRestart)
-{
-    const QList<ObservableState *> states = statesToRestart();
-    for (ObservableState *state : states)
-        state->restart();
 }
 
 void DataResetState::signOut()

@@ -4,14 +4,11 @@
 #include "core/view/app_context.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-
-class ObservableState;
 
 // The account-wide actions of the asset overview's menu: the reset of all financial data with
 // its typed confirmation, the local-only clear offered when the backend cannot be reached, and
@@ -30,11 +27,11 @@ public:
         std::function<QCoro::Task<>()> resetAllUserData;
         std::function<QCoro::Task<>()> clearLocalCache;
         std::function<QCoro::Task<>()> signOut;
-        // The states restarted after a reset or a local clear, in this order.
-        std::function<QList<ObservableState *>()> statesToRestart;
+        // Restarts the states after a reset or a local clear (LedgerStates::restartAfterReset).
+        std::function<void()> restartStates;
     };
 
-    // Uses the program's repositories, states and sign-in.
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit DataResetState(QObject *parent = nullptr);
     DataResetState(Services services, QObject *parent = nullptr);
 
@@ -71,7 +68,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runReset();
     QCoro::Task<> runLocalClear();
-    static void restartStates(const std::function<QList<ObservableState *>()> &statesToRestart);
     void setBusy(bool busy);
 
     Services m_services;

@@ -1,16 +1,16 @@
 #include "features/auth/view/login_page_state.h"
 
-#include "core/view/app_context.h"
+#include "core/view/screen_services.h"
 #include "features/auth/controller/auth_controller.h"
 
 LoginPageState::LoginPageState(QObject *parent)
-    : LoginPageState(AppContext::instance()->authController(), parent)
+    : LoginPageState(ScreenServices<LoginPageState>::take(), parent)
 {
 }
 
-LoginPageState::LoginPageState(AuthController *controller, QObject *parent)
+LoginPageState::LoginPageState(Services services, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_controller(services.auth)
 {
     connect(m_controller, &AuthController::changed, this, &LoginPageState::changed);
     connect(m_controller, &AuthController::failed, this, [this](const QString &errorText) {

@@ -22,9 +22,14 @@ class LoginPageState : public QObject
     Q_PROPERTY(QString switchModeText READ switchModeText NOTIFY changed)
 
 public:
-    // Uses the program's AuthController unless one is given (tests).
+    struct Services
+    {
+        AuthController *auth = nullptr;
+    };
+
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit LoginPageState(QObject *parent = nullptr);
-    explicit LoginPageState(AuthController *controller, QObject *parent = nullptr);
+    explicit LoginPageState(Services services, QObject *parent = nullptr);
 
     bool signUpMode() const { return m_signUpMode; }
     void setSignUpMode(bool signUpMode);

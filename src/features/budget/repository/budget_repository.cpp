@@ -1,7 +1,7 @@
 #include "features/budget/repository/budget_repository.h"
 
 #include "core/backend/backend_client.h"
-#include "core/state/snapshot_keys.h"
+#include "core/ledger/ledger_tables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,8 +13,7 @@ BudgetRepository::BudgetRepository(BackendClient *client, PreferencesStore *stor
 
 CollectionSource BudgetRepository::watchBudgets() const
 {
-    return tableCollectionSource(m_client, QStringLiteral("budgets"), {}, m_store,
-                                 SnapshotKeys::budgets);
+    return tableCollectionSource(m_client, LedgerTables::budgets(), m_store);
 }
 
 QCoro::Task<> BudgetRepository::setBudget(BudgetModel budget)

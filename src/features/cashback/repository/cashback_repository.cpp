@@ -2,9 +2,9 @@
 
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
-#include "core/state/snapshot_keys.h"
+#include "core/ledger/ledger_tables.h"
+#include "core/ledger/transaction_types.h"
 #include "features/transaction/models/transaction_model.h"
-#include "features/transaction/models/transaction_types.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +23,7 @@ CashbackRepository::CashbackRepository(BackendClient *client, PreferencesStore *
 
 CollectionSource CashbackRepository::watchCashbacks() const
 {
-    return tableCollectionSource(m_client, QStringLiteral("cashback_records"), {QStringLiteral("time"), true}, m_store,
-                                 SnapshotKeys::cashbacks);
+    return tableCollectionSource(m_client, LedgerTables::cashbacks(), m_store);
 }
 
 QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)

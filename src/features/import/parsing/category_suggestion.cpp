@@ -1,6 +1,6 @@
 #include "features/import/parsing/category_suggestion.h"
 
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/transaction_types.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "features/import/parsing/csv_bill.h"
 
+#include "core/ledger/transaction_types.h"
 #include "features/import/parsing/bill_values.h"
 #include "features/import/parsing/category_suggestion.h"
-#include "features/transaction/models/transaction_types.h"
 
 #include <QRegularExpression>
 

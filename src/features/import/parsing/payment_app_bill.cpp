@@ -1,9 +1,9 @@
 #include "features/import/parsing/payment_app_bill.h"
 
+#include "core/ledger/transaction_types.h"
 #include "features/import/parsing/bill_values.h"
 #include "features/import/parsing/category_suggestion.h"
 #include "features/import/parsing/trade_status.h"
-#include "features/transaction/models/transaction_types.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "features/import/parsing/pennyloft_bill.h"
 
+#include "core/ledger/transaction_types.h"
 #include "features/import/parsing/bill_values.h"
-#include "features/transaction/models/transaction_types.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,14 +12,13 @@ struct Columns
     int time, type, amount, from, to, category, note;
 };
 
+// The type the export wrote as this word.
 std::optional<QString> typeOf(const QString &word)
 {
-    if (word == u"支出"_s)
-        return TransactionTypes::expense;
-    if (word == u"收入"_s)
-        return TransactionTypes::income;
-    if (word == u"转账"_s)
-        return TransactionTypes::transfer;
+    for (const TransactionTypes::Style &style : TransactionTypes::styles()) {
+        if (style.word == word)
+            return style.type;
+    }
     return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
-#include "core/state/snapshot_keys.h"
+#include "core/ledger/ledger_tables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +33,7 @@ InvestmentRepository::InvestmentRepository(BackendClient *client, PreferencesSto
 
 CollectionSource InvestmentRepository::watchInvestments() const
 {
-    return tableCollectionSource(m_client, investmentsTable, {}, m_store, SnapshotKeys::investments);
+    return tableCollectionSource(m_client, LedgerTables::investments(), m_store);
 }
 
 QCoro::Task<> InvestmentRepository::addInvestment(InvestmentModel investment)

@@ -3,34 +3,10 @@
 #include "core/errors/app_error.h"
 #include "core/format/decimal_input.h"
 #include "core/format/number_text.h"
-#include "core/state/app_container.h"
-#include "core/view/app_context.h"
-#include "features/investment/repository/investment_repository.h"
-#include "features/investment/services/fund_api_service.h"
-
-namespace {
-
-AddInvestmentPageState::Services programServices()
-{
-    AppContainer *container = AppContext::instance()->container();
-    InvestmentRepository *repository = container->investmentRepositoryProvider();
-    const FundApiService *quotes = container->fundApiServiceProvider();
-    return {
-        .addInvestment = [repository](InvestmentModel investment) {
-            return repository->addInvestment(std::move(investment));
-        },
-        .updateInvestmentFull = [repository](InvestmentModel investment) {
-            return repository->updateInvestmentFull(std::move(investment));
-        },
-        .deleteInvestment = [repository](qint64 id) { return repository->deleteInvestment(id); },
-        .fetchFundInfo = [quotes](QString code) { return quotes->fetchFundInfo(std::move(code)); },
-    };
-}
-
-} // namespace
+#include "core/view/screen_services.h"
 
 AddInvestmentPageState::AddInvestmentPageState(QObject *parent)
-    : AddInvestmentPageState(programServices(), parent)
+    : AddInvestmentPageState(ScreenServices<AddInvestmentPageState>::take(), parent)
 {
 }
 

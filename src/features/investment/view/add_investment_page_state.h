@@ -46,7 +46,7 @@ public:
         std::function<QCoro::Task<std::optional<FundInfo>>(QString)> fetchFundInfo;
     };
 
-    // Uses the program's investment repository and fund quote client.
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit AddInvestmentPageState(QObject *parent = nullptr);
     AddInvestmentPageState(Services services, QObject *parent = nullptr);
 

@@ -1,6 +1,6 @@
 #include "features/statistics/models/expense_aggregation.h"
 
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/transaction_types.h"
 
 #include <QHash>
 

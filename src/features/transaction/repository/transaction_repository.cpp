@@ -1,13 +1,14 @@
 #include "features/transaction/repository/transaction_repository.h"
 
+#include "core/async/await_all.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
+#include "core/ledger/budget_transfer.h"
+#include "core/ledger/ledger_tables.h"
+#include "core/ledger/transaction_types.h"
 #include "core/state/collection_snapshot.h"
-#include "core/state/snapshot_keys.h"
 #include "core/store/preferences_store.h"
 #include "features/cashback/models/cashback_model.h"
-#include "features/transaction/models/transaction_types.h"
-#include "features/transaction/repository/await_all.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -18,16 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString transactionsTable = u"transactions"_s;
-
 // Entries with such ids were made on this device only and never reached the backend.
 constexpr qint64 snapshotOnlyIdFloor = 1000000000000;
-
-// Transfer categories that count against the paying account's budget.
-bool countsAgainstBudget(const std::optional<QString> &category)
-{
-    return category == u"计入预算"_s || category == u"生活费划拨"_s;
-}
 
 // The whole row of an edited transaction for an update: its empty nullable fields are written
 // as null, so the stored row does not keep a value (say the budget mark of a transfer) that the
@@ -60,9 +53,7 @@ TransactionRepository::TransactionRepository(BackendClient *client, PreferencesS
 
 CollectionSource TransactionRepository::watchTransactions() const
 {
-    CollectionSource source = tableCollectionSource(m_client, QStringLiteral("transactions"),
-                                                    {QStringLiteral("time"), true}, m_store,
-                                                    SnapshotKeys::transactions);
+    CollectionSource source = tableCollectionSource(m_client, LedgerTables::transactions(), m_store);
     source.dropFromSnapshot = hasIdAboveSnapshotLimit;
     return source;
 }
@@ -70,10 +61,9 @@ CollectionSource TransactionRepository::watchTransactions() const
 QCoro::Task<> TransactionRepository::refreshAllCaches()
 {
     // The three reads run side by side: each task starts at once; then wait for all of them.
-    const QueryBuilder accountsQuery = m_client->from(QStringLiteral("accounts")).select().orderDesc(QStringLiteral("id"));
-    const QueryBuilder budgetsQuery = m_client->from(QStringLiteral("budgets")).select();
-    const QueryBuilder transactionsQuery =
-        m_client->from(QStringLiteral("transactions")).select().orderDesc(QStringLiteral("time"));
+    const QueryBuilder accountsQuery = orderedRead(m_client, LedgerTables::accounts());
+    const QueryBuilder budgetsQuery = orderedRead(m_client, LedgerTables::budgets());
+    const QueryBuilder transactionsQuery = orderedRead(m_client, LedgerTables::transactions());
     QCoro::Task<QJsonArray> accountsRead = accountsQuery.list();
     QCoro::Task<QJsonArray> budgetsRead = budgetsQuery.list();
     QCoro::Task<QJsonArray> transactionsRead = transactionsQuery.list();
@@ -83,9 +73,9 @@ QCoro::Task<> TransactionRepository::refreshAllCaches()
         const QJsonArray budgets = co_await std::move(budgetsRead);
         const QJsonArray transactions = co_await std::move(transactionsRead);
 
-        co_await saveSnapshot(store, SnapshotKeys::accounts, accounts);
-        co_await saveSnapshot(store, SnapshotKeys::budgets, budgets);
-        co_await saveSnapshot(store, SnapshotKeys::transactions, transactions);
+        co_await saveSnapshot(store, LedgerTables::accounts().snapshotKey, accounts);
+        co_await saveSnapshot(store, LedgerTables::budgets().snapshotKey, budgets);
+        co_await saveSnapshot(store, LedgerTables::transactions().snapshotKey, transactions);
     } catch (const AppError &) {
         // Nothing to report: the collections go on from their streams.
     }
@@ -141,7 +131,7 @@ QCoro::Task<TransactionModel> TransactionRepository::recordTransfer(TransactionM
 QCoro::Task<TransactionModel> TransactionRepository::insertTransaction(TransactionModel transaction)
 {
     const QJsonObject row =
-        co_await m_client->from(transactionsTable).insert(transaction.toJson()).select().single();
+        co_await m_client->from(LedgerTables::transactions().name).insert(transaction.toJson()).select().single();
     const TransactionModel stored = TransactionModel::fromJson(row);
     co_await applyTransactionEffects(stored, false);
     co_return stored;
@@ -153,7 +143,7 @@ QCoro::Task<> TransactionRepository::updateTransaction(TransactionModel before, 
         co_return;
     co_await applyTransactionEffects(before, true);
     co_await applyTransactionEffects(after, false);
-    co_await m_client->from(transactionsTable).update(rowReplacing(after)).eq(u"id"_s, *after.id()).execute();
+    co_await m_client->from(LedgerTables::transactions().name).update(rowReplacing(after)).eq(u"id"_s, *after.id()).execute();
     co_await refreshAllCaches();
 }
 
@@ -170,7 +160,7 @@ QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transact
     // Read before the row goes: the backend deletes the cashback rows with their expense.
     co_await takeBackCashback(transaction);
     co_await applyTransactionEffects(transaction, true);
-    co_await m_client->from(transactionsTable).remove().eq(u"id"_s, id).execute();
+    co_await m_client->from(LedgerTables::transactions().name).remove().eq(u"id"_s, id).execute();
     co_await refreshAllCaches();
 }
 
@@ -178,13 +168,13 @@ QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
 {
     const auto isDeleted = [id](const JsonRow &row) { return row.value(QLatin1String("id")).integer == id; };
     try {
-        const std::optional<QString> text = co_await m_store->getString(SnapshotKeys::transactions);
+        const std::optional<QString> text = co_await m_store->getString(LedgerTables::transactions().snapshotKey);
         if (!text)
             co_return;
         const std::optional<DecodedSnapshot> snapshot =
             co_await QtConcurrent::run(decodeSnapshot, *text, std::function<bool(const JsonRow &)>(isDeleted));
         if (snapshot && snapshot->shortened)
-            co_await saveSnapshot(m_store, SnapshotKeys::transactions, snapshot->rows);
+            co_await saveSnapshot(m_store, LedgerTables::transactions().snapshotKey, snapshot->rows);
     } catch (const AppError &) {
         // The snapshot is only a copy; the deletion goes on and the next refresh rewrites it.
     }
@@ -193,7 +183,7 @@ QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
 QCoro::Task<> TransactionRepository::takeBackCashback(TransactionModel expense)
 {
     try {
-        const QJsonArray rows = co_await m_client->from(u"cashback_records"_s)
+        const QJsonArray rows = co_await m_client->from(LedgerTables::cashbacks().name)
                                     .select()
                                     .eq(u"expense_transaction_id"_s, *expense.id())
                                     .list();
@@ -231,7 +221,7 @@ QCoro::Task<> TransactionRepository::applyTransactionEffects(TransactionModel tr
     } else if (type == TransactionTypes::transfer && from && to) {
         adjustments.push_back(m_adjustments.adjustAccountBalance(*from, -amount));
         adjustments.push_back(m_adjustments.adjustAccountBalance(*to, amount));
-        if (countsAgainstBudget(transaction.category()))
+        if (BudgetTransfer::countsAgainstBudget(transaction.category()))
             adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(*from, transaction.time(), amount));
     }
     co_await awaitAll(std::move(adjustments));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ledger/ledger_adjustments.h"
 #include "core/state/collection_source.h"
 #include "features/transaction/models/transaction_model.h"
-#include "features/transaction/repository/ledger_adjustments.h"
 
 #include <QCoroTask>
 

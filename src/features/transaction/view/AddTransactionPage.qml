@@ -102,9 +102,7 @@ AppPage {
                 anchors.margins: 4
                 spacing: 4
                 Repeater {
-                    model: [{ type: "expense", label: "支出", color: "#E53935", tint: "#26E53935" },
-                            { type: "income", label: "收入", color: "#2E7D32", tint: "#262E7D32" },
-                            { type: "transfer", label: "转账", color: "#1E88E5", tint: "#261E88E5" }]
+                    model: LedgerTypes.entries
                     delegate: Rectangle {
                         required property var modelData
                         readonly property bool selected: pageState.selectedType === modelData.type
@@ -112,11 +110,12 @@ AppPage {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         radius: 9
-                        color: selected ? modelData.tint : "transparent"
+                        // The type's colour at alpha 0x26 behind the selected tab.
+                        color: selected ? Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0x26 / 255) : "transparent"
                         Behavior on color { ColorAnimation { duration: 150 } }
                         Label {
                             anchors.centerIn: parent
-                            text: modelData.label
+                            text: modelData.word
                             font.pixelSize: 15
                             font.weight: parent.selected ? Font.Bold : Font.Normal
                             color: parent.selected ? modelData.color : page.greyText

@@ -73,19 +73,18 @@ AppPage {
                     anchors.margins: 3
                     spacing: 3
                     Repeater {
-                        model: [{ value: "all", label: "全部" }, { value: "expense", label: "支出" },
-                                { value: "income", label: "收入" }, { value: "transfer", label: "转账" }]
+                        model: [{ type: "all", word: "全部" }].concat(LedgerTypes.entries)
                         delegate: Rectangle {
                             required property var modelData
-                            readonly property bool selected: pageState.typeFilter === modelData.value
-                            objectName: "segment_" + modelData.value
+                            readonly property bool selected: pageState.typeFilter === modelData.type
+                            objectName: "segment_" + modelData.type
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             radius: 8
                             color: selected ? (ThemeController.dark ? Qt.rgba(1, 1, 1, 0.14) : "white") : "transparent"
                             Label {
                                 anchors.centerIn: parent
-                                text: modelData.label
+                                text: modelData.word
                                 font.pixelSize: 14
                                 font.weight: parent.selected ? Font.Bold : Font.Normal
                                 color: parent.selected ? ThemeController.primary : page.greyText
@@ -93,7 +92,7 @@ AppPage {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: pageState.typeFilter = modelData.value
+                                onClicked: pageState.typeFilter = modelData.type
                             }
                         }
                     }

@@ -1,7 +1,7 @@
 #include "features/transaction/view/account_picker_model.h"
 
 #include "core/format/money_text.h"
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/transaction_types.h"
 
 AccountPickerModel::AccountPickerModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -2,17 +2,15 @@
 
 #include "core/errors/app_error.h"
 #include "core/format/number_text.h"
-#include "core/state/app_container.h"
+#include "core/ledger/budget_transfer.h"
+#include "core/ledger/transaction_types.h"
 #include "core/store/preferences_store.h"
+#include "core/view/screen_services.h"
 #include "features/account/controller/accounts_provider.h"
-#include "features/transaction/models/transaction_types.h"
 #include "features/transaction/view/amount_keypad.h"
 #include "features/transaction/view/transaction_categories.h"
 
 namespace {
-const QString budgetCategory = QStringLiteral("计入预算");
-const QString allowanceCategory = QStringLiteral("生活费划拨");
-
 // The stored category list of one type; none when there is none or it cannot be read.
 QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, QString type)
 {
@@ -26,22 +24,22 @@ QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, 
 } // namespace
 
 AddTransactionPageState::AddTransactionPageState(QObject *parent)
-    : AddTransactionPageState(LedgerActions::from(AppContext::instance()->container()),
-                              AppContext::instance()->container()->preferencesStore(), parent)
+    : AddTransactionPageState(ScreenServices<AddTransactionPageState>::take(), parent)
 {
-    AccountsProvider *accounts = AppContext::instance()->container()->accountsProvider();
-    setAccounts(accounts->value());
-    connect(accounts, &AccountsProvider::changed, this, [this, accounts] { setAccounts(accounts->value()); });
 }
 
-AddTransactionPageState::AddTransactionPageState(LedgerActions actions, PreferencesStore *store, QObject *parent)
+AddTransactionPageState::AddTransactionPageState(Services services, QObject *parent)
     : QObject(parent)
-    , m_actions(std::move(actions))
-    , m_store(store)
+    , m_actions(std::move(services.ledger))
+    , m_store(services.store)
     , m_selectedType(TransactionTypes::expense)
     , m_expenseCategories(TransactionCategories::builtInExpense())
     , m_incomeCategories(TransactionCategories::builtInIncome())
 {
+    if (AccountsProvider *accounts = services.accounts) {
+        setAccounts(accounts->value());
+        connect(accounts, &AccountsProvider::changed, this, [this, accounts] { setAccounts(accounts->value()); });
+    }
 }
 
 void AddTransactionPageState::open(const QVariant &extra)
@@ -63,7 +61,7 @@ QCoro::Task<> AddTransactionPageState::openAndLoad(std::optional<TransactionMode
         m_toAccountId = editing->toAccount();
         m_selectedCategory = editing->category().value_or(QStringLiteral("其他"));
         m_description = editing->description().value_or(QString());
-        m_includeInBudget = m_selectedCategory == budgetCategory || m_selectedCategory == allowanceCategory;
+        m_includeInBudget = BudgetTransfer::countsAgainstBudget(m_selectedCategory);
     }
     Q_EMIT changed();
 
@@ -103,13 +101,11 @@ QString AddTransactionPageState::saveText() const
     return editMode() ? QStringLiteral("保存") : QStringLiteral("记账");
 }
 
-QString AddTransactionPageState::typeColor() const
+QColor AddTransactionPageState::typeColor() const
 {
-    if (m_selectedType == TransactionTypes::income)
-        return QStringLiteral("#2E7D32");
-    if (m_selectedType == TransactionTypes::transfer)
-        return QStringLiteral("#1E88E5");
-    return QStringLiteral("#E53935");
+    // An edited record of a type the program does not know is drawn as an expense.
+    const TransactionTypes::Style *style = TransactionTypes::styleOf(m_selectedType);
+    return QColor(style ? style->color : TransactionTypes::styleOf(TransactionTypes::expense)->color);
 }
 
 std::optional<QString> AddTransactionPageState::accountName(std::optional<qint64> id) const
@@ -316,7 +312,7 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
     if (!transfer)
         category = m_selectedCategory;
     else if (m_includeInBudget)
-        category = budgetCategory;
+        category = BudgetTransfer::category;
     TransactionModel record({
         .id = m_editing ? m_editing->id() : std::nullopt,
         .fromAccount = type == TransactionTypes::income ? std::nullopt : m_fromAccountId,

@@ -5,6 +5,7 @@
 #include "features/transaction/view/account_picker_model.h"
 #include "features/transaction/view/ledger_actions.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+class AccountsProvider;
 class PreferencesStore;
 
 // The entry screen for one expense, income or transfer, new or edited: the keypad, the type,
@@ -26,7 +28,7 @@ class AddTransactionPageState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString saveText READ saveText NOTIFY changed)
     Q_PROPERTY(QString selectedType READ selectedType NOTIFY changed)
-    Q_PROPERTY(QString typeColor READ typeColor NOTIFY changed)
+    Q_PROPERTY(QColor typeColor READ typeColor NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(int amountFontSize READ amountFontSize NOTIFY changed)
     Q_PROPERTY(QString accountBoxText READ accountBoxText NOTIFY changed)
@@ -46,24 +48,33 @@ class AddTransactionPageState : public QObject
     Q_PROPERTY(AccountPickerModel *picker READ picker CONSTANT)
 
 public:
-    // Uses the program's repository, collections and preferences store.
+    struct Services
+    {
+        LedgerActions ledger;
+        // Where the category lists are kept; must outlive the state.
+        PreferencesStore *store = nullptr;
+        // The accounts the screen follows; without them (tests) setAccounts() gives them.
+        AccountsProvider *accounts = nullptr;
+    };
+
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit AddTransactionPageState(QObject *parent = nullptr);
-    // The store must outlive the state.
-    AddTransactionPageState(LedgerActions actions, PreferencesStore *store, QObject *parent = nullptr);
+    explicit AddTransactionPageState(Services services, QObject *parent = nullptr);
 
     // Starts the screen: edit mode when `extra` holds a TransactionModel; then loads the stored
     // category lists.
     Q_INVOKABLE void open(const QVariant &extra);
     QCoro::Task<> openAndLoad(std::optional<TransactionModel> editing);
 
-    // The accounts the screen names and offers; follows the program's list unless tests set it.
+    // The accounts the screen names and offers.
     void setAccounts(QList<AccountModel> accounts);
 
     bool editMode() const { return m_editing.has_value(); }
     QString title() const;
     QString saveText() const;
     QString selectedType() const { return m_selectedType; }
-    QString typeColor() const;
+    // The selected type's tone (TransactionTypes).
+    QColor typeColor() const;
     QString amountText() const { return m_amountText; }
     int amountFontSize() const { return m_amountText.size() <= 10 ? 52 : 36; }
     QString accountBoxText() const;

@@ -7,10 +7,9 @@
 #include <functional>
 #include <optional>
 
-class AppContainer;
-
 // The ledger operations the transaction screens start, as replaceable functions so that the
-// screens' rules can be tested without a backend.
+// screens' rules can be tested without a backend. The program's root fills them from the
+// transaction repository and LedgerStates.
 struct LedgerActions
 {
     std::function<QCoro::Task<TransactionModel>(bool isEdit, std::optional<TransactionModel> before,
@@ -18,12 +17,7 @@ struct LedgerActions
         saveTransaction;
     std::function<QCoro::Task<>(TransactionModel transaction)> deleteTransaction;
     std::function<QCoro::Task<>()> refreshAllCaches;
-    // Makes the collections a ledger change touches read their data again.
+    // Makes the collections a ledger change touches read their data again
+    // (LedgerStates::restartAfterLedgerWrite).
     std::function<void()> restartCollections;
-
-    // The program's transaction repository and collections.
-    static LedgerActions from(AppContainer *container);
 };
-
-// Restarts every collection that a ledger write changes; the one list of them.
-void restartLedgerCollections(AppContainer *container);

@@ -1,6 +1,6 @@
 #include "features/transaction/view/transaction_categories.h"
 
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/transaction_types.h"
 
 #include <QHash>
 

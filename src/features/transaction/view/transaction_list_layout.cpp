@@ -2,7 +2,8 @@
 
 #include "core/format/money_text.h"
 #include "core/format/number_text.h"
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/budget_transfer.h"
+#include "core/ledger/transaction_types.h"
 
 #include <QSet>
 
@@ -11,8 +12,6 @@
 
 namespace {
 const QString all = QStringLiteral("all");
-const QString budgetCategory = QStringLiteral("计入预算");
-const QString allowanceCategory = QStringLiteral("生活费划拨");
 
 QString trimmedCategory(const TransactionModel &transaction)
 {
@@ -130,13 +129,8 @@ QString TransactionListLayout::cardTitle(const TransactionModel &transaction)
         return *transaction.description();
     if (transaction.category() && !transaction.category()->isEmpty())
         return *transaction.category();
-    if (transaction.type() == TransactionTypes::transfer)
-        return QStringLiteral("转账");
-    if (transaction.type() == TransactionTypes::income)
-        return QStringLiteral("收入");
-    if (transaction.type() == TransactionTypes::expense)
-        return QStringLiteral("支出");
-    return QStringLiteral("未知");
+    const TransactionTypes::Style *style = TransactionTypes::styleOf(transaction.type());
+    return style ? style->word : QStringLiteral("未知");
 }
 
 QString TransactionListLayout::accountName(qint64 id) const
@@ -155,8 +149,7 @@ QString TransactionListLayout::accountText(const TransactionModel &transaction) 
         if (from.isEmpty() || to.isEmpty())
             return QString();
         QString text = from + QStringLiteral(" ➔ ") + to;
-        const QString category = transaction.category().value_or(QString());
-        if (category == budgetCategory || category == allowanceCategory)
+        if (BudgetTransfer::countsAgainstBudget(transaction.category()))
             text += QStringLiteral(" · 计入预算");
         return text;
     }

@@ -1,6 +1,6 @@
 #include "features/transaction/view/transaction_list_model.h"
 
-#include "features/transaction/models/transaction_types.h"
+#include "core/ledger/transaction_types.h"
 
 TransactionListModel::TransactionListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -97,10 +97,11 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
         return TransactionListLayout::amountText(transaction);
     case OutgoingRole:
         return TransactionListLayout::isOutgoing(transaction);
-    case IconRole:
-        if (transaction.type() == TransactionTypes::transfer)
-            return QStringLiteral("swap_horiz");
-        return transaction.type() == TransactionTypes::expense ? QStringLiteral("remove") : QStringLiteral("add");
+    case IconRole: {
+        // A type the program does not know comes in like an income.
+        const TransactionTypes::Style *style = TransactionTypes::styleOf(transaction.type());
+        return style ? style->icon : TransactionTypes::styleOf(TransactionTypes::income)->icon;
+    }
     case CashbackRole:
         return m_layout.cashbackText(transaction);
     default:

@@ -1,21 +1,28 @@
 #include "features/transaction/view/transaction_list_page_state.h"
 
 #include "core/errors/app_error.h"
-#include "core/state/app_container.h"
+#include "core/ledger/transaction_types.h"
+#include "core/view/screen_services.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/transaction/controller/transactions_provider.h"
-#include "features/transaction/models/transaction_types.h"
 
 #include <QPointer>
 
 TransactionListPageState::TransactionListPageState(QObject *parent)
-    : TransactionListPageState(LedgerActions::from(AppContext::instance()->container()), parent)
+    : TransactionListPageState(ScreenServices<TransactionListPageState>::take(), parent)
 {
-    AppContainer *container = AppContext::instance()->container();
-    TransactionsProvider *transactions = container->transactionsProvider();
-    AccountsProvider *accounts = container->accountsProvider();
-    CashbacksProvider *cashbacks = container->cashbacksProvider();
+}
+
+TransactionListPageState::TransactionListPageState(Services services, QObject *parent)
+    : QObject(parent)
+    , m_actions(std::move(services.ledger))
+{
+    TransactionsProvider *transactions = services.transactions;
+    AccountsProvider *accounts = services.accounts;
+    CashbacksProvider *cashbacks = services.cashbacks;
+    if (!transactions || !accounts || !cashbacks)
+        return;
     // Accounts and cashbacks without a value yet count as empty.
     const auto follow = [this, transactions, accounts, cashbacks] {
         switch (transactions->status()) {
@@ -38,12 +45,6 @@ TransactionListPageState::TransactionListPageState(QObject *parent)
     connect(accounts, &ObservableState::changed, this, follow);
     connect(cashbacks, &ObservableState::changed, this, follow);
     follow();
-}
-
-TransactionListPageState::TransactionListPageState(LedgerActions actions, QObject *parent)
-    : QObject(parent)
-    , m_actions(std::move(actions))
-{
 }
 
 void TransactionListPageState::setData(QList<TransactionModel> transactions, QList<AccountModel> accounts,

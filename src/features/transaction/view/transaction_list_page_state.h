@@ -9,6 +9,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class AccountsProvider;
+class CashbacksProvider;
+class TransactionsProvider;
+
 // The ledger tab: the type and category filters, the day-grouped rows, the summary bar, and
 // what the card actions (edit, delete, record a cashback) and pull-to-refresh do.
 class TransactionListPageState : public QObject
@@ -30,10 +34,18 @@ class TransactionListPageState : public QObject
     Q_PROPERTY(bool chosenIsExpense READ chosenIsExpense NOTIFY changed)
 
 public:
-    // Follows the program's transactions, accounts and cashbacks.
+    struct Services
+    {
+        LedgerActions ledger;
+        // The lists the screen follows; without them (tests) setData() gives the data.
+        TransactionsProvider *transactions = nullptr;
+        AccountsProvider *accounts = nullptr;
+        CashbacksProvider *cashbacks = nullptr;
+    };
+
+    // QML: the services the program installed (ScreenServices). Tests pass their own.
     explicit TransactionListPageState(QObject *parent = nullptr);
-    // Data is given through setData() (tests).
-    explicit TransactionListPageState(LedgerActions actions, QObject *parent = nullptr);
+    explicit TransactionListPageState(Services services, QObject *parent = nullptr);
 
     // The lists the screen shows; an error text instead of transactions shows the error view.
     void setData(QList<TransactionModel> transactions, QList<AccountModel> accounts, QList<CashbackModel> cashbacks);

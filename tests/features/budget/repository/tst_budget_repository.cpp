@@ -1,7 +1,7 @@
 #include "ledger_fixture.h"
 
+#include "core/ledger/ledger_adjustments.h"
 #include "features/budget/repository/budget_repository.h"
-#include "features/transaction/repository/ledger_adjustments.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "ledger_fixture.h"
 
-#include "features/transaction/repository/await_all.h"
-#include "features/transaction/repository/ledger_adjustments.h"
+#include "core/async/await_all.h"
+#include "core/ledger/ledger_adjustments.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -123,7 +123,7 @@ void TestAddTransactionPageState::cleanup()
 
 std::unique_ptr<AddTransactionPageState> TestAddTransactionPageState::makeState(std::optional<TransactionModel> editing)
 {
-    auto state = std::make_unique<AddTransactionPageState>(m_ledger.actions(), m_store.get());
+    auto state = std::make_unique<AddTransactionPageState>(AddTransactionPageState::Services{.ledger = m_ledger.actions(), .store = m_store.get()});
     state->setAccounts({account(1, QStringLiteral("招商银行")), account(2, QStringLiteral("微信")),
                         account(3, QStringLiteral("现金"), QStringLiteral("cash"))});
     QCoro::waitFor(state->openAndLoad(std::move(editing)));

@@ -115,7 +115,7 @@ void TestTransactionListPageState::groupsAndTotalsPerFilter()
     QFETCH(QString, category);
     QFETCH(QStringList, rows);
     QFETCH(QString, summary);
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(type);
     state.setCategoryFilter(category);
@@ -128,7 +128,7 @@ void TestTransactionListPageState::groupsAndTotalsPerFilter()
 
 void TestTransactionListPageState::typeChangeClearsCategory()
 {
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(QStringLiteral("expense"));
     state.setCategoryFilter(QStringLiteral("餐饮"));
@@ -155,7 +155,7 @@ void TestTransactionListPageState::offeredCategories()
 {
     QFETCH(QString, type);
     QFETCH(QStringList, categories);
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(type);
     QCOMPARE(state.categories(), categories);
@@ -207,7 +207,7 @@ void TestTransactionListPageState::cardTexts()
     QFETCH(QString, amount);
     QFETCH(QString, icon);
     QFETCH(QString, time);
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData({transaction}, accounts(), {});
     const QModelIndex card = state.rows()->index(1);
     QCOMPARE(card.data(TransactionListModel::TitleRole).toString(), title);
@@ -219,7 +219,7 @@ void TestTransactionListPageState::cardTexts()
 
 void TestTransactionListPageState::accountBadgeWithoutAccounts()
 {
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), {}, {});
     for (int row = 0; row < state.rows()->rowCount(); ++row) {
         if (state.rows()->transactionAt(row))
@@ -229,7 +229,7 @@ void TestTransactionListPageState::accountBadgeWithoutAccounts()
 
 void TestTransactionListPageState::cashbackAction()
 {
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), accounts(),
                   {CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 1.25, .receiveAccount = 1}),
                    CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 9, .receiveAccount = 1})});
@@ -275,7 +275,7 @@ void TestTransactionListPageState::actionsApplyToTheChosenCard()
         .refreshAllCaches = {},
         .restartCollections = [] {},
     };
-    TransactionListPageState state(actions);
+    TransactionListPageState state({.ledger = actions});
     state.setData(ledger(), accounts(), {});
     state.chooseCard(rowOf(state, 1));
 
@@ -305,7 +305,7 @@ void TestTransactionListPageState::deleteOutcomes()
         .refreshAllCaches = {},
         .restartCollections = [&] { ++restarts; },
     };
-    auto state = std::make_unique<TransactionListPageState>(actions);
+    auto state = std::make_unique<TransactionListPageState>(TransactionListPageState::Services{.ledger = actions});
     state->setData(ledger(), accounts(), {});
     QSignalSpy messages(state.get(), &TransactionListPageState::message);
 
@@ -330,7 +330,7 @@ void TestTransactionListPageState::deleteOutcomes()
 
 void TestTransactionListPageState::statusViews()
 {
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     QVERIFY(state.loading());
     state.setError(QStringLiteral("连接超时"));
     QVERIFY(!state.loading());
@@ -385,7 +385,7 @@ void TestTransactionListPageState::pullToRefresh()
         },
         .restartCollections = [&] { ++restarts; },
     };
-    TransactionListPageState state(actions);
+    TransactionListPageState state({.ledger = actions});
     state.setData(ledger(), accounts(), {});
     state.refresh();
     QVERIFY(state.refreshing());
@@ -405,7 +405,7 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     QFETCH(QString, filterAfter);
     QFETCH(QString, change);
 
-    TransactionListPageState state(LedgerActions{});
+    TransactionListPageState state(TransactionListPageState::Services{});
     state.setData(ledger(), accounts(), {});
     QSignalSpy reset(state.rows(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(state.rows(), &QAbstractItemModel::rowsInserted);
@@ -427,7 +427,7 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     if (change != QStringLiteral("reset"))
         QCOMPARE(changed.size(), 1);
 
-    TransactionListPageState fresh(LedgerActions{});
+    TransactionListPageState fresh(TransactionListPageState::Services{});
     fresh.setData(transactions, accountList, {});
     fresh.setTypeFilter(filterAfter);
     QCOMPARE(rowTexts(state), rowTexts(fresh));

@@ -19,11 +19,14 @@ class PreferencesStore;
 class UpdateInstaller;
 class UpdateService;
 class RouterRefreshStream;
+class ScreenWiring;
 
-// Everything the program is made of, wired together once at start-up: the preferences store,
-// the backend (the embedded local server unless the settings name a hosted project), the one
-// backend client, the application's states and repositories, the router, and the update check
-// that runs each time the main layout appears.
+// The composition root: everything the program is made of, wired together once at start-up —
+// the preferences store, the backend (the embedded local server unless the settings name a
+// hosted project), the one backend client, the application's states and repositories, the
+// router, the services of the screens' state classes and the QML context (AppContext), and the
+// update check that runs each time the main layout appears. Only one root may be started at a
+// time: the screens' services and the QML context are the program's.
 class AppRoot : public QObject
 {
     Q_OBJECT
@@ -42,8 +45,9 @@ public:
     explicit AppRoot(Options options, QObject *parent = nullptr);
     ~AppRoot() override;
 
-    // Starts the embedded backend if there is one, makes the stored session current and sets
-    // up the router. Throws AppError when the embedded backend cannot start.
+    // Starts the embedded backend if there is one, makes the stored session current, sets up
+    // the router and hands the screens their services. Throws AppError when the embedded
+    // backend cannot start.
     QCoro::Task<> start();
 
     BackendClient *client() const { return m_client.get(); }
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<AuthController> m_authController;
     AppRouter *m_router = nullptr;
     RouterRefreshStream *m_refreshStream = nullptr;
+    std::unique_ptr<ScreenWiring> m_screenWiring;
     std::unique_ptr<UpdateInstaller> m_updateInstaller;
     std::unique_ptr<UpdateService> m_updateService;
 };

@@ -1,4 +1,4 @@
-#include "features/transaction/repository/ledger_adjustments.h"
+#include "core/ledger/ledger_adjustments.h"
 
 #include "core/backend/backend_client.h"
 

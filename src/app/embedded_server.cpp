@@ -1,4 +1,4 @@
-#include "core/app/embedded_server.h"
+#include "app/embedded_server.h"
 
 #include "core/errors/app_error.h"
 

@@ -1,11 +1,12 @@
-#include "core/app/app_root.h"
+#include "app/app_root.h"
 
-#include "core/app/embedded_server.h"
+#include "app/app_container.h"
+#include "app/embedded_server.h"
+#include "app/screen_wiring.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/router/app_router.h"
 #include "core/router/router_refresh_stream.h"
-#include "core/state/app_container.h"
 #include "core/store/credential_store.h"
 #include "core/store/preferences_store.h"
 #include "core/update_service/update_installer.h"
@@ -26,7 +27,11 @@ AppRoot::AppRoot(Options options, QObject *parent)
 
 AppRoot::~AppRoot()
 {
-    // The states and the client go before the server they talk to.
+    // The screens lose their services and the router first; the states and the client go
+    // before the server they talk to.
+    m_screenWiring.reset();
+    if (m_router)
+        AppContext::instance()->setRouter(nullptr);
     delete m_refreshStream;
     delete m_router;
     m_authController.reset();
@@ -75,6 +80,8 @@ QCoro::Task<> AppRoot::start()
     AuthClient *auth = &m_client->auth();
     m_router = new AppRouter([auth] { return auth->currentSession().has_value(); });
     m_refreshStream = new RouterRefreshStream(m_router, auth);
+    m_screenWiring = std::make_unique<ScreenWiring>(m_container.get(), m_authController.get());
+    AppContext::instance()->setRouter(m_router);
 
     if (!m_options.settings.updateServer.isEmpty()) {
         m_updateInstaller = std::make_unique<SystemUpdateInstaller>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ledger/ledger_states.h"
 #include "core/state/session_gate.h"
 
 #include <QDate>
@@ -33,9 +34,11 @@ class AiConfigProvider;
 class AiService;
 class AiAnalysisController;
 
-// The application's named states and repositories. Each is created on first use and kept for
-// the life of the container, which lives as long as the program. The live collections run only
-// while a user is signed in (see SessionGate).
+// The application's named states and repositories: the one place that knows every feature and
+// wires them together. Each is created on first use and kept for the life of the container,
+// which lives as long as the program. The live collections run only while a user is signed in
+// (see SessionGate). Screens never see the container: the root hands each state class its
+// services (ScreenServices, src/app/screen_wiring.cpp).
 //
 // To add a state: a member slot, an accessor that creates it through lazily(), and the
 // forward declaration above. States are also children of the container, so QML never takes
@@ -78,6 +81,8 @@ public:
     CashbacksProvider *cashbacksProvider();
     InvestmentsProvider *investmentsProvider();
     AssetOverviewProvider *assetOverviewProvider();
+    // The collections above and the overview, with what each ledger event restarts.
+    LedgerStates ledgerStates();
 
     // The spending per category of the month of `month` (its day is ignored); one state per
     // month, kept for the life of the container.

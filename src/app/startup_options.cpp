@@ -1,4 +1,4 @@
-#include "core/app/startup_options.h"
+#include "app/startup_options.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

@@ -1,8 +1,9 @@
-#include "core/export_service/export_service.h"
-#include "core/export_service/file_sharer.h"
-#include "core/export_service/transactions_csv.h"
+#include "features/transaction/services/transaction_export.h"
+#include "features/transaction/services/transactions_csv.h"
 
 #include "core/errors/app_error.h"
+#include "core/export_service/export_service.h"
+#include "core/export_service/file_sharer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ public:
 
 } // namespace
 
-class TestExportService : public QObject
+class TestTransactionExport : public QObject
 {
     Q_OBJECT
 
@@ -120,7 +121,8 @@ private slots:
 
         QTemporaryDir dir;
         FakeSharer sharer;
-        ExportService service(sharer, dir.path());
+        ExportService files(sharer, dir.path());
+        TransactionExport service(files);
         FakeScreen screen;
 
         QCoro::waitFor(service.exportTransactionsToCsv(&screen, transactions, accounts));
@@ -149,7 +151,8 @@ private slots:
     {
         QTemporaryDir dir;
         FakeSharer sharer;
-        ExportService service(sharer, dir.path());
+        ExportService files(sharer, dir.path());
+        TransactionExport service(files);
         FakeScreen screen;
 
         QCoro::waitFor(service.exportTransactionsToCsv(&screen, {expense(1), expense(2), expense(3)}, accounts));
@@ -165,7 +168,8 @@ private slots:
     {
         QTemporaryDir dir;
         FakeSharer sharer;
-        ExportService service(sharer, dir.path());
+        ExportService files(sharer, dir.path());
+        TransactionExport service(files);
 
         QCoro::waitFor(service.exportTransactionsToCsv(nullptr, {expense(1)}, accounts));
 
@@ -195,7 +199,8 @@ private slots:
         QTemporaryDir dir;
         FakeSharer sharer;
         sharer.failure = shareFailure;
-        ExportService service(sharer, writable ? dir.path() : dir.filePath("missing/folder"));
+        ExportService files(sharer, writable ? dir.path() : dir.filePath("missing/folder"));
+        TransactionExport service(files);
         FakeScreen screen;
 
         QCoro::waitFor(service.exportTransactionsToCsv(&screen, {expense(1)}, accounts));
@@ -211,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExportService)
-#include "tst_export_service.moc"
+QTEST_GUILESS_MAIN(TestTransactionExport)
+#include "tst_transaction_export.moc"

@@ -1,6 +1,6 @@
+#include "app/app_container.h"
 #include "await_result.h"
 #include "core/backend/backend_client.h"
-#include "core/state/app_container.h"
 #include "core/store/memory_credential_store.h"
 #include "core/store/preferences_store.h"
 #include "features/ai_analysis/controller/ai_analysis_controller.h"

@@ -1,4 +1,4 @@
-#include "core/app/window_screenshot.h"
+#include "app/window_screenshot.h"
 
 #include <QImage>
 #include <QQuickWindow>

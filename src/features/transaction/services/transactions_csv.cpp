@@ -1,21 +1,18 @@
-#include "core/export_service/transactions_csv.h"
+#include "features/transaction/services/transactions_csv.h"
 
 #include "core/format/number_text.h"
+#include "core/ledger/transaction_types.h"
 
 #include <QHash>
 #include <QStringList>
 
 namespace {
 
+// The type's word; a type the program does not know is written as it is.
 QString typeText(const QString &type)
 {
-    if (type == QLatin1String("transfer"))
-        return QStringLiteral("转账");
-    if (type == QLatin1String("income"))
-        return QStringLiteral("收入");
-    if (type == QLatin1String("expense"))
-        return QStringLiteral("支出");
-    return type;
+    const TransactionTypes::Style *style = TransactionTypes::styleOf(type);
+    return style ? style->word : type;
 }
 
 QString quoted(QString cell)

@@ -1,4 +1,4 @@
-#include "core/app/font_setup.h"
+#include "app/font_setup.h"
 
 #include <QCoreApplication>
 #include <QDebug>

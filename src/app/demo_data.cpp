@@ -1,13 +1,13 @@
-#include "core/app/demo_data.h"
+#include "app/demo_data.h"
 
-#include "core/state/app_container.h"
+#include "app/app_container.h"
+#include "core/ledger/transaction_types.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/budget/repository/budget_repository.h"
 #include "features/cashback/repository/cashback_repository.h"
 #include "features/investment/repository/investment_repository.h"
 #include "features/transaction/controller/transactions_provider.h"
-#include "features/transaction/models/transaction_types.h"
 #include "features/transaction/repository/transaction_repository.h"
 
 #include <QCoroTimer>

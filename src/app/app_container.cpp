@@ -1,21 +1,21 @@
-#include "core/state/app_container.h"
+#include "app/app_container.h"
 
 #include "core/backend/backend_client.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
+#include "features/ai_analysis/controller/ai_analysis_controller.h"
+#include "features/ai_analysis/controller/ai_config_provider.h"
+#include "features/ai_analysis/repository/ai_config_repository.h"
+#include "features/ai_analysis/service/ai_service.h"
 #include "features/asset/controller/asset_overview_provider.h"
 #include "features/budget/controller/budgets_provider.h"
 #include "features/budget/repository/budget_repository.h"
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/cashback/repository/cashback_repository.h"
-#include "features/investment/controller/investments_provider.h"
 #include "features/investment/controller/investment_sync_notifier.h"
+#include "features/investment/controller/investments_provider.h"
 #include "features/investment/repository/investment_repository.h"
 #include "features/investment/services/fund_api_service.h"
-#include "features/ai_analysis/controller/ai_analysis_controller.h"
-#include "features/ai_analysis/controller/ai_config_provider.h"
-#include "features/ai_analysis/repository/ai_config_repository.h"
-#include "features/ai_analysis/service/ai_service.h"
 #include "features/statistics/controller/category_expense_provider.h"
 #include "features/statistics/controller/monthly_trend_provider.h"
 #include "features/transaction/controller/transactions_provider.h"
@@ -118,6 +118,18 @@ AssetOverviewProvider *AppContainer::assetOverviewProvider()
     return lazily(m_assetOverview, [this] {
         return std::make_unique<AssetOverviewProvider>(accountsProvider(), investmentsProvider(), this);
     });
+}
+
+LedgerStates AppContainer::ledgerStates()
+{
+    return {
+        .transactions = transactionsProvider(),
+        .accounts = accountsProvider(),
+        .budgets = budgetsProvider(),
+        .cashbacks = cashbacksProvider(),
+        .investments = investmentsProvider(),
+        .assetOverview = assetOverviewProvider(),
+    };
 }
 
 CategoryExpenseProvider *AppContainer::categoryExpenseProvider(QDate month)

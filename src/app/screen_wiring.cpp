@@ -1,0 +1,140 @@
+#include "app/screen_wiring.h"
+
+#include "app/app_container.h"
+#include "core/view/screen_services.h"
+#include "features/account/controller/accounts_provider.h"
+#include "features/account/repository/account_repository.h"
+#include "features/account/view/add_account_page_state.h"
+#include "features/asset/controller/asset_overview_provider.h"
+#include "features/asset/view/account_list_page_state.h"
+#include "features/asset/view/data_reset_state.h"
+#include "features/auth/controller/auth_controller.h"
+#include "features/auth/view/login_page_state.h"
+#include "features/cashback/controller/cashbacks_provider.h"
+#include "features/investment/controller/investment_sync_notifier.h"
+#include "features/investment/controller/investments_provider.h"
+#include "features/investment/repository/investment_repository.h"
+#include "features/investment/services/fund_api_service.h"
+#include "features/investment/view/add_investment_page_state.h"
+#include "features/transaction/controller/transactions_provider.h"
+#include "features/transaction/repository/transaction_repository.h"
+#include "features/transaction/view/add_transaction_page_state.h"
+#include "features/transaction/view/ledger_actions.h"
+#include "features/transaction/view/transaction_list_page_state.h"
+
+namespace {
+
+// The collections are looked up when an event restarts them, not when a screen opens, so that
+// opening a screen creates no collection it does not show.
+LedgerActions ledgerActions(AppContainer *container)
+{
+    TransactionRepository *repository = container->transactionRepositoryProvider();
+    return {
+        .saveTransaction = [repository](bool isEdit, std::optional<TransactionModel> before,
+                                        TransactionModel transaction) {
+            return repository->saveTransaction(isEdit, std::move(before), std::move(transaction));
+        },
+        .deleteTransaction = [repository](TransactionModel transaction) {
+            return repository->deleteTransaction(std::move(transaction));
+        },
+        .refreshAllCaches = [repository] { return repository->refreshAllCaches(); },
+        .restartCollections = [container] { container->ledgerStates().restartAfterLedgerWrite(); },
+    };
+}
+
+QCoro::Task<> signOutIfSignedIn(QPointer<AuthController> auth)
+{
+    if (auth)
+        co_await auth->signOut();
+}
+
+} // namespace
+
+ScreenWiring::ScreenWiring(AppContainer *container, AuthController *auth)
+    : m_container(container)
+    , m_auth(auth)
+{
+    install<LoginPageState>([auth] { return LoginPageState::Services{.auth = auth}; });
+    installTransactionScreens();
+    installAssetScreens();
+    installEditors();
+}
+
+ScreenWiring::~ScreenWiring()
+{
+    for (void (*uninstall)() : m_uninstalls)
+        uninstall();
+}
+
+void ScreenWiring::installTransactionScreens()
+{
+    AppContainer *container = m_container;
+    install<AddTransactionPageState>([container] {
+        return AddTransactionPageState::Services{
+            .ledger = ledgerActions(container),
+            .store = container->preferencesStore(),
+            .accounts = container->accountsProvider(),
+        };
+    });
+    install<TransactionListPageState>([container] {
+        return TransactionListPageState::Services{
+            .ledger = ledgerActions(container),
+            .transactions = container->transactionsProvider(),
+            .accounts = container->accountsProvider(),
+            .cashbacks = container->cashbacksProvider(),
+        };
+    });
+}
+
+void ScreenWiring::installAssetScreens()
+{
+    AppContainer *container = m_container;
+    install<AccountListPageState>([container] {
+        TransactionRepository *transactions = container->transactionRepositoryProvider();
+        InvestmentSyncNotifier *sync = container->investmentSyncProvider();
+        return AccountListPageState::Services{
+            .accounts = container->accountsProvider(),
+            .investments = container->investmentsProvider(),
+            .overview = container->assetOverviewProvider(),
+            .refreshAllCaches = [transactions] { return transactions->refreshAllCaches(); },
+            .restartCollections = [container] { container->ledgerStates().restartAfterCashRefresh(); },
+            .syncAllNavs = [sync](QList<InvestmentModel> shown) { return sync->syncAllNavs(std::move(shown)); },
+        };
+    });
+    install<DataResetState>([container, auth = m_auth] {
+        AccountRepository *accounts = container->accountRepositoryProvider();
+        return DataResetState::Services{
+            .resetAllUserData = [accounts] { return accounts->resetAllUserData(); },
+            .clearLocalCache = [accounts] { return accounts->clearLocalCache(); },
+            .signOut = [auth] { return signOutIfSignedIn(auth); },
+            .restartStates = [container] { container->ledgerStates().restartAfterReset(); },
+        };
+    });
+}
+
+void ScreenWiring::installEditors()
+{
+    AppContainer *container = m_container;
+    install<AddAccountPageState>([container] {
+        AccountRepository *repository = container->accountRepositoryProvider();
+        return AddAccountPageState::Services{
+            .createAccount = [repository](AccountModel account) { return repository->createAccount(std::move(account)); },
+            .updateAccount = [repository](AccountModel account) { return repository->updateAccount(std::move(account)); },
+            .deleteAccount = [repository](qint64 id) { return repository->deleteAccount(id); },
+        };
+    });
+    install<AddInvestmentPageState>([container] {
+        InvestmentRepository *repository = container->investmentRepositoryProvider();
+        const FundApiService *quotes = container->fundApiServiceProvider();
+        return AddInvestmentPageState::Services{
+            .addInvestment = [repository](InvestmentModel investment) {
+                return repository->addInvestment(std::move(investment));
+            },
+            .updateInvestmentFull = [repository](InvestmentModel investment) {
+                return repository->updateInvestmentFull(std::move(investment));
+            },
+            .deleteInvestment = [repository](qint64 id) { return repository->deleteInvestment(id); },
+            .fetchFundInfo = [quotes](QString code) { return quotes->fetchFundInfo(std::move(code)); },
+        };
+    });
+}

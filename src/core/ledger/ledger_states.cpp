@@ -1,0 +1,28 @@
+#include "core/ledger/ledger_states.h"
+
+#include "core/state/observable_state.h"
+
+namespace {
+
+void restartEach(const QList<ObservableState *> &states)
+{
+    for (ObservableState *state : states)
+        state->restart();
+}
+
+} // namespace
+
+void LedgerStates::restartAfterLedgerWrite() const
+{
+    restartEach({transactions, accounts, budgets, assetOverview});
+}
+
+void LedgerStates::restartAfterCashRefresh() const
+{
+    restartEach({accounts, assetOverview});
+}
+
+void LedgerStates::restartAfterReset() const
+{
+    restartEach({accounts, transactions, budgets, cashbacks, investments, assetOverview});
+}

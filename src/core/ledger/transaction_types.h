@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The values of TransactionModel::type(), and how each type is named and drawn wherever a
+// transaction is shown or written out: the one table for the screens (through the QML type
+// LedgerTypes), the list cards and the CSV export.
+namespace TransactionTypes {
+
+inline const QString expense = QStringLiteral("expense");
+inline const QString income = QStringLiteral("income");
+inline const QString transfer = QStringLiteral("transfer");
+
+struct Style
+{
+    QString type;
+    QString word;  // "支出", "收入", "转账"
+    QString color; // "#RRGGBB", the type's tone: the entry screen's amount, tabs and save button
+    QString icon;  // the Material icon of its list cards
+};
+
+// Expense, income and transfer, in the order the screens offer them.
+const QList<Style> &styles();
+
+// The style of a type; null for a text that is not one of the three.
+const Style *styleOf(const QString &type);
+
+} // namespace TransactionTypes
