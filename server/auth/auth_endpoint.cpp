@@ -23,6 +23,27 @@ HttpReply authError(int status, const QString &errorCode, const QString &message
     return HttpReply::json(status, extra);
 }
 
+HttpReply weakPassword()
+{
+    return authError(422, QStringLiteral("weak_password"),
+                     QStringLiteral("Password should be at least %1 characters.").arg(MinimumPasswordLength),
+                     {{QStringLiteral("weak_password"), QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
+}
+
+HttpReply badJson()
+{
+    return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 HttpReply invalidCredentials()
 {
     return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
@@ -53,7 +74,7 @@ QJsonObject userJson(const StoredUser &user)
         {QStringLiteral("app_metadata"),
          QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
                      {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
-        {QStringLiteral("user_metadata"), QJsonObject()},
+        {QStringLiteral("user_metadata"), user.userMetadata},
         {QStringLiteral("identities"), QJsonArray()},
         {QStringLiteral("created_at"), user.createdAt},
         {QStringLiteral("updated_at"), user.updatedAt},
@@ -67,6 +88,10 @@ QJsonObject userJson(const StoredUser &user)
     }
     if (!user.lastSignInAt.isEmpty())
         json.insert(QStringLiteral("last_sign_in_at"), user.lastSignInAt);
+    if (!user.newEmail.isEmpty()) {
+        json.insert(QStringLiteral("new_email"), user.newEmail);
+        json.insert(QStringLiteral("email_change_sent_at"), user.emailChangeSentAt);
+    }
     return json;
 }
 
@@ -92,6 +117,8 @@ HttpReply AuthEndpoint::handle(const IncomingRequest &request, const QString &ro
     const QByteArray &method = request.method;
     if (route == QStringLiteral("/user") && method == "GET")
         return currentUser(request);
+    if (route == QStringLiteral("/user") && method == "PUT")
+        return updateUser(request);
     if (route == QStringLiteral("/logout") && method == "POST")
         return logout(request);
 
@@ -102,11 +129,10 @@ HttpReply AuthEndpoint::handle(const IncomingRequest &request, const QString &ro
     if (method != "POST")
         return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
-    const QJsonObject body = document.object();
+    const std::optional<QJsonObject> parsed = jsonObject(request.body);
+    if (!parsed)
+        return badJson();
+    const QJsonObject &body = *parsed;
 
     if (isSignUp)
         return signUp(body);
@@ -141,15 +167,15 @@ HttpReply AuthEndpoint::signUp(const QJsonObject &body)
         return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
     if (password.isEmpty())
         return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
-    if (password.size() < MinimumPasswordLength) {
-        return authError(422, QStringLiteral("weak_password"),
-                         QStringLiteral("Password should be at least %1 characters.").arg(MinimumPasswordLength),
-                         {{QStringLiteral("weak_password"), QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
-    }
+    if (password.size() < MinimumPasswordLength)
+        return weakPassword();
+    const QJsonValue data = body.value(QStringLiteral("data"));
+    if (!data.isUndefined() && !data.isNull() && !data.isObject())
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
 
     const QString now = nowText();
     StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, PasswordHasher::hash(password),
-                    m_options.requireEmailConfirmation ? QString() : now, now, now, QString()};
+                    m_options.requireEmailConfirmation ? QString() : now, now, now, QString(), data.toObject(), {}, {}};
 
     SqlTransaction transaction(m_database);
     if (!m_users.insert(user))
@@ -249,7 +275,7 @@ HttpReply AuthEndpoint::logout(const IncomingRequest &request)
     return HttpReply::empty(204);
 }
 
-HttpReply AuthEndpoint::currentUser(const IncomingRequest &request)
+std::variant<AuthEndpoint::SignedIn, HttpReply> AuthEndpoint::signedIn(const IncomingRequest &request)
 {
     const QString token = request.bearerToken();
     if (token.isEmpty())
@@ -261,8 +287,83 @@ HttpReply AuthEndpoint::currentUser(const IncomingRequest &request)
         return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
     if (!m_users.sessionExists(checked.sessionId))
         return authError(403, QStringLiteral("session_not_found"), QStringLiteral("Session from session_id claim in JWT does not exist"));
-    const std::optional<StoredUser> user = m_users.findById(checked.claims.userId);
+    std::optional<StoredUser> user = m_users.findById(checked.claims.userId);
     if (!user)
         return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
-    return HttpReply::json(200, userJson(*user));
+    return SignedIn{checked.sessionId, std::move(*user)};
+}
+
+HttpReply AuthEndpoint::currentUser(const IncomingRequest &request)
+{
+    auto found = signedIn(request);
+    if (auto *refusal = std::get_if<HttpReply>(&found))
+        return *refusal;
+    return HttpReply::json(200, userJson(std::get<SignedIn>(found).user));
+}
+
+HttpReply AuthEndpoint::updateUser(const IncomingRequest &request)
+{
+    auto found = signedIn(request);
+    if (auto *refusal = std::get_if<HttpReply>(&found))
+        return *refusal;
+    const QString sessionId = std::get<SignedIn>(found).sessionId;
+    StoredUser user = std::get<SignedIn>(found).user;
+    const std::optional<QJsonObject> body = jsonObject(request.body);
+    if (!body)
+        return badJson();
+    if (body->contains(QStringLiteral("phone")))
+        return authError(422, QStringLiteral("phone_provider_disabled"), QStringLiteral("Phone logins are disabled on this server"));
+
+    const QJsonValue data = body->value(QStringLiteral("data"));
+    if (!data.isUndefined() && !data.isObject())
+        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
+    // Keys given are set; a key given as null is removed, as GoTrue merges user metadata.
+    const QJsonObject changes = data.toObject();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isNull())
+            user.userMetadata.remove(it.key());
+        else
+            user.userMetadata.insert(it.key(), it.value());
+    }
+
+    const QString now = nowText();
+    if (body->contains(QStringLiteral("email"))) {
+        const QString email = normalizedEmail(*body);
+        if (!isValidEmail(email))
+            return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+        if (email != user.email) {
+            const std::optional<StoredUser> holder = m_users.findByEmail(email);
+            if (holder && holder->id != user.id)
+                return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
+            // With confirmations on, the new address waits for its confirmation (which this
+            // server, sending no mail, leaves to an administrator); otherwise it applies at once.
+            if (m_options.requireEmailConfirmation) {
+                user.newEmail = email;
+                user.emailChangeSentAt = now;
+            } else {
+                user.email = email;
+            }
+        }
+    }
+
+    bool passwordChanged = false;
+    if (body->contains(QStringLiteral("password"))) {
+        const QString password = body->value(QStringLiteral("password")).toString();
+        if (password.size() < MinimumPasswordLength)
+            return weakPassword();
+        if (PasswordHasher::verify(user.passwordHash, password))
+            return authError(422, QStringLiteral("same_password"), QStringLiteral("New password should be different from the old password."));
+        user.passwordHash = PasswordHasher::hash(password);
+        passwordChanged = true;
+    }
+
+    user.updatedAt = now;
+    SqlTransaction transaction(m_database);
+    if (!m_users.save(user))
+        return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
+    // A new password ends every other session, as GoTrue does; this one goes on.
+    if (passwordChanged)
+        m_users.endSessionsOfUser(user.id, sessionId);
+    transaction.commit();
+    return HttpReply::json(200, userJson(user));
 }

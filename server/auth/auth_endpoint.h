@@ -6,13 +6,15 @@
 #include "server/http/http_reply.h"
 #include "server/server_clock.h"
 
+#include <variant>
+
 class Database;
 struct IncomingRequest;
 class QJsonObject;
-struct StoredUser;
 
 // The sign-in endpoints under /auth/v1, answering as GoTrue does: `signup`,
-// `token?grant_type=password`, `token?grant_type=refresh_token`, `logout` and `user`.
+// `token?grant_type=password`, `token?grant_type=refresh_token`, `logout`, `user` (GET) and
+// `user` (PUT: password, e-mail, `data`).
 // Errors carry GoTrue's body {"code": <status>, "error_code": "...", "msg": "..."}.
 class AuthEndpoint
 {
@@ -35,6 +37,16 @@ private:
     HttpReply refreshSession(const QJsonObject &body);
     HttpReply logout(const IncomingRequest &request);
     HttpReply currentUser(const IncomingRequest &request);
+    // PUT /user: a new password (ending the user's other sessions), e-mail or metadata.
+    HttpReply updateUser(const IncomingRequest &request);
+
+    struct SignedIn
+    {
+        QString sessionId;
+        StoredUser user;
+    };
+    // The user and session of the request's bearer token, or GoTrue's refusal.
+    std::variant<SignedIn, HttpReply> signedIn(const IncomingRequest &request);
 
     HttpReply sessionReply(const StoredUser &user, const QString &sessionId, const QString &refreshToken);
     QString nowText() const;

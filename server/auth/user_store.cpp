@@ -2,6 +2,7 @@
 
 #include "server/storage/database.h"
 
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <sodium.h>
@@ -30,11 +31,23 @@ std::optional<StoredUser> userFrom(const QList<QVariantList> &rows)
         return std::nullopt;
     const QVariantList &row = rows.first();
     return StoredUser{row.at(0).toString(), row.at(1).toString(), row.at(2).toByteArray(), row.at(3).toString(),
-                      row.at(4).toString(), row.at(5).toString(), row.at(6).toString()};
+                      row.at(4).toString(), row.at(5).toString(), row.at(6).toString(),
+                      QJsonDocument::fromJson(row.at(7).toByteArray()).object(), row.at(8).toString(), row.at(9).toString()};
 }
 
 const QString UserColumns = QStringLiteral(
-    "SELECT id, email, password_hash, email_confirmed_at, created_at, updated_at, last_sign_in_at FROM auth_users ");
+    "SELECT id, email, password_hash, email_confirmed_at, created_at, updated_at, last_sign_in_at, user_metadata, "
+    "new_email, email_change_sent_at FROM auth_users ");
+
+QVariant nullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString metadataText(const QJsonObject &metadata)
+{
+    return QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
@@ -57,10 +70,24 @@ bool UserStore::insert(const StoredUser &user)
 {
     try {
         m_database.execute(QStringLiteral("INSERT INTO auth_users (id, email, password_hash, email_confirmed_at, "
-                                          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {user.id, user.email, QString::fromLatin1(user.passwordHash),
-                            user.emailConfirmedAt.isEmpty() ? QVariant() : QVariant(user.emailConfirmedAt),
-                            user.createdAt, user.updatedAt});
+                                          "created_at, updated_at, user_metadata) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {user.id, user.email, QString::fromLatin1(user.passwordHash), nullIfEmpty(user.emailConfirmedAt),
+                            user.createdAt, user.updatedAt, metadataText(user.userMetadata)});
+    } catch (const SqlFailure &failure) {
+        if (failure.isConstraintViolation())
+            return false;
+        throw;
+    }
+    return true;
+}
+
+bool UserStore::save(const StoredUser &user)
+{
+    try {
+        m_database.execute(QStringLiteral("UPDATE auth_users SET email = ?, password_hash = ?, user_metadata = ?, new_email = ?, "
+                                          "email_change_sent_at = ?, updated_at = ? WHERE id = ?"),
+                           {user.email, QString::fromLatin1(user.passwordHash), metadataText(user.userMetadata),
+                            nullIfEmpty(user.newEmail), nullIfEmpty(user.emailChangeSentAt), user.updatedAt, user.id});
     } catch (const SqlFailure &failure) {
         if (failure.isConstraintViolation())
             return false;

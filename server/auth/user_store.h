@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,9 @@ struct StoredUser
     QString createdAt;
     QString updatedAt;
     QString lastSignInAt;
+    QJsonObject userMetadata;  // what the user keeps about themselves (`data`)
+    QString newEmail;          // an address change waiting for confirmation; empty when none
+    QString emailChangeSentAt;
 };
 
 struct StoredRefreshToken
@@ -36,6 +40,9 @@ public:
     std::optional<StoredUser> findById(const QString &id);
     // False when the e-mail is taken.
     bool insert(const StoredUser &user);
+    // Writes the user's e-mail, password hash, metadata and pending e-mail change; false when
+    // the e-mail is taken by another user.
+    bool save(const StoredUser &user);
     void recordSignIn(const QString &userId, const QString &at);
 
     QString createSession(const QString &userId, const QString &at);

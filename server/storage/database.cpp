@@ -72,6 +72,10 @@ bool Database::open(QString *errorMessage)
         SqlTransaction transaction(*this);
         for (const QString &statement : SchemaSetup::statements())
             execute(statement);
+        for (const SchemaSetup::AddedColumn &added : SchemaSetup::addedColumns()) {
+            if (query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {added.table, added.column}).isEmpty())
+                execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(added.table, added.definition));
+        }
         transaction.commit();
     } catch (const SqlFailure &failure) {
         if (errorMessage)

@@ -55,4 +55,14 @@ QStringList statements()
     return sql;
 }
 
+QList<AddedColumn> addedColumns()
+{
+    const QString users = QStringLiteral("auth_users");
+    return {
+        {users, QStringLiteral("user_metadata"), QStringLiteral("user_metadata TEXT NOT NULL DEFAULT '{}'")},
+        {users, QStringLiteral("new_email"), QStringLiteral("new_email TEXT")},
+        {users, QStringLiteral("email_change_sent_at"), QStringLiteral("email_change_sent_at TEXT")},
+    };
+}
+
 } // namespace SchemaSetup

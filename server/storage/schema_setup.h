@@ -8,4 +8,13 @@ namespace SchemaSetup {
 
 QStringList statements();
 
+// Columns added after a table was first created: each is added to a database that lacks it.
+struct AddedColumn
+{
+    QString table;
+    QString column;
+    QString definition; // as in ALTER TABLE … ADD COLUMN
+};
+QList<AddedColumn> addedColumns();
+
 } // namespace SchemaSetup

@@ -1,8 +1,8 @@
 // Drives a freshly started pennyloft-server with Supabase's official JavaScript client
 // (@supabase/supabase-js, with `ws` as the realtime transport) through everything the program
-// uses: sign-up, sign-in, sign-out and the user; select, insert, update and delete with eq
-// filters, column lists, order desc nullslast, single() and maybeSingle(); rpc; and a realtime
-// postgres_changes subscription. Then through the rest of the query builder as its documentation
+// uses: sign-up, sign-in, sign-out, the user and updateUser; select, insert, update and delete
+// with eq filters, column lists, order desc nullslast, single() and maybeSingle(); rpc; and a
+// realtime postgres_changes subscription. Then through the rest of the query builder as its documentation
 // describes it: the other filters, renamed columns, counts and ranges, bulk inserts and upserts.
 //
 //   node supabase_js_compat.mjs --server <pennyloft-server> --packages <folder for npm>
@@ -279,9 +279,18 @@ async function run(createClient, WebSocket, server) {
   // The other user's insert never reached this subscription.
   assert.ok(!changes.items.some((p) => p.new?.user_id && p.new.user_id !== userId), 'only own rows on the stream')
 
+  // updateUser: metadata and a new password, which serves the next sign-in while this session
+  // goes on.
+  const changedUser = ok(await supabase.auth.updateUser({ password: 'a new password 2', data: { theme: 'dark' } }), 'updateUser')
+  assert.equal(changedUser.user.user_metadata.theme, 'dark')
+  ok(await supabase.from('accounts').select('id'), 'the session goes on after a password change')
+  const fresh = createClient(server.url, server.anonKey, options)
+  assert.ok((await fresh.auth.signInWithPassword({ email, password })).error, 'the old password no longer signs in')
+  ok(await fresh.auth.signInWithPassword({ email, password: 'a new password 2' }), 'the new password signs in')
+
   await supabase.removeChannel(channel)
   ok(await supabase.auth.signOut(), 'final sign-out')
-  for (const client of [supabase, other, legacy]) client.realtime.disconnect()
+  for (const client of [supabase, other, legacy, fresh]) client.realtime.disconnect()
 }
 
 const serverExecutable = option('server')
