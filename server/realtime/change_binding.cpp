@@ -125,8 +125,11 @@ bool ChangeBinding::matches(const RowChange &change) const
         return false;
     if (m_operator == Operator::None)
         return true;
-    // A delete is judged by the row it removed, everything else by the row as it is now.
-    return filterHolds(change.type == QLatin1String("DELETE") ? change.oldRecord : change.record);
+    // A deleted row is known by its key alone, which a filter on another column cannot judge:
+    // Supabase passes deletes to filtered channels unfiltered, and so does this server.
+    if (change.type == QLatin1String("DELETE"))
+        return true;
+    return filterHolds(change.record);
 }
 
 bool ChangeBinding::filterHolds(const QJsonObject &row) const

@@ -1,33 +1,32 @@
 #include "server/realtime/change_event_data.h"
 
+#include "server/tables/table_schema.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
-#include <cmath>
-
 namespace {
 
-// Column types named as PostgreSQL would, guessed from the JSON value. Clients use them only to
-// turn texts into numbers, booleans or objects; the values here already have their JSON type.
-QString columnType(const QJsonValue &value)
+// PostgreSQL's short type names, as Realtime lists a table's columns.
+QString columnType(ColumnKind kind)
 {
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        return number == std::trunc(number) ? QStringLiteral("int8") : QStringLiteral("float8");
+    switch (kind) {
+    case ColumnKind::BigInt: return QStringLiteral("int8");
+    case ColumnKind::Double: return QStringLiteral("float8");
+    case ColumnKind::Text: return QStringLiteral("text");
+    case ColumnKind::Timestamp: return QStringLiteral("timestamp");
+    case ColumnKind::Uuid: return QStringLiteral("uuid");
     }
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Object:
-    case QJsonValue::Array: return QStringLiteral("jsonb");
-    default: return QStringLiteral("text");
-    }
+    return {};
 }
 
-QJsonArray columnsOf(const QJsonObject &row)
+QJsonArray columnsOf(const QString &tableName)
 {
     QJsonArray columns;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        columns.append(QJsonObject{{QLatin1String("name"), it.key()}, {QLatin1String("type"), columnType(it.value())}});
+    if (const TableSpec *table = TableCatalog::find(tableName)) {
+        for (const ColumnSpec &column : table->columns)
+            columns.append(QJsonObject{{QLatin1String("name"), column.name}, {QLatin1String("type"), columnType(column.kind)}});
+    }
     return columns;
 }
 
@@ -35,15 +34,19 @@ QJsonArray columnsOf(const QJsonObject &row)
 
 QJsonObject changeEventData(const RowChange &change)
 {
-    const bool isDelete = change.type == QLatin1String("DELETE");
-    return QJsonObject{
+    QJsonObject data{
         {QLatin1String("schema"), QStringLiteral("public")},
         {QLatin1String("table"), change.table},
         {QLatin1String("commit_timestamp"), change.commitTimestamp},
         {QLatin1String("type"), change.type},
-        {QLatin1String("record"), change.record},
-        {QLatin1String("old_record"), change.oldRecord},
-        {QLatin1String("columns"), columnsOf(isDelete ? change.oldRecord : change.record)},
+        {QLatin1String("columns"), columnsOf(change.table)},
         {QLatin1String("errors"), QJsonValue::Null},
     };
+    // As Supabase sends it for tables with the default replica identity (the primary key): the
+    // new row of an insert or update, no old row of an update, only the key of a deleted row.
+    const bool deleted = change.type == QLatin1String("DELETE");
+    data.insert(QLatin1String("record"), deleted ? QJsonObject() : change.record);
+    data.insert(QLatin1String("old_record"),
+                deleted ? QJsonObject{{TableCatalog::idColumn, change.oldRecord.value(TableCatalog::idColumn)}} : QJsonObject());
+    return data;
 }

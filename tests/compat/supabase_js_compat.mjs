@@ -260,7 +260,7 @@ async function run(createClient, WebSocket, server) {
   ok(await supabase.from('transactions').update({ amount: 15 }).eq('id', inserted[0].id), 'update')
   const updated = await changes.next((p) => p.eventType === 'UPDATE' && p.new.id === inserted[0].id, 'UPDATE event')
   assert.equal(updated.new.amount, 15)
-  assert.equal(updated.old.id, inserted[0].id)
+  assert.deepEqual(updated.old, {}, 'no old row of an update, as under the default replica identity')
 
   ok(await supabase.rpc('adjust_account_balance', { account_id: account.id, delta: -15 }), 'rpc')
   const balance = ok(await supabase.from('accounts').select('balance').eq('id', account.id).single(), 'balance')
@@ -269,6 +269,7 @@ async function run(createClient, WebSocket, server) {
   ok(await supabase.from('transactions').delete().eq('id', inserted[1].id), 'delete by id')
   const deleted = await changes.next((p) => p.eventType === 'DELETE' && p.old.id === inserted[1].id, 'DELETE event')
   assert.deepEqual(deleted.new, {})
+  assert.deepEqual(deleted.old, { id: inserted[1].id }, 'only the key of a deleted row')
 
   ok(await supabase.from('transactions').delete().eq('user_id', userId), 'delete by owner')
   assert.deepEqual(ok(await supabase.from('transactions').select('id'), 'select after delete'), [])

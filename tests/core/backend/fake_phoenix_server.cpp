@@ -1,5 +1,6 @@
 #include "fake_phoenix_server.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
 
@@ -62,13 +63,24 @@ void FakePhoenixServer::onMessage(QWebSocket *socket, const QString &text)
                       {u"ref"_s, QJsonValue()},
                       {u"join_ref"_s, message.value("join_ref"_L1)}});
     }
-    for (const QJsonObject &data : std::as_const(changesAfterJoin)) {
-        send(socket, {{u"topic"_s, message.value("topic"_L1)},
-                      {u"event"_s, u"postgres_changes"_s},
-                      {u"payload"_s, QJsonObject{{u"data"_s, data}}},
-                      {u"ref"_s, QJsonValue()},
-                      {u"join_ref"_s, message.value("join_ref"_L1)}});
-    }
+    m_joined.append({socket, message});
+    for (const QJsonObject &data : std::as_const(changesAfterJoin))
+        sendChange(socket, message, data);
+}
+
+void FakePhoenixServer::pushChange(const QJsonObject &data)
+{
+    for (const Joined &joined : std::as_const(m_joined))
+        sendChange(joined.socket, joined.join, data);
+}
+
+void FakePhoenixServer::sendChange(QWebSocket *socket, const QJsonObject &join, const QJsonObject &data)
+{
+    send(socket, {{u"topic"_s, join.value("topic"_L1)},
+                  {u"event"_s, u"postgres_changes"_s},
+                  {u"payload"_s, QJsonObject{{u"data"_s, data}, {u"ids"_s, QJsonArray{1}}}},
+                  {u"ref"_s, QJsonValue()},
+                  {u"join_ref"_s, join.value("join_ref"_L1)}});
 }
 
 void FakePhoenixServer::send(QWebSocket *socket, const QJsonObject &message)

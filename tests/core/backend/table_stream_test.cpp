@@ -71,6 +71,46 @@ private Q_SLOTS:
         QCOMPARE(deliveries.size(), 1); // held-back changes are merged, not delivered one by one
     }
 
+    void mergesUpdatesAndDeletesAsSupabaseSendsThem()
+    {
+        StreamPeers peers([](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Reply reply;
+            reply.body = R"([{"id":3,"amount":30,"time":"2026-08-03T00:00:00"},)"
+                         R"({"id":2,"amount":20,"time":"2026-08-02T00:00:00"},)"
+                         R"({"id":1,"amount":10,"time":"2026-08-01T00:00:00"}])";
+            reply.headers = {{"Content-Type", "application/json"}};
+            return reply;
+        });
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"transactions"_s, {u"time"_s});
+        QSignalSpy deliveries(&stream, &TableStream::delivered);
+        QVERIFY(deliveries.wait(5000));
+
+        // The events exactly as Supabase's Realtime sends them for a table whose replica identity
+        // is its primary key: an update carries the new row and no old one, a delete only the key.
+        const char *columns = R"("columns":[{"name":"id","type":"int8"},{"name":"amount","type":"float8"},)"
+                              R"({"name":"time","type":"timestamp"}],"errors":null,"schema":"public","table":"transactions",)"
+                              R"("commit_timestamp":"2026-08-04T02:00:00.000Z",)";
+        const auto event = [&](const char *rest) { return change((QByteArray("{") + columns + rest + "}").constData()); };
+        const auto latestIds = [&] { return rowIds(deliveries.last().first().value<QJsonArray>()); };
+
+        peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":1,"amount":15,"time":"2026-08-04T00:00:00"},"old_record":{})"));
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2})); // moved up by its new time
+        QCOMPARE(deliveries.last().first().value<QJsonArray>().first().toObject().value("amount").toDouble(), 15.0);
+
+        peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":2,"amount":25,"time":"2026-08-02T00:00:00"},"old_record":{})"));
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2}));
+        QCOMPARE(deliveries.last().first().value<QJsonArray>().last().toObject().value("amount").toDouble(), 25.0);
+
+        peers.realtimePeer.pushChange(event(R"("type":"DELETE","old_record":{"id":3})"));
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(latestIds(), (QList<qint64>{1, 2}));
+        peers.realtimePeer.pushChange(event(R"("type":"DELETE","record":{},"old_record":{"id":1})"));
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(latestIds(), (QList<qint64>{2}));
+    }
+
     void failsWithTheBackendsTextWhenTheReadFails()
     {
         StreamPeers peers([](const LoopbackHttpServer::Request &) {

@@ -95,10 +95,10 @@ void RealtimeLocalServerTest::updateAndDeleteCarryTheOldRow()
     const QJsonObject update = events.at(1).value("payload")["data"].toObject();
     QCOMPARE(update.value("type").toString(), "UPDATE");
     QCOMPARE(update.value("record")["amount"].toDouble(), 12.0);
-    QCOMPARE(update.value("old_record")["id"].toInt(), id);
+    QCOMPARE(update.value("old_record").toObject(), QJsonObject()); // no old row under the default replica identity
     const QJsonObject removal = events.at(2).value("payload")["data"].toObject();
     QCOMPARE(removal.value("type").toString(), "DELETE");
-    QCOMPARE(removal.value("old_record")["id"].toInt(), id);
+    QCOMPARE(removal.value("old_record").toObject(), QJsonObject({{"id", id}})); // the key alone
 }
 
 void RealtimeLocalServerTest::refreshedTokenRenewsTheChannel()

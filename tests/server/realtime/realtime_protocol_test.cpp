@@ -110,7 +110,9 @@ void RealtimeProtocolTest::bindingSelectsChanges_data()
     QTest::newRow("lte") << entry("*", "transactions", "amount=lte.12.5") << "INSERT" << "transactions" << true;
     QTest::newRow("in holds") << entry("*", "transactions", "id=in.(5,7,9)") << "INSERT" << "transactions" << true;
     QTest::newRow("in fails") << entry("*", "transactions", "id=in.(5,9)") << "INSERT" << "transactions" << false;
-    QTest::newRow("delete judged by old row") << entry("DELETE", "transactions", "id=eq.7") << "DELETE" << "transactions" << true;
+    // A deleted row is known by its key alone: Supabase passes deletes to filtered channels.
+    QTest::newRow("delete passes a filter") << entry("*", "transactions", "account_id=eq.4") << "DELETE" << "transactions" << true;
+    QTest::newRow("delete of another table") << entry("*", "accounts", "id=eq.7") << "DELETE" << "transactions" << false;
     QTest::newRow("missing column") << entry("*", "transactions", "user_name=eq.7") << "INSERT" << "transactions" << false;
 }
 

@@ -264,12 +264,16 @@ void RealtimeServiceTest::changeEventCarriesRecordsOfItsType_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QJsonObject>("record");
     QTest::addColumn<QJsonObject>("oldRecord");
+    QTest::addColumn<QJsonObject>("sentRecord");
+    QTest::addColumn<QJsonObject>("sentOldRecord");
 
+    // The feed knows whole rows; the wire carries what Supabase sends under the default replica
+    // identity: no old row of an update, only the key of a deleted row.
     const QJsonObject now{{"id", 7}, {"amount", 3.5}, {"category", "餐饮"}, {"user_id", "alice"}};
     const QJsonObject before{{"id", 7}, {"amount", 2}, {"category", "餐饮"}, {"user_id", "alice"}};
-    QTest::newRow("insert") << "INSERT" << now << QJsonObject{};
-    QTest::newRow("update") << "UPDATE" << now << before;
-    QTest::newRow("delete, key only") << "DELETE" << QJsonObject{} << QJsonObject{{"id", 7}};
+    QTest::newRow("insert") << "INSERT" << now << QJsonObject{} << now << QJsonObject{};
+    QTest::newRow("update") << "UPDATE" << now << before << now << QJsonObject{};
+    QTest::newRow("delete") << "DELETE" << QJsonObject{} << before << QJsonObject{} << QJsonObject{{"id", 7}};
 }
 
 void RealtimeServiceTest::changeEventCarriesRecordsOfItsType()
@@ -277,6 +281,8 @@ void RealtimeServiceTest::changeEventCarriesRecordsOfItsType()
     QFETCH(QString, type);
     QFETCH(QJsonObject, record);
     QFETCH(QJsonObject, oldRecord);
+    QFETCH(QJsonObject, sentRecord);
+    QFETCH(QJsonObject, sentOldRecord);
     auto client = connectedClient();
     QVERIFY(client);
     joinTransactions(*client, tokenFor("alice"));
@@ -292,12 +298,16 @@ void RealtimeServiceTest::changeEventCarriesRecordsOfItsType()
     QCOMPARE(data.value("schema").toString(), "public");
     QCOMPARE(data.value("table").toString(), "transactions");
     QCOMPARE(data.value("commit_timestamp").toString(), "2026-08-01T10:00:00Z");
-    QCOMPARE(data.value("record").toObject(), record);
-    QCOMPARE(data.value("old_record").toObject(), oldRecord);
+    QCOMPARE(data.value("record").toObject(), sentRecord);
+    QCOMPARE(data.value("old_record").toObject(), sentOldRecord);
     QVERIFY(data.value("errors").isNull());
-    // The column list names the columns of the row the event is about.
-    const QJsonObject row = type == "DELETE" ? oldRecord : record;
-    QCOMPARE(data.value("columns").toArray().size(), row.size());
+    // The column list is the table's, with PostgreSQL's type names.
+    const QJsonArray columns = data.value("columns").toArray();
+    QCOMPARE(columns.size(), 9);
+    QCOMPARE(columns.at(0).toObject(), QJsonObject({{"name", "id"}, {"type", "int8"}}));
+    QCOMPARE(columns.at(1).toObject(), QJsonObject({{"name", "user_id"}, {"type", "uuid"}}));
+    QCOMPARE(columns.at(4).toObject(), QJsonObject({{"name", "amount"}, {"type", "float8"}}));
+    QCOMPARE(columns.at(8).toObject(), QJsonObject({{"name", "time"}, {"type", "timestamp"}}));
 }
 
 void RealtimeServiceTest::badTokenGetsErrorReplyAndNoData_data()
