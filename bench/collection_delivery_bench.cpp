@@ -70,13 +70,13 @@ void recordsConversionBaseline(benchmark::State &state)
 void snapshotEncodingOffThread(benchmark::State &state)
 {
     const QJsonArray rows = transactionRows(kRows);
-    qsizetype characters = 0;
+    qsizetype bytes = 0;
     for (auto _ : state) {
-        const QString text = encodeSnapshot(rows);
-        characters = text.size();
+        const QByteArray text = encodeSnapshot(rows);
+        bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.counters["snapshot_Mchars"] = double(characters) / 1e6;
+    state.counters["snapshot_MB"] = double(bytes) / 1e6;
 }
 
 // A transactions collection following a fake stream, over an empty preferences folder.

@@ -2,7 +2,9 @@
 // write; the UTF-8 conversion, the file write and the sync to disk run on the store's worker.
 // Measured side by side in one run: the time the caller is held by setString, a deep copy of
 // the same text (what a store that copied the value on the caller would cost at the least), and
-// the whole write until it is on disk.
+// the whole write until it is on disk. Snapshots are written as the UTF-8 bytes the JSON
+// encoder made (setUtf8Text); wholeWriteThroughText is the same write passing through a
+// QString (bytes to QString, then back to UTF-8 on the worker), the way snapshots went before.
 
 #include "core/store/preferences_store.h"
 
@@ -92,6 +94,27 @@ void wholeWriteOnDisk(benchmark::State &state)
         QCoro::waitFor(store.setString(QStringLiteral("cache_transactions"), text));
 }
 BENCHMARK(wholeWriteOnDisk)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From the encoder's bytes to the disk, as a snapshot is saved.
+void wholeWriteAsBytes(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    const QByteArray utf8 = snapshotText().toUtf8();
+    for (auto _ : state)
+        QCoro::waitFor(store.setUtf8Text(QStringLiteral("cache_transactions"), utf8));
+}
+BENCHMARK(wholeWriteAsBytes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void wholeWriteThroughText(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    const QByteArray utf8 = snapshotText().toUtf8();
+    for (auto _ : state)
+        QCoro::waitFor(store.setString(QStringLiteral("cache_transactions"), QString::fromUtf8(utf8)));
+}
+BENCHMARK(wholeWriteThroughText)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

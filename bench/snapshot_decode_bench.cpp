@@ -2,14 +2,20 @@
 // into TransactionModel records when a collection starts. The goal is 100,000 rows in under
 // 100 ms. The JSON parse alone and the row conversion alone are measured beside the whole, so
 // the figures can be read as shares of one run on any machine; fastDecodeSnapshot is the path
-// the collections take (simdjson), decodeSnapshot the Qt JSON baseline.
+// the collections take (simdjson), decodeSnapshot the Qt JSON baseline. storeToRecords is the
+// whole start from the file: the snapshot read as UTF-8 bytes and parsed as it is, beside
+// storeToRecordsThroughText, the same through a QString (UTF-8 to QString on reading, back to
+// UTF-8 for the parser), the way snapshots went before.
 
 #include "core/records/parsed_rows.h"
+#include "core/store/preferences_store.h"
 #include "features/transaction/models/transaction_model.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,22 +78,55 @@ void decodeSnapshot(benchmark::State &state)
 }
 
 // What the collections do: simdjson parses the text and each row goes straight to fromJson,
-// with the transactions clean-up check on every row.
-void fastDecodeSnapshot(benchmark::State &state)
+// with the transactions clean-up check on every row. False when a row did not convert.
+bool convertFast(const QByteArray &text, qsizetype expectedRows)
 {
-    const QByteArray text = snapshotText(int(state.range(0)));
     const auto idAboveLimit = [](const JsonRow &row) {
         const RowValue id = row.value(QLatin1String("id"));
         return id.kind == RowValue::Kind::Number && id.number > 2000000000000.0;
     };
+    QList<TransactionModel> records;
+    const ParsedRowsOutcome outcome = convertParsedRows(
+        text, idAboveLimit, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); },
+        [&records](qsizetype entries) { records.reserve(entries); });
+    benchmark::DoNotOptimize(records);
+    return outcome == ParsedRowsOutcome::Converted && records.size() == expectedRows;
+}
+
+void fastDecodeSnapshot(benchmark::State &state)
+{
+    const QByteArray text = snapshotText(int(state.range(0)));
     for (auto _ : state) {
-        QList<TransactionModel> records;
-        const ParsedRowsOutcome outcome = convertParsedRows(
-            text, idAboveLimit, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); },
-            [&records](qsizetype entries) { records.reserve(entries); });
-        if (outcome != ParsedRowsOutcome::Converted || records.size() != state.range(0))
+        if (!convertFast(text, state.range(0)))
             state.SkipWithError("the snapshot did not convert");
-        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+const QString snapshotKey = QStringLiteral("cache_transactions");
+
+void storeToRecords(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    QCoro::waitFor(store.setUtf8Text(snapshotKey, snapshotText(int(state.range(0)))));
+    for (auto _ : state) {
+        const std::optional<QByteArray> text = QCoro::waitFor(store.getUtf8Text(snapshotKey));
+        if (!text || !convertFast(*text, state.range(0)))
+            state.SkipWithError("the snapshot did not convert");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void storeToRecordsThroughText(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.path());
+    QCoro::waitFor(store.setUtf8Text(snapshotKey, snapshotText(int(state.range(0)))));
+    for (auto _ : state) {
+        const std::optional<QString> text = QCoro::waitFor(store.getString(snapshotKey));
+        if (!text || !convertFast(text->toUtf8(), state.range(0)))
+            state.SkipWithError("the snapshot did not convert");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -98,5 +137,14 @@ BENCHMARK(parseOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(convertOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeSnapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(fastDecodeSnapshot)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeToRecords)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeToRecordsThroughText)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the store's reads are awaited on an event loop
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

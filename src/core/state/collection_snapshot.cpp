@@ -7,10 +7,10 @@
 #include <QJsonDocument>
 #include <QtConcurrent>
 
-std::optional<DecodedSnapshot> decodeSnapshot(const QString &text, const std::function<bool(const JsonRow &)> &drop)
+std::optional<DecodedSnapshot> decodeSnapshot(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
 
@@ -30,9 +30,9 @@ std::optional<DecodedSnapshot> decodeSnapshot(const QString &text, const std::fu
     return snapshot;
 }
 
-QString encodeSnapshot(const QJsonArray &rows)
+QByteArray encodeSnapshot(const QJsonArray &rows)
 {
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
 
 namespace {
@@ -43,11 +43,11 @@ struct TextConversion
     std::any records;
 };
 
-TextConversion convertText(const RecordsFromText &fromText, const QString &text,
+TextConversion convertText(const RecordsFromText &fromText, const QByteArray &utf8,
                            const std::function<bool(const JsonRow &)> &drop)
 {
     TextConversion conversion;
-    conversion.outcome = fromText(text.toUtf8(), drop, conversion.records);
+    conversion.outcome = fromText(utf8, drop, conversion.records);
     return conversion;
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source
                                                          RecordsFromRows fromRows)
 {
     try {
-        const std::optional<QString> text = co_await source.store->getString(source.snapshotKey);
+        const std::optional<QByteArray> text = co_await source.store->getUtf8Text(source.snapshotKey);
         if (!text)
             co_return std::nullopt;
 
@@ -93,6 +93,6 @@ QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source
 
 QCoro::Task<> saveSnapshot(PreferencesStore *store, QString key, QJsonArray rows)
 {
-    const QString text = co_await QtConcurrent::run(encodeSnapshot, rows);
-    co_await store->setString(key, text);
+    const QByteArray text = co_await QtConcurrent::run(encodeSnapshot, rows);
+    co_await store->setUtf8Text(key, text);
 }

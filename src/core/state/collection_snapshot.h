@@ -13,7 +13,8 @@
 class PreferencesStore;
 
 // The offline snapshot of a collection: the rows exactly as the backend delivered them, as the
-// text of a JSON array under the collection's key in the preferences store.
+// text of a JSON array under the collection's key in the preferences store. The text stays
+// UTF-8 bytes all the way from the file to the parser and from the encoder to the file.
 
 struct DecodedSnapshot
 {
@@ -21,11 +22,12 @@ struct DecodedSnapshot
     bool shortened = false; // some rows were dropped, so the stored text is out of date
 };
 
-// Decodes a snapshot text and drops the rows the predicate names (if there is one).
+// Decodes a snapshot's UTF-8 text and drops the rows the predicate names (if there is one).
 // nullopt when the text is not a JSON array.
-std::optional<DecodedSnapshot> decodeSnapshot(const QString &text, const std::function<bool(const JsonRow &)> &drop);
+std::optional<DecodedSnapshot> decodeSnapshot(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop);
 
-QString encodeSnapshot(const QJsonArray &rows);
+// The snapshot text of the rows, in UTF-8.
+QByteArray encodeSnapshot(const QJsonArray &rows);
 
 // Turns a collection's rows into its records; throws AppError when a row does not convert.
 using RecordsFromRows = std::function<std::any(const QJsonArray &rows)>;

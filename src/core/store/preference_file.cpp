@@ -66,6 +66,8 @@ bool writeValue(QSaveFile &file, const PreferenceValue &value)
 {
     if (const auto *text = std::get_if<QString>(&value))
         return writeAll(file, textHeader) && writeUtf8(file, *text);
+    if (const auto *utf8 = std::get_if<Utf8Text>(&value))
+        return writeAll(file, textHeader) && writeAll(file, utf8->bytes);
     const auto &list = std::get<QStringList>(value);
     return writeAll(file, listHeader)
         && writeAll(
@@ -95,7 +97,7 @@ QString PreferenceFile::fileNameFor(const QString &key)
     return name + QStringLiteral(".pref");
 }
 
-std::optional<PreferenceValue> PreferenceFile::read() const
+std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
 {
     QFile file(m_path);
     if (!file.exists())
@@ -109,6 +111,8 @@ std::optional<PreferenceValue> PreferenceFile::read() const
             QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
 
     if (content.startsWith(textHeader)) {
+        if (textForm == TextForm::Utf8)
+            return Utf8Text{content.sliced(textHeader.size())};
         return QString::fromUtf8(content.constData() + textHeader.size(),
                                  content.size() - textHeader.size());
     }

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <variant>
 
-// The value of one preference: a text or a list of texts.
-using PreferenceValue = std::variant<QString, QStringList>;
+// A text in its UTF-8 form, written and read as the bytes it is, with no QString in between (the
+// offline snapshots are bytes for the JSON parser on both sides).
+struct Utf8Text
+{
+    QByteArray bytes;
+};
+
+// The value of one preference: a text (as a QString, or as UTF-8) or a list of texts.
+using PreferenceValue = std::variant<QString, QStringList, Utf8Text>;
 
 // The file that holds one preference key inside the store's directory. The work is synchronous;
 // PreferencesStore runs it on its worker thread.
@@ -28,8 +36,12 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // Nothing when the key has never been written or was removed. Throws AppError.
-    std::optional<PreferenceValue> read() const;
+    // How read() gives a text: decoded into a QString, or as the UTF-8 bytes of the file.
+    enum class TextForm { Decoded, Utf8 };
+
+    // Nothing when the key has never been written or was removed. A text comes as a QString or
+    // a Utf8Text, as textForm asks; a list as a QStringList. Throws AppError.
+    std::optional<PreferenceValue> read(TextForm textForm = TextForm::Decoded) const;
     // Creates the directory if needed. Throws AppError.
     void write(const PreferenceValue &value) const;
     // An absent file is no error. Throws AppError.

@@ -39,7 +39,7 @@ std::optional<T> valueOfKind(const QString &key, std::optional<PreferenceValue> 
         return std::nullopt;
     if (auto *wanted = std::get_if<T>(&*value))
         return std::move(*wanted);
-    const bool holdsText = std::holds_alternative<QString>(*value);
+    const bool holdsText = !std::holds_alternative<QStringList>(*value);
     throw AppError::format(
         QStringLiteral("本地数据 “%1” 保存的是%2，不是%3")
             .arg(key, holdsText ? QStringLiteral("文本") : QStringLiteral("文本列表"),
@@ -83,9 +83,11 @@ public:
         });
     }
 
-    QFuture<Outcome<std::optional<PreferenceValue>>> enqueueRead(const QString &key)
+    QFuture<Outcome<std::optional<PreferenceValue>>> enqueueRead(const QString &key,
+                                                                 PreferenceFile::TextForm textForm)
     {
-        return enqueue<std::optional<PreferenceValue>>(key, &PreferenceFile::read);
+        return enqueue<std::optional<PreferenceValue>>(
+            key, [textForm](const PreferenceFile &file) { return file.read(textForm); });
     }
 
     QFuture<Outcome<Done>> enqueueWrite(const QString &key, PreferenceValue value)
@@ -117,7 +119,7 @@ QString PreferencesStore::directory() const
 
 QCoro::Task<std::optional<QString>> PreferencesStore::getString(QString key)
 {
-    auto value = co_await outcomeOf(d->enqueueRead(key));
+    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
     co_return valueOfKind<QString>(key, std::move(value));
 }
 
@@ -126,9 +128,22 @@ QCoro::Task<> PreferencesStore::setString(QString key, QString value)
     co_await outcomeOf(d->enqueueWrite(key, std::move(value)));
 }
 
+QCoro::Task<std::optional<QByteArray>> PreferencesStore::getUtf8Text(QString key)
+{
+    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Utf8));
+    const std::optional<Utf8Text> text = valueOfKind<Utf8Text>(key, std::move(value));
+    co_return text ? std::optional(text->bytes) : std::nullopt;
+}
+
+QCoro::Task<> PreferencesStore::setUtf8Text(QString key, QByteArray utf8)
+{
+    Utf8Text text{std::move(utf8)};
+    co_await outcomeOf(d->enqueueWrite(key, std::move(text)));
+}
+
 QCoro::Task<std::optional<QStringList>> PreferencesStore::getStringList(QString key)
 {
-    auto value = co_await outcomeOf(d->enqueueRead(key));
+    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
     co_return valueOfKind<QStringList>(key, std::move(value));
 }
 

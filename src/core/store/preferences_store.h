@@ -32,6 +32,12 @@ public:
     QCoro::Task<std::optional<QString>> getString(QString key);
     QCoro::Task<> setString(QString key, QString value);
 
+    // A text as its UTF-8 bytes, undecoded: for texts that are bytes on both sides, such as the
+    // offline snapshots that go from the file straight to a JSON parser. The same key can be
+    // read with getString(), and the reverse.
+    QCoro::Task<std::optional<QByteArray>> getUtf8Text(QString key);
+    QCoro::Task<> setUtf8Text(QString key, QByteArray utf8);
+
     QCoro::Task<std::optional<QStringList>> getStringList(QString key);
     QCoro::Task<> setStringList(QString key, QStringList value);
 

@@ -40,8 +40,8 @@ struct Fixture
     std::unique_ptr<NameCollection> collection;
     QList<QStringList> delivered;
 
-    void setSnapshot(const QString &text) { QCoro::waitFor(store.setString(kKey, text)); }
-    std::optional<QString> snapshot() { return QCoro::waitFor(store.getString(kKey)); }
+    void setSnapshot(const QByteArray &utf8) { QCoro::waitFor(store.setUtf8Text(kKey, utf8)); }
+    std::optional<QByteArray> snapshot() { return QCoro::waitFor(store.getUtf8Text(kKey)); }
 
     void start(std::chrono::milliseconds retryInterval = 50ms)
     {
@@ -85,23 +85,23 @@ private Q_SLOTS:
 
     void snapshotCleanUp_data()
     {
-        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<QByteArray>("snapshot");
         QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<QString>("storedAfterLoad");
+        QTest::addColumn<QByteArray>("storedAfterLoad");
 
         QTest::newRow("dropped rows leave the stored snapshot too")
-            << QStringLiteral(R"([{"id":1,"name":"a"},{"id":2,"name":"gone"},{"id":3,"name":"b"}])")
-            << QStringList{"a", "b"} << QStringLiteral(R"([{"id":1,"name":"a"},{"id":3,"name":"b"}])");
+            << QByteArrayLiteral(R"([{"id":1,"name":"a"},{"id":2,"name":"gone"},{"id":3,"name":"b"}])")
+            << QStringList{"a", "b"} << QByteArrayLiteral(R"([{"id":1,"name":"a"},{"id":3,"name":"b"}])");
         // Nothing dropped: the stored text is not rewritten, so its spacing stays as it was.
-        const QString untouched = QStringLiteral(R"([ {"id": 1, "name": "a"} ])");
+        const QByteArray untouched = QByteArrayLiteral(R"([ {"id": 1, "name": "a"} ])");
         QTest::newRow("nothing to drop") << untouched << QStringList{"a"} << untouched;
     }
 
     void snapshotCleanUp()
     {
-        QFETCH(QString, snapshot);
+        QFETCH(QByteArray, snapshot);
         QFETCH(QStringList, shown);
-        QFETCH(QString, storedAfterLoad);
+        QFETCH(QByteArray, storedAfterLoad);
 
         Fixture f;
         f.dropFromSnapshot = namedGone;
@@ -115,17 +115,17 @@ private Q_SLOTS:
     // Without a usable snapshot and without a backend: one empty list, then quiet retries.
     void unusableSnapshotActsLikeFirstStart_data()
     {
-        QTest::addColumn<std::optional<QString>>("snapshot");
-        QTest::newRow("no snapshot") << std::optional<QString>();
-        QTest::newRow("not JSON") << std::optional<QString>(QStringLiteral("[{\"id\":1,"));
-        QTest::newRow("not an array") << std::optional<QString>(QStringLiteral(R"({"id":1,"name":"a"})"));
+        QTest::addColumn<std::optional<QByteArray>>("snapshot");
+        QTest::newRow("no snapshot") << std::optional<QByteArray>();
+        QTest::newRow("not JSON") << std::optional<QByteArray>(QByteArrayLiteral("[{\"id\":1,"));
+        QTest::newRow("not an array") << std::optional<QByteArray>(QByteArrayLiteral(R"({"id":1,"name":"a"})"));
         QTest::newRow("a row that does not convert")
-            << std::optional<QString>(QStringLiteral(R"([{"id":1,"name":"a"},{"id":2}])"));
+            << std::optional<QByteArray>(QByteArrayLiteral(R"([{"id":1,"name":"a"},{"id":2}])"));
     }
 
     void unusableSnapshotActsLikeFirstStart()
     {
-        QFETCH(std::optional<QString>, snapshot);
+        QFETCH(std::optional<QByteArray>, snapshot);
         Fixture f;
         if (snapshot)
             f.setSnapshot(*snapshot);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.streams.current());
         QPointer<TableStream> first = f.streams.current();
         Q_EMIT first->delivered(rows({{1, "a"}}));
-        const QString savedText = encodeSnapshot(rows({{1, "a"}}));
+        const QByteArray savedText = encodeSnapshot(rows({{1, "a"}}));
         QTRY_COMPARE(f.snapshot(), std::optional(savedText));
 
         if (badRow)
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.streams.current());
         QPointer<TableStream> stream = f.streams.current();
         Q_EMIT stream->delivered(rows({{1, "a"}}));
-        const QString savedText = encodeSnapshot(rows({{1, "a"}}));
+        const QByteArray savedText = encodeSnapshot(rows({{1, "a"}}));
         QTRY_COMPARE(f.snapshot(), std::optional(savedText));
 
         Q_EMIT stream->delivered(rows({{1, "a"}, {2, "held"}}));

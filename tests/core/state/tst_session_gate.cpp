@@ -19,7 +19,7 @@ QString namesSnapshot(const QStringList &names)
     QJsonArray rows;
     for (const QString &name : names)
         rows.append(QJsonObject{{QStringLiteral("id"), rows.size() + 1}, {QStringLiteral("name"), name}});
-    return encodeSnapshot(rows);
+    return QString::fromUtf8(encodeSnapshot(rows));
 }
 
 // A gate over a temporary preferences store, following one collection whose snapshot is

@@ -73,6 +73,22 @@ private slots:
         QCOMPARE(QCoro::waitFor(reopened.getString(QStringLiteral("k"))), value);
     }
 
+    // A text written as UTF-8 bytes is the same text as one written as a QString, either way
+    // round: the offline snapshots go in and out as bytes, other keys as QStrings.
+    void utf8TextsAreTheSameTexts_data() { textsRoundTrip_data(); }
+
+    void utf8TextsAreTheSameTexts()
+    {
+        QFETCH(QString, value);
+        PreferencesStore store(m_dir);
+        QCOMPARE(QCoro::waitFor(store.getUtf8Text(QStringLiteral("k"))), std::nullopt);
+        QCoro::waitFor(store.setUtf8Text(QStringLiteral("k"), value.toUtf8()));
+        QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("k"))), value);
+        QCOMPARE(QCoro::waitFor(store.getUtf8Text(QStringLiteral("k"))), value.toUtf8());
+        QCoro::waitFor(store.setString(QStringLiteral("other"), value));
+        QCOMPARE(QCoro::waitFor(store.getUtf8Text(QStringLiteral("other"))), value.toUtf8());
+    }
+
     void listsRoundTrip_data()
     {
         QTest::addColumn<QStringList>("value");
@@ -285,6 +301,8 @@ private slots:
         cases.push_back({"text read as a list", asTask(store.getStringList(QStringLiteral("ai_model_name"))),
                          AppError::Kind::Format, QStringLiteral("ai_model_name")});
         cases.push_back({"list read as a text", asTask(store.getString(QStringLiteral("custom_income_categories"))),
+                         AppError::Kind::Format, QStringLiteral("custom_income_categories")});
+        cases.push_back({"list read as UTF-8 text", asTask(store.getUtf8Text(QStringLiteral("custom_income_categories"))),
                          AppError::Kind::Format, QStringLiteral("custom_income_categories")});
         cases.push_back({"damaged file", asTask(store.getString(QStringLiteral("cache_accounts"))),
                          AppError::Kind::Format, QStringLiteral("cache_accounts")});

@@ -113,7 +113,7 @@ QList<qint64> shownIds(AppContainer &container, const QString &table)
 
 std::optional<QJsonArray> storedRows(PreferencesStore &store, const QString &key)
 {
-    const std::optional<QString> text = QCoro::waitFor(store.getString(key));
+    const std::optional<QByteArray> text = QCoro::waitFor(store.getUtf8Text(key));
     if (!text)
         return std::nullopt;
     const std::optional<DecodedSnapshot> snapshot = decodeSnapshot(*text, {});

@@ -43,7 +43,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         PreferencesStore store(dir.path());
-        QCoro::waitFor(store.setString(SnapshotKeys::transactions, encodeSnapshot(stored)));
+        QCoro::waitFor(store.setUtf8Text(SnapshotKeys::transactions, encodeSnapshot(stored)));
 
         TransactionRepository repository(nullptr, &store);
         FakeStreams streams;
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(transactions.value().size(), kept ? 2 : 1);
         QCOMPARE(transactions.value().last().id(), std::optional<qint64>(1));
         const QJsonArray expectedStored = kept ? stored : QJsonArray{other};
-        QCOMPARE(QCoro::waitFor(store.getString(SnapshotKeys::transactions)),
+        QCOMPARE(QCoro::waitFor(store.getUtf8Text(SnapshotKeys::transactions)),
                  std::optional(encodeSnapshot(expectedStored)));
     }
 };

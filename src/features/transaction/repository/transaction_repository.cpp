@@ -168,7 +168,7 @@ QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
 {
     const auto isDeleted = [id](const JsonRow &row) { return row.value(QLatin1String("id")).integer == id; };
     try {
-        const std::optional<QString> text = co_await m_store->getString(LedgerTables::transactions().snapshotKey);
+        const std::optional<QByteArray> text = co_await m_store->getUtf8Text(LedgerTables::transactions().snapshotKey);
         if (!text)
             co_return;
         const std::optional<DecodedSnapshot> snapshot =

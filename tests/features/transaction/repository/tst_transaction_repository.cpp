@@ -57,7 +57,7 @@ const QDate march15(2025, 3, 15);
 
 QJsonArray snapshot(PreferencesStore &store, const QString &key)
 {
-    const std::optional<QString> text = awaitOrFail(store.getString(key));
+    const std::optional<QByteArray> text = awaitOrFail(store.getUtf8Text(key));
     return text ? decodeSnapshot(*text, {}).value_or(DecodedSnapshot{}).rows : QJsonArray();
 }
 
