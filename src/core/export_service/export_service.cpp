@@ -54,9 +54,7 @@ QCoro::Task<> ExportService::writeAndShare(QPointer<ExportHost> screen, QString 
         throw AppError::invalidArgument(QStringLiteral("找不到临时文件夹"));
     const QString path = pathOf(fileName);
 
-    // A named future: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<QString>> writing = QtConcurrent::run(buildAndWrite, path, build);
-    if (const std::optional<QString> writeError = co_await writing)
+    if (const std::optional<QString> writeError = co_await QtConcurrent::run(buildAndWrite, path, build))
         throw AppError::format(*writeError);
 
     if (!screen)

@@ -232,7 +232,7 @@ QCoro::Task<> UpdateService::verifyArchive(QString archivePath, int buildNumber)
     const QByteArray signature = ReleaseSignature::decodeBase64Text(signatureText);
 
     // Reading a large archive off the interface thread keeps the window responsive. (The future
-    // is a named value: g++ 12 destroys temporaries of a co_await expression twice.)
+    // is a named value: g++ 12 destroys a capturing lambda inside a co_await expression twice.)
     QFuture<bool> check = QtConcurrent::run([=] {
         return ReleaseSignature::verify(archivePath, archiveName(), buildNumber, signature, publicKey);
     });

@@ -9,27 +9,23 @@ AuthController::AuthController(AuthRepository *repository, QObject *parent)
 {
 }
 
-// Each operation sets the state before it starts the request, and names the request's task
-// before awaiting it (g++ 12 mishandles temporaries inside a co_await expression).
+// Each operation sets the state before it starts the request.
 QCoro::Task<> AuthController::signIn(QString email, QString password)
 {
     setStatus(Status::InProgress);
-    QCoro::Task<AuthResponse> request = m_repository->signInWithEmailPassword(email, password);
-    co_await settle(std::move(request));
+    co_await settle(m_repository->signInWithEmailPassword(email, password));
 }
 
 QCoro::Task<> AuthController::signUp(QString email, QString password)
 {
     setStatus(Status::InProgress);
-    QCoro::Task<AuthResponse> request = m_repository->signUpWithEmailPassword(email, password);
-    co_await settle(std::move(request));
+    co_await settle(m_repository->signUpWithEmailPassword(email, password));
 }
 
 QCoro::Task<> AuthController::signOut()
 {
     setStatus(Status::InProgress);
-    QCoro::Task<> request = m_repository->signOut();
-    co_await settle(std::move(request));
+    co_await settle(m_repository->signOut());
 }
 
 template<typename T>
