@@ -2,6 +2,7 @@
 #include "features/asset/view/asset_card_rules.h"
 #include "features/asset/view/investment_card_list_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 // The texts and colours of the cards on the asset overview's two tabs.
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void accountCardTexts()
     {
         AccountCardListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setAccounts({
             AccountModel({.name = "工资卡", .type = "default", .balance = 250.5}),
             AccountModel({.name = "Chase", .type = "bank", .balance = -12.345, .currency = "USD"}),
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void investmentCardTexts()
     {
         InvestmentCardListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setInvestments({
             InvestmentModel({.name = "沪深300", .type = "fund", .cost = 1000, .currentValue = 950, .fundCode = "005827"}),
             InvestmentModel({.name = "银行理财", .type = "financial_product", .cost = 1, .currentValue = 1, .fundCode = ""}),

@@ -2,6 +2,7 @@
 #include "core/store/preferences_store.h"
 #include "features/transaction/view/add_transaction_page_state.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -123,7 +124,10 @@ void TestAddTransactionPageState::cleanup()
 
 std::unique_ptr<AddTransactionPageState> TestAddTransactionPageState::makeState(std::optional<TransactionModel> editing)
 {
-    auto state = std::make_unique<AddTransactionPageState>(AddTransactionPageState::Services{.ledger = m_ledger.actions(), .store = m_store.get()});
+    auto state = std::make_unique<AddTransactionPageState>(
+        AddTransactionPageState::Services{.ledger = m_ledger.actions(), .store = m_store.get()});
+    // Every change of the picker's rows is checked against QAbstractItemModel's rules.
+    new QAbstractItemModelTester(state->picker(), QAbstractItemModelTester::FailureReportingMode::QtTest, state.get());
     state->setAccounts({account(1, QStringLiteral("招商银行")), account(2, QStringLiteral("微信")),
                         account(3, QStringLiteral("现金"), QStringLiteral("cash"))});
     QCoro::waitFor(state->openAndLoad(std::move(editing)));

@@ -1,6 +1,7 @@
 #include "core/errors/app_error.h"
 #include "features/transaction/view/transaction_list_page_state.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -9,6 +10,17 @@
 namespace {
 
 using Tx = TransactionModel;
+
+// The list state of the tests: every change of its row model is checked against
+// QAbstractItemModel's rules as it happens.
+struct CheckedListState : TransactionListPageState
+{
+    explicit CheckedListState(Services services = {})
+        : TransactionListPageState(std::move(services))
+    {
+    }
+    QAbstractItemModelTester tester{rows(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
 
 RecordTime at(const char *iso)
 {
@@ -115,7 +127,7 @@ void TestTransactionListPageState::groupsAndTotalsPerFilter()
     QFETCH(QString, category);
     QFETCH(QStringList, rows);
     QFETCH(QString, summary);
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(type);
     state.setCategoryFilter(category);
@@ -128,7 +140,7 @@ void TestTransactionListPageState::groupsAndTotalsPerFilter()
 
 void TestTransactionListPageState::typeChangeClearsCategory()
 {
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(QStringLiteral("expense"));
     state.setCategoryFilter(QStringLiteral("餐饮"));
@@ -155,7 +167,7 @@ void TestTransactionListPageState::offeredCategories()
 {
     QFETCH(QString, type);
     QFETCH(QStringList, categories);
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), accounts(), {});
     state.setTypeFilter(type);
     QCOMPARE(state.categories(), categories);
@@ -207,7 +219,7 @@ void TestTransactionListPageState::cardTexts()
     QFETCH(QString, amount);
     QFETCH(QString, icon);
     QFETCH(QString, time);
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData({transaction}, accounts(), {});
     const QModelIndex card = state.rows()->index(1);
     QCOMPARE(card.data(TransactionListModel::TitleRole).toString(), title);
@@ -219,7 +231,7 @@ void TestTransactionListPageState::cardTexts()
 
 void TestTransactionListPageState::accountBadgeWithoutAccounts()
 {
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), {}, {});
     for (int row = 0; row < state.rows()->rowCount(); ++row) {
         if (state.rows()->transactionAt(row))
@@ -229,7 +241,7 @@ void TestTransactionListPageState::accountBadgeWithoutAccounts()
 
 void TestTransactionListPageState::cashbackAction()
 {
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), accounts(),
                   {CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 1.25, .receiveAccount = 1}),
                    CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 9, .receiveAccount = 1})});
@@ -275,7 +287,7 @@ void TestTransactionListPageState::actionsApplyToTheChosenCard()
         .refreshAllCaches = {},
         .restartCollections = [] {},
     };
-    TransactionListPageState state({.ledger = actions});
+    CheckedListState state({.ledger = actions});
     state.setData(ledger(), accounts(), {});
     state.chooseCard(rowOf(state, 1));
 
@@ -305,7 +317,7 @@ void TestTransactionListPageState::deleteOutcomes()
         .refreshAllCaches = {},
         .restartCollections = [&] { ++restarts; },
     };
-    auto state = std::make_unique<TransactionListPageState>(TransactionListPageState::Services{.ledger = actions});
+    auto state = std::make_unique<CheckedListState>(TransactionListPageState::Services{.ledger = actions});
     state->setData(ledger(), accounts(), {});
     QSignalSpy messages(state.get(), &TransactionListPageState::message);
 
@@ -330,7 +342,7 @@ void TestTransactionListPageState::deleteOutcomes()
 
 void TestTransactionListPageState::statusViews()
 {
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     QVERIFY(state.loading());
     state.setError(QStringLiteral("连接超时"));
     QVERIFY(!state.loading());
@@ -385,7 +397,7 @@ void TestTransactionListPageState::pullToRefresh()
         },
         .restartCollections = [&] { ++restarts; },
     };
-    TransactionListPageState state({.ledger = actions});
+    CheckedListState state({.ledger = actions});
     state.setData(ledger(), accounts(), {});
     state.refresh();
     QVERIFY(state.refreshing());
@@ -405,7 +417,7 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     QFETCH(QString, filterAfter);
     QFETCH(QString, change);
 
-    TransactionListPageState state(TransactionListPageState::Services{});
+    CheckedListState state;
     state.setData(ledger(), accounts(), {});
     QSignalSpy reset(state.rows(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(state.rows(), &QAbstractItemModel::rowsInserted);
@@ -427,7 +439,7 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     if (change != QStringLiteral("reset"))
         QCOMPARE(changed.size(), 1);
 
-    TransactionListPageState fresh(TransactionListPageState::Services{});
+    CheckedListState fresh;
     fresh.setData(transactions, accountList, {});
     fresh.setTypeFilter(filterAfter);
     QCOMPARE(rowTexts(state), rowTexts(fresh));
