@@ -11,8 +11,8 @@ AppPage {
 
     readonly property real pullThreshold: 72
     readonly property bool canPull: state.currentTab === 0
-                                    ? (state.accountsView === "list" || state.accountsView === "empty")
-                                    : state.investmentsView === "list"
+                                    ? (state.accountsView === AccountListPageState.Content || state.accountsView === AccountListPageState.Empty)
+                                    : state.investmentsView === AccountListPageState.Content
     readonly property bool refreshing: state.currentTab === 0 ? state.cashRefreshing : state.investmentsRefreshing
 
     AccountListPageState {

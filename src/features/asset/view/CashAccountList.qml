@@ -12,18 +12,18 @@ Item {
 
     signal opened(int row)
 
-    implicitHeight: pageState.accountsView === "list" ? cards.implicitHeight : 200
+    implicitHeight: pageState.accountsView === AccountListPageState.Content ? cards.implicitHeight : 200
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: list.pageState.accountsView === "loading"
+        visible: list.pageState.accountsView === AccountListPageState.Loading
         running: visible
     }
     Label {
         objectName: "accountsError"
         anchors.centerIn: parent
         width: parent.width
-        visible: list.pageState.accountsView === "error"
+        visible: list.pageState.accountsView === AccountListPageState.Error
         text: list.pageState.accountsErrorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -32,7 +32,7 @@ Item {
         objectName: "accountsEmpty"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 60
-        visible: list.pageState.accountsView === "empty"
+        visible: list.pageState.accountsView === AccountListPageState.Empty
         text: "暂无现金账户"
         color: "grey"
         font.pixelSize: 15
@@ -42,7 +42,7 @@ Item {
         id: cards
         width: parent.width
         spacing: 12
-        visible: list.pageState.accountsView === "list"
+        visible: list.pageState.accountsView === AccountListPageState.Content
 
         Repeater {
             model: list.pageState.accounts

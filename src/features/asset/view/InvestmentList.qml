@@ -13,18 +13,18 @@ Item {
 
     signal opened(int row)
 
-    implicitHeight: pageState.investmentsView === "list" ? cards.implicitHeight : 200
+    implicitHeight: pageState.investmentsView === AccountListPageState.Content ? cards.implicitHeight : 200
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: list.pageState.investmentsView === "loading"
+        visible: list.pageState.investmentsView === AccountListPageState.Loading
         running: visible
     }
     Label {
         objectName: "investmentsError"
         anchors.centerIn: parent
         width: parent.width
-        visible: list.pageState.investmentsView === "error"
+        visible: list.pageState.investmentsView === AccountListPageState.Error
         text: list.pageState.investmentsErrorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -32,7 +32,7 @@ Item {
     Label {
         objectName: "investmentsEmpty"
         anchors.centerIn: parent
-        visible: list.pageState.investmentsView === "empty"
+        visible: list.pageState.investmentsView === AccountListPageState.Empty
         text: "暂无理财"
         color: "grey"
         font.pixelSize: 15
@@ -42,7 +42,7 @@ Item {
         id: cards
         width: parent.width
         spacing: 12
-        visible: list.pageState.investmentsView === "list"
+        visible: list.pageState.investmentsView === AccountListPageState.Content
 
         Repeater {
             model: list.pageState.investments

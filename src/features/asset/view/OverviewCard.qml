@@ -11,19 +11,19 @@ Item {
 
     required property AccountListPageState pageState
 
-    implicitHeight: pageState.overviewView === "data" ? totals.implicitHeight : 200
+    implicitHeight: pageState.overviewView === AccountListPageState.Content ? totals.implicitHeight : 200
 
     BusyIndicator {
         objectName: "overviewLoading"
         anchors.centerIn: parent
-        visible: card.pageState.overviewView === "loading"
+        visible: card.pageState.overviewView === AccountListPageState.Loading
         running: visible
     }
 
     Label {
         objectName: "overviewError"
         anchors.fill: parent
-        visible: card.pageState.overviewView === "error"
+        visible: card.pageState.overviewView === AccountListPageState.Error
         text: card.pageState.overviewErrorText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -36,7 +36,7 @@ Item {
         objectName: "overviewCard"
         width: parent.width
         implicitHeight: column.implicitHeight + 48
-        visible: card.pageState.overviewView === "data"
+        visible: card.pageState.overviewView === AccountListPageState.Content
         radius: 24
         gradient: Gradient {
             orientation: Gradient.Horizontal

@@ -30,23 +30,22 @@ AccountListPageState::AccountListPageState(Services services, QObject *parent)
     showInvestments();
 }
 
-QString AccountListPageState::viewOf(const ObservableState *state, bool empty)
+AccountListPageState::View AccountListPageState::viewOf(const ObservableState *state, bool empty)
 {
     switch (state->status()) {
     case ObservableState::Status::Loading:
-        return QStringLiteral("loading");
+        return View::Loading;
     case ObservableState::Status::Error:
-        return QStringLiteral("error");
+        return View::Error;
     case ObservableState::Status::Data:
         break;
     }
-    return empty ? QStringLiteral("empty") : QStringLiteral("list");
+    return empty ? View::Empty : View::Content;
 }
 
-QString AccountListPageState::overviewView() const
+AccountListPageState::View AccountListPageState::overviewView() const
 {
-    const QString view = viewOf(m_services.overview, false);
-    return view == QLatin1String("list") ? QStringLiteral("data") : view;
+    return viewOf(m_services.overview, false);
 }
 
 QString AccountListPageState::overviewErrorText() const
@@ -69,7 +68,7 @@ QString AccountListPageState::investmentTotalText() const
     return moneyText(m_services.overview->investmentTotal(), MoneyPrefix::FullWidthYen);
 }
 
-QString AccountListPageState::accountsView() const
+AccountListPageState::View AccountListPageState::accountsView() const
 {
     return viewOf(m_services.accounts, m_accountCards.rowCount() == 0);
 }
@@ -79,7 +78,7 @@ QString AccountListPageState::accountsErrorText() const
     return QStringLiteral("出错啦: ") + m_services.accounts->errorText();
 }
 
-QString AccountListPageState::investmentsView() const
+AccountListPageState::View AccountListPageState::investmentsView() const
 {
     return viewOf(m_services.investments, m_investmentCards.rowCount() == 0);
 }

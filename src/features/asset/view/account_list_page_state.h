@@ -18,21 +18,20 @@ class ObservableState;
 // The asset overview screen: the net-worth card, the cash and investment tabs with their
 // cards, pull-to-refresh on each tab and the add button that follows the tab.
 //
-// Each section is shown as one of "loading", "error" or its content ("data" for the overview,
-// "list" or "empty" for a tab).
+// Each section shows one View: a spinner, its error, an empty text, or its content.
 class AccountListPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString overviewView READ overviewView NOTIFY overviewChanged)
+    Q_PROPERTY(View overviewView READ overviewView NOTIFY overviewChanged)
     Q_PROPERTY(QString overviewErrorText READ overviewErrorText NOTIFY overviewChanged)
     Q_PROPERTY(QString netWorthText READ netWorthText NOTIFY overviewChanged)
     Q_PROPERTY(QString cashTotalText READ cashTotalText NOTIFY overviewChanged)
     Q_PROPERTY(QString investmentTotalText READ investmentTotalText NOTIFY overviewChanged)
-    Q_PROPERTY(QString accountsView READ accountsView NOTIFY accountsChanged)
+    Q_PROPERTY(View accountsView READ accountsView NOTIFY accountsChanged)
     Q_PROPERTY(QString accountsErrorText READ accountsErrorText NOTIFY accountsChanged)
     Q_PROPERTY(AccountCardListModel *accounts READ accounts CONSTANT)
-    Q_PROPERTY(QString investmentsView READ investmentsView NOTIFY investmentsChanged)
+    Q_PROPERTY(View investmentsView READ investmentsView NOTIFY investmentsChanged)
     Q_PROPERTY(QString investmentsErrorText READ investmentsErrorText NOTIFY investmentsChanged)
     Q_PROPERTY(InvestmentCardListModel *investments READ investments CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
@@ -41,6 +40,10 @@ class AccountListPageState : public QObject
     Q_PROPERTY(bool investmentsRefreshing READ investmentsRefreshing NOTIFY refreshingChanged)
 
 public:
+    // What a section shows. The overview is never Empty: its totals are its content.
+    enum class View { Loading, Error, Empty, Content };
+    Q_ENUM(View)
+
     struct Services
     {
         AccountsProvider *accounts = nullptr;
@@ -58,16 +61,16 @@ public:
     explicit AccountListPageState(QObject *parent = nullptr);
     AccountListPageState(Services services, QObject *parent = nullptr);
 
-    QString overviewView() const;
+    View overviewView() const;
     QString overviewErrorText() const;
     QString netWorthText() const;
     QString cashTotalText() const;
     QString investmentTotalText() const;
 
-    QString accountsView() const;
+    View accountsView() const;
     QString accountsErrorText() const;
     AccountCardListModel *accounts() { return &m_accountCards; }
-    QString investmentsView() const;
+    View investmentsView() const;
     QString investmentsErrorText() const;
     InvestmentCardListModel *investments() { return &m_investmentCards; }
 
@@ -98,7 +101,7 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
-    static QString viewOf(const ObservableState *state, bool empty);
+    static View viewOf(const ObservableState *state, bool empty);
     QCoro::Task<> runCashRefresh();
     QCoro::Task<> runInvestmentRefresh(QList<InvestmentModel> shown);
 
