@@ -36,11 +36,9 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 52
         radius: 12
-        color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.03)
+        color: ThemeController.field
         border.width: input.activeFocus || field.errorText ? 2 : 1
-        border.color: field.errorText ? "#D32F2F"
-                    : input.activeFocus ? ThemeController.primary
-                    : (ThemeController.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.15))
+        border.color: field.errorText ? "#D32F2F" : input.activeFocus ? ThemeController.primary : ThemeController.fieldBorder
 
         RowLayout {
             anchors.fill: parent

@@ -15,6 +15,14 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
     Q_PROPERTY(QColor filled READ filled NOTIFY darkChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
+    Q_PROPERTY(QColor box READ box NOTIFY darkChanged)
+    Q_PROPERTY(QColor band READ band NOTIFY darkChanged)
+    Q_PROPERTY(QColor segment READ segment NOTIFY darkChanged)
+    Q_PROPERTY(QColor card READ card NOTIFY darkChanged)
+    Q_PROPERTY(QColor cardHover READ cardHover NOTIFY darkChanged)
+    Q_PROPERTY(QColor accentTint READ accentTint NOTIFY darkChanged)
+    Q_PROPERTY(QColor field READ field NOTIFY darkChanged)
+    Q_PROPERTY(QColor fieldBorder READ fieldBorder NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -31,6 +39,23 @@ public:
     QColor filled() const { return m_dark ? QColor(0x1E, 0x88, 0xE5) : primary(); }
     // Cards, sheets and the tab bar: a step lighter than the background.
     QColor surface() const { return m_dark ? QColor(0x42, 0x42, 0x42) : QColor(0xFF, 0xFF, 0xFF); }
+
+    // Shapes drawn straight on the page background:
+    // an entry box, a keypad key, a chip, the band behind the entry screen's type tabs;
+    QColor box() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.06) : QColor::fromRgbF(0, 0, 0, 0.04); }
+    // the band behind a list's filter segments, and its day headers;
+    QColor band() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor(0xF3, 0xF4, 0xF6); }
+    // the chosen segment on that band;
+    QColor segment() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.14) : QColor(0xFF, 0xFF, 0xFF); }
+    // a list card, and the same card under the pointer;
+    QColor card() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.04) : QColor(0xFF, 0xFF, 0xFF); }
+    QColor cardHover() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.08) : QColor(0xF7, 0xF9, 0xFC); }
+    // the light blue behind highlighted facts: a filter summary, an account badge, a row that
+    // is switched on;
+    QColor accentTint() const { return m_dark ? QColor(0x1A, 0x2A, 0x3D) : QColor(0xE3, 0xF2, 0xFD); }
+    // a text field's box and its border when it does not have the focus.
+    QColor field() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor::fromRgbF(0, 0, 0, 0.03); }
+    QColor fieldBorder() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.18) : QColor::fromRgbF(0, 0, 0, 0.15); }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

@@ -97,9 +97,9 @@ AppPage {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.03)
+                        color: ThemeController.field
                         border.width: 1
-                        border.color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.15)
+                        border.color: ThemeController.fieldBorder
                     }
                 }
             }

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The two sides of a transfer on the entry screen, with the button that swaps them and the
+// note button.
+RowLayout {
+    id: row
+    property AddTransactionPageState entryState
+    // The note button was tapped.
+    signal noteRequested()
+
+    spacing: 6
+    TransferSide {
+        objectName: "fromBox"
+        Layout.fillWidth: true
+        iconName: "arrow_upward"
+        discColor: "#FFEBEE"
+        arrowColor: "#E53935"
+        caption: "转出账户"
+        text: row.entryState.fromAccountText
+        placeholder: !row.entryState.hasFromAccount
+        onClicked: row.entryState.showSelectAccountSheet(true)
+    }
+    RoundButton {
+        objectName: "swapButton"
+        flat: true
+        enabled: row.entryState.canSwap
+        ToolTip.visible: hovered
+        ToolTip.text: "对调转出与转入"
+        contentItem: Icon { name: "swap_horiz"; color: parent.enabled ? ThemeController.primary : row.Material.hintTextColor }
+        onClicked: row.entryState.swapAccounts()
+    }
+    TransferSide {
+        objectName: "toBox"
+        Layout.fillWidth: true
+        iconName: "arrow_downward"
+        discColor: "#E8F5E9"
+        arrowColor: "#2E7D32"
+        caption: "转入账户"
+        text: row.entryState.toAccountText
+        placeholder: !row.entryState.hasToAccount
+        onClicked: row.entryState.showSelectAccountSheet(false)
+    }
+    RoundButton {
+        objectName: "transferNoteButton"
+        flat: true
+        contentItem: Icon {
+            name: "notes"
+            color: row.entryState.description.trim() !== "" ? ThemeController.primary : row.Material.hintTextColor
+        }
+        onClicked: row.noteRequested()
+    }
+}
