@@ -13,7 +13,7 @@ program=build/bin/pennyloft
 mkdir -p "$out"
 
 demo=()
-"$program" --help 2>/dev/null | grep -q -- '--demo-data' && demo=(--demo-data)
+QT_QPA_PLATFORM=offscreen "$program" --help 2>/dev/null | grep -q -- '--demo-data' && demo=(--demo-data)
 
 routes=(
     /login
