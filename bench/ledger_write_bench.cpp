@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // QCoro::waitFor for results without a default constructor.
@@ -37,45 +35,46 @@ struct Books
     explicit Books(int rows)
     {
         LocalServerOptions options;
-        options.dataDir = dir.filePath(u"data"_s);
+        options.dataDir = dir.filePath(QStringLiteral("data"));
         options.port = 0;
         server = std::make_unique<LocalServer>(options);
         if (!server->start())
             qFatal("the local server did not start");
         client = std::make_unique<BackendClient>(server->url(), server->anonKey(), &credentials);
-        QCoro::waitFor(client->auth().signUp(u"bench@example.com"_s, u"secret-123"_s));
-        store = std::make_unique<PreferencesStore>(dir.filePath(u"preferences"_s));
+        QCoro::waitFor(client->auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("secret-123")));
+        store = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("preferences")));
         repository = std::make_unique<TransactionRepository>(client.get(), store.get());
 
-        account = QCoro::waitFor(client->from(u"accounts"_s)
-                                     .insert(QJsonObject{{u"name"_s, u"现金"_s},
-                                                         {u"type"_s, u"default"_s},
-                                                         {u"balance"_s, 0.0},
-                                                         {u"created_time"_s, u"2026-01-01T00:00:00.000"_s},
-                                                         {u"updated_time"_s, u"2026-01-01T00:00:00.000"_s}})
-                                     .select(u"id"_s)
+        account = QCoro::waitFor(client->from(QStringLiteral("accounts"))
+                                     .insert(QJsonObject{
+                                         {QStringLiteral("name"), QStringLiteral("现金")},
+                                         {QStringLiteral("type"), QStringLiteral("default")},
+                                         {QStringLiteral("balance"), 0.0},
+                                         {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
+                                         {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}})
+                                     .select(QStringLiteral("id"))
                                      .single())
-                      .value(u"id"_s)
+                      .value(QStringLiteral("id"))
                       .toInteger();
-        QCoro::waitFor(client->from(u"budgets"_s)
-                           .insert(QJsonObject{{u"month"_s, u"2026-08"_s},
-                                               {u"account_id"_s, account},
-                                               {u"limit_amount"_s, 3000.0},
-                                               {u"used_amount"_s, 0.0}})
+        QCoro::waitFor(client->from(QStringLiteral("budgets"))
+                           .insert(QJsonObject{{QStringLiteral("month"), QStringLiteral("2026-08")},
+                                               {QStringLiteral("account_id"), account},
+                                               {QStringLiteral("limit_amount"), 3000.0},
+                                               {QStringLiteral("used_amount"), 0.0}})
                            .execute());
         QJsonArray earlier;
         for (int i = 0; i < rows; ++i)
             earlier.append(expense(i).toJson());
         if (rows > 0)
-            QCoro::waitFor(client->from(u"transactions"_s).insert(earlier).execute());
+            QCoro::waitFor(client->from(QStringLiteral("transactions")).insert(earlier).execute());
     }
 
     TransactionModel expense(int n) const
     {
         return TransactionModel({.fromAccount = account,
                                  .amount = n % 100 + 0.5,
-                                 .type = u"expense"_s,
-                                 .category = u"餐饮"_s,
+                                 .type = QStringLiteral("expense"),
+                                 .category = QStringLiteral("餐饮"),
                                  .time = RecordTime(QDateTime(QDate(2026, 8, n % 28 + 1), QTime(12, 0)))});
     }
 
@@ -94,9 +93,12 @@ void bareInsert(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         const QJsonObject row = QCoro::waitFor(
-            books.client->from(u"transactions"_s).insert(books.expense(n++).toJson()).select().single());
+            books.client->from(QStringLiteral("transactions")).insert(books.expense(n++).toJson()).select().single());
         state.PauseTiming();
-        QCoro::waitFor(books.client->from(u"transactions"_s).remove().eq(u"id"_s, row.value(u"id"_s)).execute());
+        QCoro::waitFor(books.client->from(QStringLiteral("transactions"))
+                           .remove()
+                           .eq(QStringLiteral("id"), row.value(QStringLiteral("id")))
+                           .execute());
         state.ResumeTiming();
     }
 }
@@ -108,7 +110,10 @@ void recordExpense(benchmark::State &state)
     for (auto _ : state) {
         const TransactionModel stored = finish(books.repository->recordExpense(books.expense(n++)));
         state.PauseTiming();
-        QCoro::waitFor(books.client->from(u"transactions"_s).remove().eq(u"id"_s, *stored.id()).execute());
+        QCoro::waitFor(books.client->from(QStringLiteral("transactions"))
+                           .remove()
+                           .eq(QStringLiteral("id"), *stored.id())
+                           .execute());
         state.ResumeTiming();
     }
 }

@@ -15,16 +15,14 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QJsonObject transaction(int n)
 {
-    return {{u"amount"_s, n % 100 + 0.5},
-            {u"type"_s, u"expense"_s},
-            {u"category"_s, u"餐饮"_s},
-            {u"time"_s, u"2026-08-%1T12:00:00"_s.arg(n % 28 + 1, 2, 10, QChar(u'0'))}};
+    return {{QStringLiteral("amount"), n % 100 + 0.5},
+            {QStringLiteral("type"), QStringLiteral("expense")},
+            {QStringLiteral("category"), QStringLiteral("餐饮")},
+            {QStringLiteral("time"), QStringLiteral("2026-08-%1T12:00:00").arg(n % 28 + 1, 2, 10, QChar(u'0'))}};
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
@@ -45,15 +43,16 @@ struct TwoDevices
     TwoDevices()
     {
         LocalServerOptions options;
-        options.dataDir = dir.filePath(u"data"_s);
+        options.dataDir = dir.filePath(QStringLiteral("data"));
         options.port = 0;
         server = std::make_unique<LocalServer>(options);
         if (!server->start())
             qFatal("the local server did not start");
         watcher = std::make_unique<BackendClient>(server->url(), server->anonKey(), &watcherCredentials);
         writer = std::make_unique<BackendClient>(server->url(), server->anonKey(), &writerCredentials);
-        QCoro::waitFor(watcher->auth().signUp(u"bench@example.com"_s, u"secret-123"_s));
-        QCoro::waitFor(writer->auth().signInWithPassword(u"bench@example.com"_s, u"secret-123"_s));
+        QCoro::waitFor(watcher->auth().signUp(QStringLiteral("bench@example.com"), QStringLiteral("secret-123")));
+        QCoro::waitFor(
+            writer->auth().signInWithPassword(QStringLiteral("bench@example.com"), QStringLiteral("secret-123")));
     }
 
     QTemporaryDir dir;
@@ -76,7 +75,7 @@ void reportPercentiles(benchmark::State &state, std::vector<double> latenciesMs)
 void insertReachesOtherStream(benchmark::State &state)
 {
     TwoDevices devices;
-    auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+    auto stream = devices.watcher->streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
     int deliveries = 0;
     QObject::connect(stream.get(), &TableStream::delivered, [&] { ++deliveries; });
     if (!waitUntil([&] { return deliveries == 1; })) {
@@ -90,7 +89,7 @@ void insertReachesOtherStream(benchmark::State &state)
         const int before = deliveries;
         QElapsedTimer clock;
         clock.start();
-        devices.writer->from(u"transactions"_s).insert(transaction(++n)).execute();
+        devices.writer->from(QStringLiteral("transactions")).insert(transaction(++n)).execute();
         if (!waitUntil([&] { return deliveries > before; })) {
             state.SkipWithError("a change did not arrive");
             return;
@@ -110,7 +109,7 @@ void insertRoundTrip(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(devices.writer->from(u"transactions"_s).insert(transaction(++n)).execute());
+        QCoro::waitFor(devices.writer->from(QStringLiteral("transactions")).insert(transaction(++n)).execute());
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         latencies.push_back(seconds * 1000);

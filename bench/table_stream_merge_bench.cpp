@@ -14,13 +14,11 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QString timeText(quint32 seed)
 {
-    return u"2025-%1-%2T%3:%4:00"_s.arg(seed % 12 + 1, 2, 10, QChar(u'0'))
+    return QStringLiteral("2025-%1-%2T%3:%4:00").arg(seed % 12 + 1, 2, 10, QChar(u'0'))
         .arg(seed % 28 + 1, 2, 10, QChar(u'0'))
         .arg(seed % 24, 2, 10, QChar(u'0'))
         .arg(seed % 60, 2, 10, QChar(u'0'));
@@ -28,15 +26,15 @@ QString timeText(quint32 seed)
 
 QJsonObject row(qint64 id, quint32 seed)
 {
-    return {{u"id"_s, id},
-            {u"user_id"_s, u"0d9c5e52-2f4e-4c1b-9a43-1d7a3c7b9f10"_s},
-            {u"from_account"_s, qint64(seed % 7 + 1)},
-            {u"to_account"_s, QJsonValue()},
-            {u"amount"_s, (seed % 9973) / 100.0 + 1},
-            {u"type"_s, u"expense"_s},
-            {u"category"_s, u"餐饮"_s},
-            {u"description"_s, QJsonValue()},
-            {u"time"_s, timeText(seed)}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("user_id"), QStringLiteral("0d9c5e52-2f4e-4c1b-9a43-1d7a3c7b9f10")},
+            {QStringLiteral("from_account"), qint64(seed % 7 + 1)},
+            {QStringLiteral("to_account"), QJsonValue()},
+            {QStringLiteral("amount"), (seed % 9973) / 100.0 + 1},
+            {QStringLiteral("type"), QStringLiteral("expense")},
+            {QStringLiteral("category"), QStringLiteral("餐饮")},
+            {QStringLiteral("description"), QJsonValue()},
+            {QStringLiteral("time"), timeText(seed)}};
 }
 
 // Rows as the initial read delivers them: newest first.
@@ -47,7 +45,7 @@ QJsonArray initialRows(int count)
     for (int i = 0; i < count; ++i)
         rows.append(row(i + 1, random.generate()));
     std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value("time"_L1).toString() > b.value("time"_L1).toString();
+        return a.value(QLatin1String("time")).toString() > b.value(QLatin1String("time")).toString();
     });
     QJsonArray array;
     for (const QJsonObject &entry : std::as_const(rows))
@@ -60,11 +58,14 @@ QJsonObject change(int step, qint64 &nextId, QRandomGenerator &random, qint64 ro
 {
     switch (step % 3) {
     case 0:
-        return {{u"type"_s, u"INSERT"_s}, {u"record"_s, row(++nextId, random.generate())}};
+        return {{QStringLiteral("type"), QStringLiteral("INSERT")},
+                {QStringLiteral("record"), row(++nextId, random.generate())}};
     case 1:
-        return {{u"type"_s, u"UPDATE"_s}, {u"record"_s, row(random.bounded(rowCount) + 1, random.generate())}};
+        return {{QStringLiteral("type"), QStringLiteral("UPDATE")},
+                {QStringLiteral("record"), row(random.bounded(rowCount) + 1, random.generate())}};
     default:
-        return {{u"type"_s, u"DELETE"_s}, {u"old_record"_s, QJsonObject{{u"id"_s, nextId--}}}};
+        return {{QStringLiteral("type"), QStringLiteral("DELETE")},
+                {QStringLiteral("old_record"), QJsonObject{{QStringLiteral("id"), nextId--}}}};
     }
 }
 
@@ -74,7 +75,7 @@ void mergeAndDeliver(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const bool keepsList = state.range(1) != 0;
-    OrderedRowList list(TableStreamOrder{u"time"_s});
+    OrderedRowList list(TableStreamOrder{QStringLiteral("time")});
     list.reset(initialRows(count));
     QRandomGenerator random(11);
     qint64 nextId = count;
@@ -104,7 +105,7 @@ void resortAfterChange(benchmark::State &state)
     for (auto _ : state) {
         objects[random.bounded(count)] = row(random.bounded(count) + 1, random.generate());
         std::stable_sort(objects.begin(), objects.end(), [](const QJsonObject &a, const QJsonObject &b) {
-            return a.value("time"_L1).toString() > b.value("time"_L1).toString();
+            return a.value(QLatin1String("time")).toString() > b.value(QLatin1String("time")).toString();
         });
         QJsonArray delivered;
         for (const QJsonObject &entry : std::as_const(objects))

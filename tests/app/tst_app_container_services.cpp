@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 // The AI settings as the container wires them: the default address from the program's
 // settings, the key in the credential store the program hands over, one state for everyone.
 class AppContainerServicesTest : public QObject
@@ -23,27 +21,28 @@ private Q_SLOTS:
     {
         MemoryCredentialStore sessionCredentials;
         MemoryCredentialStore aiCredentials;
-        BackendClient client(QUrl(u"http://127.0.0.1:9"_s), u"key"_s, &sessionCredentials);
+        BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("key"), &sessionCredentials);
         QTemporaryDir dir;
         PreferencesStore store(dir.path());
         AppContainer::Options options;
         options.credentials = &aiCredentials;
-        options.aiDefaultBaseUrl = u"https://ai.example/v1"_s;
+        options.aiDefaultBaseUrl = QStringLiteral("https://ai.example/v1");
         AppContainer container(&client, &store, options);
 
         AiConfigProvider *config = container.aiConfigProvider();
         QCOMPARE(container.aiConfigProvider(), config);
         QCOMPARE(container.aiAnalysisControllerProvider(), container.aiAnalysisControllerProvider());
         const auto loaded = awaitResult(config->settings());
-        QCOMPARE(std::get<0>(loaded).baseUrl, u"https://ai.example/v1"_s);
+        QCOMPARE(std::get<0>(loaded).baseUrl, QStringLiteral("https://ai.example/v1"));
         QCOMPARE(std::get<0>(loaded).apiKey, QString());
 
-        const AiConfigModel saved{u"https://other.example/v1"_s, u"sk-secret"_s, u"deepseek-chat"_s};
+        const AiConfigModel saved{QStringLiteral("https://other.example/v1"), QStringLiteral("sk-secret"),
+                                  QStringLiteral("deepseek-chat")};
         QVERIFY(!awaitFailure(container.aiAnalysisControllerProvider()->saveConfig(saved)));
         QTRY_COMPARE(config->value(), saved);
         // The key is in the protected store, not among the plain preferences.
         const auto key = awaitResult(aiCredentials.read(QString::fromLatin1(AiConfigRepository::apiKeyKey)));
-        QCOMPARE(std::get<0>(key), std::optional(u"sk-secret"_s));
+        QCOMPARE(std::get<0>(key), std::optional(QStringLiteral("sk-secret")));
         const auto plain = awaitResult(store.getString(QString::fromLatin1(AiConfigRepository::apiKeyKey)));
         QVERIFY(!std::get<0>(plain).has_value());
     }

@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
 using Reply = LoopbackHttpServer::Reply;
 
 // The update check attached to the main layout, against an update server on loopback that
@@ -39,35 +38,35 @@ private Q_SLOTS:
 
     void laterClosesTheOfferAndAsksAgainNextTime()
     {
-        QVERIFY(h->signUp(u"u1@example.com"_s, u"secret-123"_s));
-        QQuickItem *title = h->waitFor(u"updateDialogTitle"_s);
+        QVERIFY(h->signUp(QStringLiteral("u1@example.com"), QStringLiteral("secret-123")));
+        QQuickItem *title = h->waitFor(QStringLiteral("updateDialogTitle"));
         QVERIFY(title);
-        QCOMPARE(title->property("text").toString(), u"发现新版本 V2.0.0 (Build 999999)! 🎉"_s);
-        QCOMPARE(h->find(u"updateDialogMessage"_s)->property("text").toString(), u"修复若干问题"_s);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("发现新版本 V2.0.0 (Build 999999)! 🎉"));
+        QCOMPARE(h->find(QStringLiteral("updateDialogMessage"))->property("text").toString(), QStringLiteral("修复若干问题"));
 
-        QVERIFY(h->click(u"updateLaterButton"_s));
-        QVERIFY(h->waitUntil([this] { return !h->find(u"updateDialogTitle"_s); }));
+        QVERIFY(h->click(QStringLiteral("updateLaterButton")));
+        QVERIFY(h->waitUntil([this] { return !h->find(QStringLiteral("updateDialogTitle")); }));
         QTest::qWait(100);
-        QVERIFY(!h->find(u"updateProgressDialog"_s));
+        QVERIFY(!h->find(QStringLiteral("updateProgressDialog")));
 
         // Signing out and in again makes a new main layout, which asks again.
         QVERIFY(!awaitFailure(h->root().client()->auth().signOut()));
-        QTRY_COMPARE(h->location(), u"/login"_s);
-        QVERIFY(h->signUp(u"u2@example.com"_s, u"secret-123"_s));
-        QVERIFY(h->waitFor(u"updateDialogTitle"_s));
+        QTRY_COMPARE(h->location(), QStringLiteral("/login"));
+        QVERIFY(h->signUp(QStringLiteral("u2@example.com"), QStringLiteral("secret-123")));
+        QVERIFY(h->waitFor(QStringLiteral("updateDialogTitle")));
         QCOMPARE(manifestRequests(), 2);
     }
 
     void upgradeShowsTheDownloadProgress()
     {
-        QVERIFY(h->signUp(u"u3@example.com"_s, u"secret-123"_s));
-        QVERIFY(h->waitFor(u"updateDialogTitle"_s));
-        QVERIFY(h->click(u"updateNowButton"_s));
+        QVERIFY(h->signUp(QStringLiteral("u3@example.com"), QStringLiteral("secret-123")));
+        QVERIFY(h->waitFor(QStringLiteral("updateDialogTitle")));
+        QVERIFY(h->click(QStringLiteral("updateNowButton")));
 
-        QQuickItem *progress = h->waitFor(u"updateProgressText"_s);
+        QQuickItem *progress = h->waitFor(QStringLiteral("updateProgressText"));
         QVERIFY(progress);
-        QCOMPARE(progress->property("text").toString(), u"0.0%"_s);
-        QVERIFY(h->waitUntil([this] { return !h->find(u"updateDialogTitle"_s); }));
+        QCOMPARE(progress->property("text").toString(), QStringLiteral("0.0%"));
+        QVERIFY(h->waitUntil([this] { return !h->find(QStringLiteral("updateDialogTitle")); }));
         QVERIFY(h->waitUntil([this] {
             for (const auto &request : server->requests()) {
                 if (request.target.startsWith("/Pennyloft_"))

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 Transport::Transport(QUrl baseUrl, QString publishableKey, QObject *parent)
     : QObject(parent)
     , m_network(this)
@@ -52,14 +50,14 @@ QUrl Transport::url(const HttpRequest &request) const
 QUrl Transport::realtimeUrl() const
 {
     QUrl url = m_baseUrl;
-    url.setScheme(url.scheme() == "https"_L1 ? u"wss"_s : u"ws"_s);
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     QString basePath = url.path(QUrl::FullyEncoded);
     if (basePath.endsWith(u'/'))
         basePath.chop(1);
-    url.setPath(basePath + "/realtime/v1/websocket"_L1, QUrl::TolerantMode);
+    url.setPath(basePath + QLatin1String("/realtime/v1/websocket"), QUrl::TolerantMode);
     QUrlQuery query;
-    query.addQueryItem(u"apikey"_s, QString::fromLatin1(QUrl::toPercentEncoding(m_publishableKey)));
-    query.addQueryItem(u"vsn"_s, u"1.0.0"_s);
+    query.addQueryItem(QStringLiteral("apikey"), QString::fromLatin1(QUrl::toPercentEncoding(m_publishableKey)));
+    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
     url.setQuery(query);
     return url;
 }
@@ -107,7 +105,7 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
     limit.stop();
 
     if (timedOut) {
-        throw AppError::timeout(u"The backend did not answer within %1 seconds"_s
+        throw AppError::timeout(QStringLiteral("The backend did not answer within %1 seconds")
                                     .arg(double(request.timeout->count()) / 1000.0));
     }
     // Errors below 200 are socket and proxy failures; ProtocolFailure is a garbled exchange.

@@ -20,15 +20,15 @@ namespace {
 using Check = std::function<std::optional<QString>(const QString &value, QString &problem)>;
 
 struct Setting {
-    QLatin1StringView fileKey;
-    QLatin1StringView environmentVariable;
+    QLatin1String fileKey;
+    QLatin1String environmentVariable;
     QString AppSettings::*field;
     Check check;
 };
 
 bool isLoopback(const QString &host)
 {
-    if (host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0)
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
@@ -110,19 +110,19 @@ std::optional<QString> publicKey(const QString &value, QString &problem)
 const QList<Setting> &settings()
 {
     static const QList<Setting> all = {
-        {QLatin1StringView("backend_url"), QLatin1StringView("PENNYLOFT_BACKEND_URL"),
+        {QLatin1String("backend_url"), QLatin1String("PENNYLOFT_BACKEND_URL"),
          &AppSettings::backendUrl, webAddress(Transport::HttpsUnlessLocal, Empty::Allowed)},
-        {QLatin1StringView("backend_key"), QLatin1StringView("PENNYLOFT_BACKEND_KEY"),
+        {QLatin1String("backend_key"), QLatin1String("PENNYLOFT_BACKEND_KEY"),
          &AppSettings::backendPublishableKey, anyText},
-        {QLatin1StringView("fund_quote_host"), QLatin1StringView("PENNYLOFT_FUND_QUOTE_HOST"),
+        {QLatin1String("fund_quote_host"), QLatin1String("PENNYLOFT_FUND_QUOTE_HOST"),
          &AppSettings::fundQuoteHost, hostName},
-        {QLatin1StringView("fund_quote_referer"), QLatin1StringView("PENNYLOFT_FUND_QUOTE_REFERER"),
+        {QLatin1String("fund_quote_referer"), QLatin1String("PENNYLOFT_FUND_QUOTE_REFERER"),
          &AppSettings::fundQuoteReferer, webAddress(Transport::AnyHttp, Empty::Refused)},
-        {QLatin1StringView("update_server"), QLatin1StringView("PENNYLOFT_UPDATE_SERVER"),
+        {QLatin1String("update_server"), QLatin1String("PENNYLOFT_UPDATE_SERVER"),
          &AppSettings::updateServer, webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
-        {QLatin1StringView("update_public_key"), QLatin1StringView("PENNYLOFT_UPDATE_PUBLIC_KEY"),
+        {QLatin1String("update_public_key"), QLatin1String("PENNYLOFT_UPDATE_PUBLIC_KEY"),
          &AppSettings::updatePublicKey, publicKey},
-        {QLatin1StringView("ai_default_base_url"), QLatin1StringView("PENNYLOFT_AI_BASE_URL"),
+        {QLatin1String("ai_default_base_url"), QLatin1String("PENNYLOFT_AI_BASE_URL"),
          &AppSettings::aiDefaultBaseUrl, webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
     };
     return all;

@@ -9,11 +9,9 @@
 #include <QTcpServer>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString sessionKey = u"pennyloft_session"_s;
+const QString sessionKey = QStringLiteral("pennyloft_session");
 
 QJsonObject storedSession(const MemoryCredentialStore &store)
 {
@@ -32,7 +30,7 @@ QList<AuthEvent> events(const QSignalSpy &spy)
 QString expiredCopy(const MemoryCredentialStore &store)
 {
     QJsonObject session = storedSession(store);
-    session.insert(u"expires_at"_s, QDateTime::currentSecsSinceEpoch() - 60);
+    session.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
     return QString::fromUtf8(QJsonDocument(session).toJson());
 }
 
@@ -73,29 +71,31 @@ private Q_SLOTS:
         QCOMPARE(events(spy), QList{AuthEvent::SignedIn});
         const QString userId = client->currentUserId();
         QVERIFY(!userId.isEmpty());
-        QCOMPARE(storedSession(credentials).value("user_id"_L1).toString(), userId);
+        QCOMPARE(storedSession(credentials).value(QLatin1String("user_id")).toString(), userId);
         QCOMPARE(storedSession(credentials).keys(),
-                 (QStringList{u"access_token"_s, u"email"_s, u"expires_at"_s, u"refresh_token"_s, u"user_id"_s}));
+                 (QStringList{QStringLiteral("access_token"), QStringLiteral("email"), QStringLiteral("expires_at"),
+                              QStringLiteral("refresh_token"), QStringLiteral("user_id")}));
 
         // The session's token reaches the tables: the server fills in the owner.
-        const auto inserted = awaitResult(client->from(u"accounts"_s)
-                                              .insert(QJsonObject{{u"name"_s, u"招商银行"_s},
-                                                                  {u"type"_s, u"bank"_s},
-                                                                  {u"created_time"_s, u"2026-08-01T10:00:00"_s},
-                                                                  {u"updated_time"_s, u"2026-08-01T10:00:00"_s}})
-                                              .select()
-                                              .single());
+        const auto inserted = awaitResult(
+            client->from(QStringLiteral("accounts"))
+                .insert(QJsonObject{{QStringLiteral("name"), QStringLiteral("招商银行")},
+                                    {QStringLiteral("type"), QStringLiteral("bank")},
+                                    {QStringLiteral("created_time"), QStringLiteral("2026-08-01T10:00:00")},
+                                    {QStringLiteral("updated_time"), QStringLiteral("2026-08-01T10:00:00")}})
+                .select()
+                .single());
         QVERIFY(std::holds_alternative<QJsonObject>(inserted));
-        QCOMPARE(std::get<QJsonObject>(inserted).value("user_id"_L1).toString(), userId);
+        QCOMPARE(std::get<QJsonObject>(inserted).value(QLatin1String("user_id")).toString(), userId);
 
         QCOMPARE(awaitFailure(client->auth().signOut()), std::nullopt);
         QCOMPARE(events(spy), (QList{AuthEvent::SignedIn, AuthEvent::SignedOut}));
         QVERIFY(!client->auth().currentSession());
         QVERIFY(!credentials.entries().contains(sessionKey));
-        const auto rowsAfter = awaitResult(client->from(u"accounts"_s).select().list());
+        const auto rowsAfter = awaitResult(client->from(QStringLiteral("accounts")).select().list());
         QVERIFY(!std::holds_alternative<QJsonArray>(rowsAfter) || std::get<QJsonArray>(rowsAfter).isEmpty());
 
-        const auto signedIn = awaitResult(client->auth().signInWithPassword(email, u"secret-123"_s));
+        const auto signedIn = awaitResult(client->auth().signInWithPassword(email, QStringLiteral("secret-123")));
         QVERIFY(std::holds_alternative<AuthResponse>(signedIn));
         QCOMPARE(client->currentUserId(), userId);
         QCOMPARE(events(spy).last(), AuthEvent::SignedIn);
@@ -109,12 +109,12 @@ private Q_SLOTS:
         const QString email = signUpFresh(*client);
         QCOMPARE(awaitFailure(client->auth().signOut()), std::nullopt);
 
-        const auto result = awaitResult(client->auth().signInWithPassword(email, u"wrong-password"_s));
+        const auto result = awaitResult(client->auth().signInWithPassword(email, QStringLiteral("wrong-password")));
         const auto *error = std::get_if<AppError>(&result);
         QVERIFY(error);
         QCOMPARE(error->kind(), AppError::Kind::Backend);
         QVERIFY(!error->message().isEmpty());
-        QVERIFY(!error->message().contains("HTTP status"_L1)); // the server's words, not ours
+        QVERIFY(!error->message().contains(QLatin1String("HTTP status"))); // the server's words, not ours
         QVERIFY(!client->auth().currentSession());
     }
 
@@ -127,7 +127,8 @@ private Q_SLOTS:
         auto client = backend.client(&credentials);
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
 
-        const auto result = awaitResult(client->auth().signUp(LocalBackend::freshEmail(), u"secret-123"_s));
+        const auto result = awaitResult(
+            client->auth().signUp(LocalBackend::freshEmail(), QStringLiteral("secret-123")));
         QVERIFY(std::holds_alternative<AuthResponse>(result));
         QVERIFY(!std::get<AuthResponse>(result).userId.isEmpty());
         QVERIFY(!std::get<AuthResponse>(result).session);
@@ -141,12 +142,13 @@ private Q_SLOTS:
         MemoryCredentialStore credentials;
         auto first = backend.client(&credentials);
         signUpFresh(*first);
-        QCOMPARE(awaitFailure(first->from(u"accounts"_s)
-                                  .insert(QJsonObject{{u"name"_s, u"现金"_s},
-                                                      {u"type"_s, u"cash"_s},
-                                                      {u"created_time"_s, u"2026-08-01T10:00:00"_s},
-                                                      {u"updated_time"_s, u"2026-08-01T10:00:00"_s}})
-                                  .execute()),
+        QCOMPARE(awaitFailure(
+                     first->from(QStringLiteral("accounts"))
+                         .insert(QJsonObject{{QStringLiteral("name"), QStringLiteral("现金")},
+                                             {QStringLiteral("type"), QStringLiteral("cash")},
+                                             {QStringLiteral("created_time"), QStringLiteral("2026-08-01T10:00:00")},
+                                             {QStringLiteral("updated_time"), QStringLiteral("2026-08-01T10:00:00")}})
+                         .execute()),
                  std::nullopt);
         first.reset();
 
@@ -156,9 +158,9 @@ private Q_SLOTS:
         QCOMPARE(events(spy), QList{AuthEvent::InitialSession});
         QVERIFY(second->auth().currentSession());
 
-        const auto rows = awaitResult(second->from(u"accounts"_s).select(u"name"_s).list());
+        const auto rows = awaitResult(second->from(QStringLiteral("accounts")).select(QStringLiteral("name")).list());
         QVERIFY(std::holds_alternative<QJsonArray>(rows));
-        QCOMPARE(std::get<QJsonArray>(rows), (QJsonArray{QJsonObject{{u"name"_s, u"现金"_s}}}));
+        QCOMPARE(std::get<QJsonArray>(rows), (QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("现金")}}}));
     }
 
     void renewsTheTokenAndEndsASessionWhoseRenewalIsRefused()
@@ -175,7 +177,8 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<Session>(renewed));
         QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
         QVERIFY(std::get<Session>(renewed).refreshToken != before.refreshToken);
-        QCOMPARE(storedSession(credentials).value("refresh_token"_L1).toString(), std::get<Session>(renewed).refreshToken);
+        QCOMPARE(storedSession(credentials).value(QLatin1String("refresh_token")).toString(),
+                 std::get<Session>(renewed).refreshToken);
         QCOMPARE(client->transport().bearerToken(), std::get<Session>(renewed).accessToken);
         QCOMPARE(client->auth().currentSession(), std::get<Session>(renewed));
 
@@ -245,7 +248,8 @@ private Q_SLOTS:
         // Signed in at once, before any answer from the server.
         QCOMPARE(client->currentUserId(), userId);
         QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
-        QVERIFY(storedSession(expired).value("expires_at"_L1).toInteger() > QDateTime::currentSecsSinceEpoch());
+        QVERIFY(storedSession(expired).value(QLatin1String("expires_at")).toInteger() >
+                QDateTime::currentSecsSinceEpoch());
     }
 
     // Signing in never waits for the credential store. The store is written in the background,
@@ -271,7 +275,7 @@ private Q_SLOTS:
         credentials.keeps = false;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QVERIFY(std::holds_alternative<AuthResponse>(
-                awaitResult(client->auth().signInWithPassword(email, u"secret-123"_s))));
+                awaitResult(client->auth().signInWithPassword(email, QStringLiteral("secret-123")))));
             credentials.gate.finish();
             QTRY_COMPARE(credentials.answered, 1 + attempt);
             QCOMPARE(notKept.size(), 1);
@@ -303,12 +307,12 @@ private Q_SLOTS:
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
 
         if (userGone) {
-            backend.restart([&] { QVERIFY(QFile::remove(backend.dataDir() + u"/pennyloft.sqlite3"_s)); });
+            backend.restart([&] { QVERIFY(QFile::remove(backend.dataDir() + QStringLiteral("/pennyloft.sqlite3"))); });
             QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed and has ended");
         } else {
             serverAheadSeconds = 2 * 3600;
         }
-        const auto refused = awaitResult(client->from(u"accounts"_s).select().list());
+        const auto refused = awaitResult(client->from(QStringLiteral("accounts")).select().list());
         QVERIFY(std::holds_alternative<AppError>(refused));
 
         if (userGone) {
@@ -318,7 +322,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
             QVERIFY(client->auth().currentSession());
-            const auto rows = awaitResult(client->from(u"accounts"_s).select().list());
+            const auto rows = awaitResult(client->from(QStringLiteral("accounts")).select().list());
             QVERIFY(std::holds_alternative<QJsonArray>(rows));
             QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
         }
@@ -339,7 +343,8 @@ private Q_SLOTS:
         probe.close();
 
         MemoryCredentialStore expired({{sessionKey, expiredCopy(credentials)}});
-        BackendClient offline(QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort)), backend.server().anonKey(), &expired);
+        BackendClient offline(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), backend.server().anonKey(),
+                              &expired);
         QSignalSpy spy(&offline.auth(), &AuthClient::authStateChanged);
         QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed now; trying again later");
         QCOMPARE(awaitFailure(offline.restoreSession()), std::nullopt);

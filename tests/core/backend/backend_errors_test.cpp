@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 class BackendErrorsTest : public QObject
 {
     Q_OBJECT
@@ -16,16 +14,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("PostgREST") << QByteArray(R"({"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"0 rows"})")
-                                   << 406 << u"JSON object requested, multiple (or no) rows returned"_s;
+                                   << 406 << QStringLiteral("JSON object requested, multiple (or no) rows returned");
         QTest::newRow("GoTrue msg") << QByteArray(R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})")
-                                    << 400 << u"Invalid login credentials"_s;
+                                    << 400 << QStringLiteral("Invalid login credentials");
         QTest::newRow("OAuth style") << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Already Used"})")
-                                     << 400 << u"Invalid Refresh Token: Already Used"_s;
-        QTest::newRow("bare error") << QByteArray(R"({"error":"Unauthorized"})") << 401 << u"Unauthorized"_s;
-        QTest::newRow("plain text") << QByteArray("Bad Gateway\n") << 502 << u"Bad Gateway"_s;
+                                     << 400 << QStringLiteral("Invalid Refresh Token: Already Used");
+        QTest::newRow("bare error") << QByteArray(R"({"error":"Unauthorized"})") << 401
+                                    << QStringLiteral("Unauthorized");
+        QTest::newRow("plain text") << QByteArray("Bad Gateway\n") << 502 << QStringLiteral("Bad Gateway");
         QTest::newRow("HTML page") << QByteArray("<html><body>oops</body></html>") << 500
-                                   << u"The backend answered with HTTP status 500"_s;
-        QTest::newRow("empty") << QByteArray() << 404 << u"The backend answered with HTTP status 404"_s;
+                                   << QStringLiteral("The backend answered with HTTP status 500");
+        QTest::newRow("empty") << QByteArray() << 404 << QStringLiteral("The backend answered with HTTP status 404");
     }
 
     void takesTheBackendsOwnText()
@@ -52,11 +51,11 @@ private Q_SLOTS:
         QFETCH(QNetworkReply::NetworkError, code);
         QFETCH(bool, mentionsReset);
 
-        const AppError error = connectionFailure(code, u"detail"_s);
+        const AppError error = connectionFailure(code, QStringLiteral("detail"));
         QCOMPARE(error.kind(), AppError::Kind::Connection);
         QVERIFY(error.isConnectionFailure());
-        QCOMPARE(error.message().contains("Connection reset by peer"_L1), mentionsReset);
-        QVERIFY(error.message().contains("detail"_L1));
+        QCOMPARE(error.message().contains(QLatin1String("Connection reset by peer")), mentionsReset);
+        QVERIFY(error.message().contains(QLatin1String("detail")));
     }
 };
 

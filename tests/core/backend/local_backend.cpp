@@ -4,12 +4,10 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 LocalBackend::LocalBackend(LocalServerOptions options)
     : m_options(std::move(options))
 {
-    m_options.dataDir = m_dir.filePath(u"data"_s);
+    m_options.dataDir = m_dir.filePath(QStringLiteral("data"));
     m_options.address = QHostAddress::LocalHost;
     m_options.port = 0;
     start();
@@ -40,7 +38,7 @@ std::unique_ptr<BackendClient> LocalBackend::client(CredentialStore *credentials
 QString LocalBackend::freshEmail()
 {
     static int next = 0;
-    return u"user%1@example.com"_s.arg(++next);
+    return QStringLiteral("user%1@example.com").arg(++next);
 }
 
 bool waitForAuthEvent(QSignalSpy &events, AuthEvent event, int timeoutMs)

@@ -9,13 +9,13 @@
 #include <QTest>
 #include <QUrlQuery>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QJsonObject changesConfig{{u"postgres_changes"_s,
-                                 QJsonArray{QJsonObject{{u"event"_s, u"*"_s}, {u"table"_s, u"accounts"_s}}}}};
+const QJsonObject changesConfig{{QStringLiteral("postgres_changes"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("event"), QStringLiteral("*")},
+                                                        {QStringLiteral("table"), QStringLiteral("accounts")}}}}};
 
 } // namespace
 
@@ -27,26 +27,27 @@ private Q_SLOTS:
     void joinsAsPhoenixExpects()
     {
         FakePhoenixServer server;
-        Transport transport(server.baseUrl(), u"publishable"_s);
-        transport.setAccessToken(u"user-token"_s);
+        Transport transport(server.baseUrl(), QStringLiteral("publishable"));
+        transport.setAccessToken(QStringLiteral("user-token"));
         RealtimeClient realtime(&transport);
-        auto channel = realtime.channel(u"public:accounts:1"_s, changesConfig);
+        auto channel = realtime.channel(QStringLiteral("public:accounts:1"), changesConfig);
         QSignalSpy joined(channel.get(), &RealtimeChannel::joined);
         channel->subscribe();
         QVERIFY(joined.wait(3000));
 
         QCOMPARE(server.requestUrls.size(), 1);
-        QCOMPARE(server.requestUrls.first().path(), u"/realtime/v1/websocket"_s);
+        QCOMPARE(server.requestUrls.first().path(), QStringLiteral("/realtime/v1/websocket"));
         const QUrlQuery query(server.requestUrls.first());
-        QCOMPARE(query.queryItemValue(u"apikey"_s), u"publishable"_s);
-        QCOMPARE(query.queryItemValue(u"vsn"_s), u"1.0.0"_s);
+        QCOMPARE(query.queryItemValue(QStringLiteral("apikey")), QStringLiteral("publishable"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("vsn")), QStringLiteral("1.0.0"));
 
-        const QJsonObject join = server.messages(u"phx_join"_s).value(0);
-        QCOMPARE(join.value("topic"_L1).toString(), u"realtime:public:accounts:1"_s);
-        QCOMPARE(join.value("ref"_L1), join.value("join_ref"_L1));
-        QVERIFY(!join.value("ref"_L1).toString().isEmpty());
-        QCOMPARE(join.value("payload"_L1).toObject(),
-                 (QJsonObject{{u"config"_s, changesConfig}, {u"access_token"_s, u"user-token"_s}}));
+        const QJsonObject join = server.messages(QStringLiteral("phx_join")).value(0);
+        QCOMPARE(join.value(QLatin1String("topic")).toString(), QStringLiteral("realtime:public:accounts:1"));
+        QCOMPARE(join.value(QLatin1String("ref")), join.value(QLatin1String("join_ref")));
+        QVERIFY(!join.value(QLatin1String("ref")).toString().isEmpty());
+        QCOMPARE(join.value(QLatin1String("payload")).toObject(),
+                 (QJsonObject{{QStringLiteral("config"), changesConfig},
+                              {QStringLiteral("access_token"), QStringLiteral("user-token")}}));
         QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
     }
 
@@ -55,8 +56,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("systemError");
 
-        QTest::newRow("join refused") << u"invalid access token"_s << QString();
-        QTest::newRow("changes not set up after the join") << QString() << u"table not in publication"_s;
+        QTest::newRow("join refused") << QStringLiteral("invalid access token") << QString();
+        QTest::newRow("changes not set up after the join") << QString() << QStringLiteral("table not in publication");
     }
 
     void refusalFailsWithTheServersReason()
@@ -67,9 +68,9 @@ private Q_SLOTS:
         FakePhoenixServer server;
         server.refusal = refusal;
         server.systemErrorAfterJoin = systemError;
-        Transport transport(server.baseUrl(), u"publishable"_s);
+        Transport transport(server.baseUrl(), QStringLiteral("publishable"));
         RealtimeClient realtime(&transport);
-        auto channel = realtime.channel(u"public:accounts:1"_s, changesConfig);
+        auto channel = realtime.channel(QStringLiteral("public:accounts:1"), changesConfig);
         QSignalSpy failed(channel.get(), &RealtimeChannel::failed);
         channel->subscribe();
         QVERIFY(failed.wait(3000));
@@ -80,33 +81,35 @@ private Q_SLOTS:
     void passesRenewedTokensAndLeavesOnDeletion()
     {
         FakePhoenixServer server;
-        Transport transport(server.baseUrl(), u"publishable"_s);
+        Transport transport(server.baseUrl(), QStringLiteral("publishable"));
         RealtimeClient realtime(&transport);
-        auto joinedChannel = realtime.channel(u"a"_s, changesConfig);
+        auto joinedChannel = realtime.channel(QStringLiteral("a"), changesConfig);
         QSignalSpy joined(joinedChannel.get(), &RealtimeChannel::joined);
         joinedChannel->subscribe();
         QVERIFY(joined.wait(3000));
-        auto idleChannel = realtime.channel(u"b"_s, changesConfig); // never subscribed
+        auto idleChannel = realtime.channel(QStringLiteral("b"), changesConfig); // never subscribed
 
-        realtime.setAccessToken(u"renewed"_s);
+        realtime.setAccessToken(QStringLiteral("renewed"));
         joinedChannel.reset();
-        QVERIFY(QTest::qWaitFor([&] { return !server.messages(u"phx_leave"_s).isEmpty(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !server.messages(QStringLiteral("phx_leave")).isEmpty(); }, 3000));
 
-        const QList<QJsonObject> tokens = server.messages(u"access_token"_s);
+        const QList<QJsonObject> tokens = server.messages(QStringLiteral("access_token"));
         QCOMPARE(tokens.size(), 1);
-        QCOMPARE(tokens.first().value("topic"_L1).toString(), u"realtime:a"_s);
-        QCOMPARE(tokens.first().value("payload"_L1).toObject(), (QJsonObject{{u"access_token"_s, u"renewed"_s}}));
-        QCOMPARE(server.messages(u"phx_leave"_s).first().value("topic"_L1).toString(), u"realtime:a"_s);
+        QCOMPARE(tokens.first().value(QLatin1String("topic")).toString(), QStringLiteral("realtime:a"));
+        QCOMPARE(tokens.first().value(QLatin1String("payload")).toObject(),
+                 (QJsonObject{{QStringLiteral("access_token"), QStringLiteral("renewed")}}));
+        QCOMPARE(server.messages(QStringLiteral("phx_leave")).first().value(QLatin1String("topic")).toString(),
+                 QStringLiteral("realtime:a"));
     }
 
     void unansweredHeartbeatReconnectsAndRejoins()
     {
         FakePhoenixServer server;
         server.answerHeartbeats = false;
-        Transport transport(server.baseUrl(), u"publishable"_s);
+        Transport transport(server.baseUrl(), QStringLiteral("publishable"));
         RealtimeClient realtime(&transport);
         realtime.setHeartbeatInterval(100ms);
-        auto channel = realtime.channel(u"a"_s, changesConfig);
+        auto channel = realtime.channel(QStringLiteral("a"), changesConfig);
         QSignalSpy joined(channel.get(), &RealtimeChannel::joined);
         QSignalSpy interrupted(channel.get(), &RealtimeChannel::interrupted);
         channel->subscribe();
@@ -116,9 +119,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return joined.size() >= 2; }, 5000));
         QVERIFY(interrupted.size() >= 1);
         QVERIFY(server.requestUrls.size() >= 2);
-        QVERIFY(server.messages(u"phx_join"_s).size() >= 2);
-        QVERIFY(!server.messages(u"heartbeat"_s).isEmpty());
-        QCOMPARE(server.messages(u"heartbeat"_s).first().value("topic"_L1).toString(), u"phoenix"_s);
+        QVERIFY(server.messages(QStringLiteral("phx_join")).size() >= 2);
+        QVERIFY(!server.messages(QStringLiteral("heartbeat")).isEmpty());
+        QCOMPARE(server.messages(QStringLiteral("heartbeat")).first().value(QLatin1String("topic")).toString(),
+                 QStringLiteral("phoenix"));
     }
 };
 

@@ -9,18 +9,17 @@
 
 #include <functional>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
 QJsonObject account(const QString &name, double balance = 0)
 {
-    return {{u"name"_s, name},
-            {u"type"_s, u"bank"_s},
-            {u"balance"_s, balance},
-            {u"created_time"_s, u"2026-08-01T10:00:00"_s},
-            {u"updated_time"_s, u"2026-08-01T10:00:00"_s}};
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("type"), QStringLiteral("bank")},
+            {QStringLiteral("balance"), balance},
+            {QStringLiteral("created_time"), QStringLiteral("2026-08-01T10:00:00")},
+            {QStringLiteral("updated_time"), QStringLiteral("2026-08-01T10:00:00")}};
 }
 
 template<typename T>
@@ -50,38 +49,64 @@ private Q_SLOTS:
         auto client = backend.client(&credentials);
         signUpFresh(*client);
 
-        const QString awkwardName = u"a+b&c=d #,()%"_s;
-        const qint64 plainId = valueOf(awaitResult(
-            client->from(u"accounts"_s).insert(account(u"现金"_s, 10)).select(u"id"_s).single()))
-                                   .value("id"_L1).toInteger();
-        const qint64 awkwardId = valueOf(awaitResult(
-            client->from(u"accounts"_s).insert(account(awkwardName)).select(u"id"_s).single()))
-                                     .value("id"_L1).toInteger();
+        const QString awkwardName = QStringLiteral("a+b&c=d #,()%");
+        const qint64 plainId = valueOf(awaitResult(client->from(QStringLiteral("accounts"))
+                                                       .insert(account(QStringLiteral("现金"), 10))
+                                                       .select(QStringLiteral("id"))
+                                                       .single()))
+                                   .value(QLatin1String("id"))
+                                   .toInteger();
+        const qint64 awkwardId = valueOf(awaitResult(client->from(QStringLiteral("accounts"))
+                                                         .insert(account(awkwardName))
+                                                         .select(QStringLiteral("id"))
+                                                         .single()))
+                                     .value(QLatin1String("id"))
+                                     .toInteger();
         QVERIFY(awkwardId > plainId);
 
         // The filter value arrives whole, reserved characters and all.
-        const auto found = valueOf(awaitResult(
-            client->from(u"accounts"_s).select(u"id,name"_s).eq(u"name"_s, awkwardName).list()));
-        QCOMPARE(found, (QJsonArray{QJsonObject{{u"id"_s, awkwardId}, {u"name"_s, awkwardName}}}));
+        const auto found = valueOf(awaitResult(client->from(QStringLiteral("accounts"))
+                                                   .select(QStringLiteral("id,name"))
+                                                   .eq(QStringLiteral("name"), awkwardName)
+                                                   .list()));
+        QCOMPARE(found,
+                 (QJsonArray{QJsonObject{{QStringLiteral("id"), awkwardId}, {QStringLiteral("name"), awkwardName}}}));
 
-        const auto ordered = valueOf(awaitResult(client->from(u"accounts"_s).select(u"id"_s).orderDesc(u"id"_s).list()));
-        QCOMPARE(ordered, (QJsonArray{QJsonObject{{u"id"_s, awkwardId}}, QJsonObject{{u"id"_s, plainId}}}));
+        const auto ordered = valueOf(awaitResult(client->from(QStringLiteral("accounts"))
+                                                     .select(QStringLiteral("id"))
+                                                     .orderDesc(QStringLiteral("id"))
+                                                     .list()));
+        QCOMPARE(
+            ordered,
+            (QJsonArray{QJsonObject{{QStringLiteral("id"), awkwardId}}, QJsonObject{{QStringLiteral("id"), plainId}}}));
 
-        QCOMPARE(awaitFailure(client->from(u"accounts"_s).update(QJsonObject{{u"balance"_s, 25.5}}).eq(u"id"_s, plainId).execute()),
+        QCOMPARE(awaitFailure(client->from(QStringLiteral("accounts"))
+                                  .update(QJsonObject{{QStringLiteral("balance"), 25.5}})
+                                  .eq(QStringLiteral("id"), plainId)
+                                  .execute()),
                  std::nullopt);
-        const QJsonObject updated = valueOf(awaitResult(client->from(u"accounts"_s).select().eq(u"id"_s, plainId).single()));
-        QCOMPARE(updated.value("balance"_L1).toDouble(), 25.5);
-        QCOMPARE(updated.value("name"_L1).toString(), u"现金"_s);
+        const QJsonObject updated = valueOf(
+            awaitResult(client->from(QStringLiteral("accounts")).select().eq(QStringLiteral("id"), plainId).single()));
+        QCOMPARE(updated.value(QLatin1String("balance")).toDouble(), 25.5);
+        QCOMPARE(updated.value(QLatin1String("name")).toString(), QStringLiteral("现金"));
 
-        const auto adjusted = awaitResult(client->rpc(u"adjust_account_balance"_s,
-                                                      {{u"account_id"_s, plainId}, {u"delta"_s, -5.5}}));
+        const auto adjusted = awaitResult(
+            client->rpc(QStringLiteral("adjust_account_balance"),
+                        {{QStringLiteral("account_id"), plainId}, {QStringLiteral("delta"), -5.5}}));
         QCOMPARE(valueOf(adjusted), QJsonValue());
-        QCOMPARE(valueOf(awaitResult(client->from(u"accounts"_s).select(u"balance"_s).eq(u"id"_s, plainId).single())),
-                 (QJsonObject{{u"balance"_s, 20}}));
+        QCOMPARE(valueOf(awaitResult(client->from(QStringLiteral("accounts"))
+                                         .select(QStringLiteral("balance"))
+                                         .eq(QStringLiteral("id"), plainId)
+                                         .single())),
+                 (QJsonObject{{QStringLiteral("balance"), 20}}));
 
-        QCOMPARE(awaitFailure(client->from(u"accounts"_s).remove().eq(u"id"_s, awkwardId).execute()), std::nullopt);
-        QCOMPARE(valueOf(awaitResult(client->from(u"accounts"_s).select().eq(u"id"_s, awkwardId).maybeSingle())),
+        QCOMPARE(awaitFailure(
+                     client->from(QStringLiteral("accounts")).remove().eq(QStringLiteral("id"), awkwardId).execute()),
                  std::nullopt);
+        QCOMPARE(
+            valueOf(awaitResult(
+                client->from(QStringLiteral("accounts")).select().eq(QStringLiteral("id"), awkwardId).maybeSingle())),
+            std::nullopt);
     }
 
     void reportsTheBackendsOwnText()
@@ -92,17 +117,17 @@ private Q_SLOTS:
         signUpFresh(*client);
 
         const QList<std::variant<QJsonObject, AppError>> failures{
-            awaitResult(client->from(u"accounts"_s).select().eq(u"id"_s, 404).single()),
-            awaitResult(client->from(u"no_such_table"_s).select().single()),
+            awaitResult(client->from(QStringLiteral("accounts")).select().eq(QStringLiteral("id"), 404).single()),
+            awaitResult(client->from(QStringLiteral("no_such_table")).select().single()),
         };
         for (const auto &failure : failures) {
             const auto *error = std::get_if<AppError>(&failure);
             QVERIFY(error);
             QCOMPARE(error->kind(), AppError::Kind::Backend);
-            QVERIFY2(!error->message().contains("HTTP status"_L1), qPrintable(error->message()));
+            QVERIFY2(!error->message().contains(QLatin1String("HTTP status")), qPrintable(error->message()));
             QVERIFY(!error->isConnectionFailure());
         }
-        const auto unknownFunction = awaitResult(client->rpc(u"no_such_function"_s, {}));
+        const auto unknownFunction = awaitResult(client->rpc(QStringLiteral("no_such_function"), {}));
         QVERIFY(std::holds_alternative<AppError>(unknownFunction));
         QCOMPARE(std::get<AppError>(unknownFunction).kind(), AppError::Kind::Backend);
     }
@@ -115,10 +140,10 @@ private Q_SLOTS:
 
         QTest::newRow("closed port") << PeerBehaviour::Refuse << AppError::Kind::Connection << QString();
         QTest::newRow("reset connection") << PeerBehaviour::Reset << AppError::Kind::Connection
-                                          << u"Connection reset by peer"_s;
+                                          << QStringLiteral("Connection reset by peer");
         QTest::newRow("reply that is not HTTP") << PeerBehaviour::Garble << AppError::Kind::Connection << QString();
         QTest::newRow("no answer within the request's limit") << PeerBehaviour::Stall << AppError::Kind::Timeout
-                                                              << u"0.3 seconds"_s;
+                                                              << QStringLiteral("0.3 seconds");
         QTest::newRow("silent past the idle limit") << PeerBehaviour::StallPastIdleLimit << AppError::Kind::Timeout
                                                     << QString();
     }
@@ -153,8 +178,9 @@ private Q_SLOTS:
         }
 
         MemoryCredentialStore credentials;
-        BackendClient client(QUrl(u"http://127.0.0.1:%1"_s.arg(port)), u"key"_s, &credentials);
-        QueryBuilder query = client.from(u"accounts"_s).select();
+        BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("key"),
+                             &credentials);
+        QueryBuilder query = client.from(QStringLiteral("accounts")).select();
         if (behaviour == PeerBehaviour::StallPastIdleLimit)
             client.transport().setIdleTimeout(300ms);
         else

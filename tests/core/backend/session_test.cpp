@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 class SessionTest : public QObject
@@ -62,15 +61,18 @@ private Q_SLOTS:
         QCOMPARE(session.has_value(), hasSession);
         if (session) {
             QCOMPARE(session->expiresAt, expiresAt);
-            QCOMPARE(session->userId, u"u1"_s);
+            QCOMPARE(session->userId, QStringLiteral("u1"));
         }
     }
 
     void storesOnlyTokensAndIdentity()
     {
-        const Session session{u"access"_s, u"refresh"_s, 1234, u"u1"_s, u"a@b.c"_s};
+        const Session session{QStringLiteral("access"), QStringLiteral("refresh"), 1234, QStringLiteral("u1"),
+                              QStringLiteral("a@b.c")};
         const QJsonObject stored = session.toStored();
-        QCOMPARE(stored.keys(), (QStringList{u"access_token"_s, u"email"_s, u"expires_at"_s, u"refresh_token"_s, u"user_id"_s}));
+        QCOMPARE(stored.keys(),
+                 (QStringList{QStringLiteral("access_token"), QStringLiteral("email"), QStringLiteral("expires_at"),
+                              QStringLiteral("refresh_token"), QStringLiteral("user_id")}));
         QCOMPARE(Session::fromStored(stored), session);
     }
 
@@ -79,10 +81,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("signedIn");
 
-        const Session session{u"access"_s, u"refresh"_s, QDateTime::currentSecsSinceEpoch() + 3600, u"u1"_s, u"a@b.c"_s};
+        const Session session{QStringLiteral("access"), QStringLiteral("refresh"),
+                              QDateTime::currentSecsSinceEpoch() + 3600, QStringLiteral("u1"), QStringLiteral("a@b.c")};
         QTest::newRow("valid") << QString::fromUtf8(QJsonDocument(session.toStored()).toJson()) << true;
-        QTest::newRow("not JSON") << u"{broken"_s << false;
-        QTest::newRow("missing refresh token") << u"{\"access_token\":\"a\",\"user_id\":\"u\",\"expires_at\":9}"_s << false;
+        QTest::newRow("not JSON") << QStringLiteral("{broken") << false;
+        QTest::newRow("missing refresh token")
+            << QStringLiteral("{\"access_token\":\"a\",\"user_id\":\"u\",\"expires_at\":9}") << false;
     }
 
     void restoresWithoutNetwork()
@@ -90,9 +94,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, signedIn);
 
-        MemoryCredentialStore credentials({{u"pennyloft_session"_s, stored}});
+        MemoryCredentialStore credentials({{QStringLiteral("pennyloft_session"), stored}});
         // Nothing listens there: any request the restore made would fail.
-        Transport transport(QUrl(u"http://127.0.0.1:1"_s), u"publishable"_s);
+        Transport transport(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("publishable"));
         AuthClient auth(&transport, &credentials);
         QSignalSpy events(&auth, &AuthClient::authStateChanged);
         if (!signedIn)
@@ -103,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).value<AuthEvent>(), AuthEvent::InitialSession);
         QCOMPARE(auth.currentSession().has_value(), signedIn);
-        QCOMPARE(auth.currentUserId(), signedIn ? u"u1"_s : QString());
-        QCOMPARE(transport.bearerToken(), signedIn ? u"access"_s : u"publishable"_s);
+        QCOMPARE(auth.currentUserId(), signedIn ? QStringLiteral("u1") : QString());
+        QCOMPARE(transport.bearerToken(), signedIn ? QStringLiteral("access") : QStringLiteral("publishable"));
     }
 };
 

@@ -7,21 +7,23 @@
 #include <QTcpServer>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 QJsonObject transaction(const QString &time, double amount)
 {
-    return {{u"amount"_s, amount}, {u"type"_s, u"expense"_s}, {u"category"_s, u"餐饮"_s}, {u"time"_s, time}};
+    return {{QStringLiteral("amount"), amount},
+            {QStringLiteral("type"), QStringLiteral("expense")},
+            {QStringLiteral("category"), QStringLiteral("餐饮")},
+            {QStringLiteral("time"), time}};
 }
 
 qint64 insertRow(BackendClient &client, const QJsonObject &row)
 {
-    const auto result = awaitResult(client.from(u"transactions"_s).insert(row).select(u"id"_s).single());
+    const auto result = awaitResult(
+        client.from(QStringLiteral("transactions")).insert(row).select(QStringLiteral("id")).single());
     if (const auto *error = std::get_if<AppError>(&result))
         qFatal("insert failed: %s", qPrintable(error->message()));
-    return std::get<QJsonObject>(result).value("id"_L1).toInteger();
+    return std::get<QJsonObject>(result).value(QLatin1String("id")).toInteger();
 }
 
 void run(QCoro::Task<> task)
@@ -46,7 +48,8 @@ struct TwoDevices
         , writer(backend.client(&writerCredentials))
     {
         const QString email = signUpFresh(*watcher);
-        if (!std::holds_alternative<AuthResponse>(awaitResult(writer->auth().signInWithPassword(email, u"secret-123"_s))))
+        if (!std::holds_alternative<AuthResponse>(
+                awaitResult(writer->auth().signInWithPassword(email, QStringLiteral("secret-123")))))
             qFatal("second sign-in failed");
     }
 
@@ -67,27 +70,28 @@ private Q_SLOTS:
     {
         LocalBackend backend;
         TwoDevices devices(backend);
-        const qint64 first = insertRow(*devices.watcher, transaction(u"2026-08-01T09:00:00"_s, 10));
-        const qint64 third = insertRow(*devices.watcher, transaction(u"2026-08-03T09:00:00"_s, 30));
+        const qint64 first = insertRow(*devices.watcher, transaction(QStringLiteral("2026-08-01T09:00:00"), 10));
+        const qint64 third = insertRow(*devices.watcher, transaction(QStringLiteral("2026-08-03T09:00:00"), 30));
 
-        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        auto stream = devices.watcher->streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
         QSignalSpy deliveries(stream.get(), &TableStream::delivered);
         QSignalSpy failures(stream.get(), &TableStream::failed);
         qsizetype seen = 0;
         QCOMPARE(nextDelivery(deliveries, seen), (QList{third, first}));
 
-        const qint64 second = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        const qint64 second = insertRow(*devices.writer, transaction(QStringLiteral("2026-08-02T09:00:00"), 20));
         QCOMPARE(nextDelivery(deliveries, seen), (QList{third, second, first}));
 
-        run(devices.writer->from(u"transactions"_s)
-                .update(QJsonObject{{u"time"_s, u"2026-08-05T09:00:00"_s}, {u"amount"_s, 11}})
-                .eq(u"id"_s, first)
+        run(devices.writer->from(QStringLiteral("transactions"))
+                .update(QJsonObject{{QStringLiteral("time"), QStringLiteral("2026-08-05T09:00:00")},
+                                    {QStringLiteral("amount"), 11}})
+                .eq(QStringLiteral("id"), first)
                 .execute());
         QCOMPARE(nextDelivery(deliveries, seen), (QList{first, third, second}));
         const QJsonObject moved = deliveries.at(seen - 1).at(0).value<QJsonArray>().at(0).toObject();
-        QCOMPARE(moved.value("amount"_L1).toDouble(), 11.0);
+        QCOMPARE(moved.value(QLatin1String("amount")).toDouble(), 11.0);
 
-        run(devices.writer->from(u"transactions"_s).remove().eq(u"id"_s, third).execute());
+        run(devices.writer->from(QStringLiteral("transactions")).remove().eq(QStringLiteral("id"), third).execute());
         QCOMPARE(nextDelivery(deliveries, seen), (QList{first, second}));
         QVERIFY(failures.isEmpty());
     }
@@ -99,7 +103,7 @@ private Q_SLOTS:
         LocalBackend backend(options);
         TwoDevices devices(backend);
 
-        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        auto stream = devices.watcher->streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
         QSignalSpy deliveries(stream.get(), &TableStream::delivered);
         QSignalSpy failures(stream.get(), &TableStream::failed);
         qsizetype seen = 0;
@@ -107,7 +111,7 @@ private Q_SLOTS:
 
         // Past the first token's expiry; the channel must have been handed the renewed ones.
         QTest::qWait(3500);
-        const qint64 row = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        const qint64 row = insertRow(*devices.writer, transaction(QStringLiteral("2026-08-02T09:00:00"), 20));
         QCOMPARE(nextDelivery(deliveries, seen), QList{row});
         QVERIFY2(failures.isEmpty(), failures.isEmpty() ? "" : qPrintable(failures.first().first().toString()));
     }
@@ -116,8 +120,8 @@ private Q_SLOTS:
     {
         LocalBackend backend;
         TwoDevices devices(backend);
-        const qint64 before = insertRow(*devices.writer, transaction(u"2026-08-01T09:00:00"_s, 10));
-        auto stream = devices.watcher->streamTable(u"transactions"_s, {u"time"_s});
+        const qint64 before = insertRow(*devices.writer, transaction(QStringLiteral("2026-08-01T09:00:00"), 10));
+        auto stream = devices.watcher->streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
         QSignalSpy deliveries(stream.get(), &TableStream::delivered);
         QSignalSpy failures(stream.get(), &TableStream::failed);
         qsizetype seen = 0;
@@ -126,7 +130,7 @@ private Q_SLOTS:
         backend.restart();
         // The stream reconnects by itself and reads the table again.
         QCOMPARE(nextDelivery(deliveries, seen), QList{before});
-        const qint64 after = insertRow(*devices.writer, transaction(u"2026-08-02T09:00:00"_s, 20));
+        const qint64 after = insertRow(*devices.writer, transaction(QStringLiteral("2026-08-02T09:00:00"), 20));
         QCOMPARE(nextDelivery(deliveries, seen), (QList{after, before}));
         QVERIFY(failures.isEmpty());
     }
@@ -139,8 +143,9 @@ private Q_SLOTS:
         probe.close();
 
         MemoryCredentialStore credentials;
-        BackendClient client(QUrl(u"http://127.0.0.1:%1"_s.arg(closedPort)), u"key"_s, &credentials);
-        auto stream = client.streamTable(u"transactions"_s, {u"time"_s});
+        BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), QStringLiteral("key"),
+                             &credentials);
+        auto stream = client.streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
         QSignalSpy deliveries(stream.get(), &TableStream::delivered);
         QSignalSpy failures(stream.get(), &TableStream::failed);
 

@@ -35,7 +35,9 @@ private Q_SLOTS:
         QStringList labels;
         for (const QVariant &tab : state.tabs())
             labels << tab.toMap().value(QStringLiteral("label")).toString();
-        QCOMPARE(labels, (QStringList{u"资产"_qs, u"流水"_qs, u"预算"_qs, u"返现"_qs, u"统计"_qs}));
+        QCOMPARE(labels,
+                 (QStringList{QStringLiteral("资产"), QStringLiteral("流水"), QStringLiteral("预算"),
+                              QStringLiteral("返现"), QStringLiteral("统计")}));
     }
 };
 

@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestBillValues : public QObject
@@ -22,20 +20,28 @@ private slots:
         QTest::addColumn<bool>("spreadsheet");
         QTest::addColumn<QString>("expected"); // ISO text of the local time, empty: refused
 
-        QTest::newRow("payment apps") << u"2026-03-01 09:05:07"_s << false << u"2026-03-01T09:05:07.000"_s;
-        QTest::newRow("slashes, no padding, no seconds") << u"2026/3/1 9:05"_s << false << u"2026-03-01T09:05:00.000"_s;
-        QTest::newRow("date only, points") << u"2026.03.01"_s << false << u"2026-03-01T00:00:00.000"_s;
-        QTest::newRow("Chinese date") << u"2026年3月1日 09:05"_s << false << u"2026-03-01T09:05:00.000"_s;
-        QTest::newRow("compact date") << u"20260301"_s << false << u"2026-03-01T00:00:00.000"_s;
-        QTest::newRow("compact date and time") << u"20260301 090507"_s << false << u"2026-03-01T09:05:07.000"_s;
-        QTest::newRow("our export, UTC") << u"2026-03-01T01:05:07.000Z"_s << false << u"2026-03-01T09:05:07.000"_s;
-        QTest::newRow("our export, microseconds") << u"2026-03-01T09:05:07.000123"_s << false
-                                                  << u"2026-03-01T09:05:07.000123"_s;
-        QTest::newRow("spreadsheet day number") << u"46082.5"_s << true << u"2026-03-01T12:00:00.000"_s;
-        QTest::newRow("day number outside a sheet") << u"46082.5"_s << false << QString();
-        QTest::newRow("no 30 February") << u"2026-02-30 10:00:00"_s << false << QString();
-        QTest::newRow("no hour 24") << u"2026-03-01 24:00:00"_s << false << QString();
-        QTest::newRow("day first is ambiguous") << u"01/03/2026"_s << false << QString();
+        QTest::newRow("payment apps") << QStringLiteral("2026-03-01 09:05:07") << false
+                                      << QStringLiteral("2026-03-01T09:05:07.000");
+        QTest::newRow("slashes, no padding, no seconds")
+            << QStringLiteral("2026/3/1 9:05") << false << QStringLiteral("2026-03-01T09:05:00.000");
+        QTest::newRow("date only, points")
+            << QStringLiteral("2026.03.01") << false << QStringLiteral("2026-03-01T00:00:00.000");
+        QTest::newRow("Chinese date") << QStringLiteral("2026年3月1日 09:05") << false
+                                      << QStringLiteral("2026-03-01T09:05:00.000");
+        QTest::newRow("compact date") << QStringLiteral("20260301") << false
+                                      << QStringLiteral("2026-03-01T00:00:00.000");
+        QTest::newRow("compact date and time")
+            << QStringLiteral("20260301 090507") << false << QStringLiteral("2026-03-01T09:05:07.000");
+        QTest::newRow("our export, UTC") << QStringLiteral("2026-03-01T01:05:07.000Z") << false
+                                         << QStringLiteral("2026-03-01T09:05:07.000");
+        QTest::newRow("our export, microseconds") << QStringLiteral("2026-03-01T09:05:07.000123") << false
+                                                  << QStringLiteral("2026-03-01T09:05:07.000123");
+        QTest::newRow("spreadsheet day number")
+            << QStringLiteral("46082.5") << true << QStringLiteral("2026-03-01T12:00:00.000");
+        QTest::newRow("day number outside a sheet") << QStringLiteral("46082.5") << false << QString();
+        QTest::newRow("no 30 February") << QStringLiteral("2026-02-30 10:00:00") << false << QString();
+        QTest::newRow("no hour 24") << QStringLiteral("2026-03-01 24:00:00") << false << QString();
+        QTest::newRow("day first is ambiguous") << QStringLiteral("01/03/2026") << false << QString();
         QTest::newRow("empty") << QString() << false << QString();
     }
 
@@ -54,23 +60,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<double>>("expected");
 
-        QTest::newRow("plain") << u"12.50"_s << std::optional(12.5);
-        QTest::newRow("thousands") << u"1,234,567.89"_s << std::optional(1234567.89);
-        QTest::newRow("yen and thousands") << u"¥5,000"_s << std::optional(5000.0);
-        QTest::newRow("full-width yen, minus") << u"￥-5.00"_s << std::optional(-5.0);
-        QTest::newRow("parentheses") << u"(1,200.00)"_s << std::optional(-1200.0);
-        QTest::newRow("full-width parentheses") << u"（3.5）"_s << std::optional(-3.5);
-        QTest::newRow("trailing minus") << u"35.00-"_s << std::optional(-35.0);
-        QTest::newRow("plus") << u"+8"_s << std::optional(8.0);
-        QTest::newRow("blanks and 元") << u" 5 元 "_s << std::optional(5.0);
-        QTest::newRow("exponent of our export") << u"1e-7"_s << std::optional(1e-7);
-        QTest::newRow("comma that groups nothing") << u"12,34"_s << std::optional<double>();
-        QTest::newRow("two points") << u"1.2.3"_s << std::optional<double>();
-        QTest::newRow("two signs") << u"--5"_s << std::optional<double>();
-        QTest::newRow("minus in parentheses twice") << u"(-5)"_s << std::optional(5.0);
-        QTest::newRow("infinity") << u"inf"_s << std::optional<double>();
-        QTest::newRow("beyond a double") << u"1e999"_s << std::optional<double>();
-        QTest::newRow("words") << u"十二"_s << std::optional<double>();
+        QTest::newRow("plain") << QStringLiteral("12.50") << std::optional(12.5);
+        QTest::newRow("thousands") << QStringLiteral("1,234,567.89") << std::optional(1234567.89);
+        QTest::newRow("yen and thousands") << QStringLiteral("¥5,000") << std::optional(5000.0);
+        QTest::newRow("full-width yen, minus") << QStringLiteral("￥-5.00") << std::optional(-5.0);
+        QTest::newRow("parentheses") << QStringLiteral("(1,200.00)") << std::optional(-1200.0);
+        QTest::newRow("full-width parentheses") << QStringLiteral("（3.5）") << std::optional(-3.5);
+        QTest::newRow("trailing minus") << QStringLiteral("35.00-") << std::optional(-35.0);
+        QTest::newRow("plus") << QStringLiteral("+8") << std::optional(8.0);
+        QTest::newRow("blanks and 元") << QStringLiteral(" 5 元 ") << std::optional(5.0);
+        QTest::newRow("exponent of our export") << QStringLiteral("1e-7") << std::optional(1e-7);
+        QTest::newRow("comma that groups nothing") << QStringLiteral("12,34") << std::optional<double>();
+        QTest::newRow("two points") << QStringLiteral("1.2.3") << std::optional<double>();
+        QTest::newRow("two signs") << QStringLiteral("--5") << std::optional<double>();
+        QTest::newRow("minus in parentheses twice") << QStringLiteral("(-5)") << std::optional(5.0);
+        QTest::newRow("infinity") << QStringLiteral("inf") << std::optional<double>();
+        QTest::newRow("beyond a double") << QStringLiteral("1e999") << std::optional<double>();
+        QTest::newRow("words") << QStringLiteral("十二") << std::optional<double>();
         QTest::newRow("empty") << QString() << std::optional<double>();
     }
 
@@ -86,10 +92,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("trailing tab") << u"2026032822001400001111111111\t"_s << u"2026032822001400001111111111"_s;
-        QTest::newRow("spreadsheet formula") << u"=\"2026032822001400001111111111\""_s << u"2026032822001400001111111111"_s;
-        QTest::newRow("leading equals") << u"=4200000001"_s << u"4200000001"_s;
-        QTest::newRow("none") << u"/"_s << QString();
+        QTest::newRow("trailing tab") << QStringLiteral("2026032822001400001111111111\t")
+                                      << QStringLiteral("2026032822001400001111111111");
+        QTest::newRow("spreadsheet formula")
+            << QStringLiteral("=\"2026032822001400001111111111\"") << QStringLiteral("2026032822001400001111111111");
+        QTest::newRow("leading equals") << QStringLiteral("=4200000001") << QStringLiteral("4200000001");
+        QTest::newRow("none") << QStringLiteral("/") << QString();
     }
 
     void cleansIds()
@@ -104,10 +112,14 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("skipped");
 
-        for (const QString &status : {u"交易关闭"_s, u"已关闭"_s, u"退款成功"_s, u"已全额退款"_s, u"对方已退还"_s, u"已退款"_s})
+        for (const QString &status :
+             {QStringLiteral("交易关闭"), QStringLiteral("已关闭"), QStringLiteral("退款成功"),
+              QStringLiteral("已全额退款"), QStringLiteral("对方已退还"), QStringLiteral("已退款")})
             QTest::newRow(qPrintable(status)) << status << true;
-        for (const QString &status : {u"交易成功"_s, u"支付成功"_s, u"已存入零钱"_s, u"已退款(￥5.00)"_s, u"还款成功"_s, QString()})
-            QTest::newRow(qPrintable(status.isEmpty() ? u"(empty)"_s : status)) << status << false;
+        for (const QString &status :
+             {QStringLiteral("交易成功"), QStringLiteral("支付成功"), QStringLiteral("已存入零钱"),
+              QStringLiteral("已退款(￥5.00)"), QStringLiteral("还款成功"), QString()})
+            QTest::newRow(qPrintable(status.isEmpty() ? QStringLiteral("(empty)") : status)) << status << false;
     }
 
     void tellsTradesThatDidNotStand()
@@ -123,20 +135,25 @@ private slots:
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<QString>("mapping"); // the mapping's stored form
 
-        QTest::newRow("one amount") << QStringList{u"记账日期"_s, u"交易金额"_s, u"摘要"_s, u"对方户名"_s}
-                                    << uR"({"amount":1,"counterparty":3,"date":0,"note":2})"_s;
+        QTest::newRow("one amount") << QStringList{QStringLiteral("记账日期"), QStringLiteral("交易金额"),
+                                                   QStringLiteral("摘要"), QStringLiteral("对方户名")}
+                                    << QStringLiteral(R"({"amount":1,"counterparty":3,"date":0,"note":2})");
         QTest::newRow("out and in, date and time apart")
-            << QStringList{u"交易日期"_s, u"交易时间"_s, u"收入金额"_s, u"支出金额"_s, u"余额"_s, u"交易摘要"_s, u"对方户名"_s}
-            << uR"({"counterparty":6,"credit":2,"date":0,"debit":3,"note":5,"time":1})"_s;
+            << QStringList{QStringLiteral("交易日期"), QStringLiteral("交易时间"), QStringLiteral("收入金额"),
+                           QStringLiteral("支出金额"), QStringLiteral("余额"),     QStringLiteral("交易摘要"),
+                           QStringLiteral("对方户名")}
+            << QStringLiteral(R"({"counterparty":6,"credit":2,"date":0,"debit":3,"note":5,"time":1})");
         QTest::newRow("date and time in one column, direction column")
-            << QStringList{u"交易时间"_s, u"收/支"_s, u"金额(元)"_s, u"备注"_s}
-            << uR"({"amount":2,"date":0,"note":3,"type":1})"_s;
+            << QStringList{QStringLiteral("交易时间"), QStringLiteral("收/支"), QStringLiteral("金额(元)"), QStringLiteral("备注")}
+            << QStringLiteral(R"({"amount":2,"date":0,"note":3,"type":1})");
         QTest::newRow("debit and credit, other side's account is no account")
-            << QStringList{u"Date"_s, u"Debit"_s, u"Credit"_s, u"对方账号"_s, u"卡号"_s}
-            << uR"({"account":4,"credit":2,"date":0,"debit":1})"_s;
+            << QStringList{QStringLiteral("Date"), QStringLiteral("Debit"), QStringLiteral("Credit"),
+                           QStringLiteral("对方账号"), QStringLiteral("卡号")}
+            << QStringLiteral(R"({"account":4,"credit":2,"date":0,"debit":1})");
         QTest::newRow("a lone out column beside an amount is no pair")
-            << QStringList{u"日期"_s, u"金额"_s, u"支出"_s} << uR"({"amount":1,"date":0})"_s;
-        QTest::newRow("nothing known") << QStringList{u"a"_s, u"b"_s} << u"{}"_s;
+            << QStringList{QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("支出")}
+            << QStringLiteral(R"({"amount":1,"date":0})");
+        QTest::newRow("nothing known") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QStringLiteral("{}");
     }
 
     void guessesColumns()
@@ -156,30 +173,52 @@ private slots:
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("expected"); // "type amount method", or the error
 
-        const QJsonObject signedAmount{{u"date"_s, 0}, {u"amount"_s, 1}};
-        const QJsonObject withType{{u"date"_s, 0}, {u"amount"_s, 1}, {u"type"_s, 2}};
-        const QJsonObject pair{{u"date"_s, 0}, {u"debit"_s, 1}, {u"credit"_s, 2}};
-        const QJsonObject withAccount{{u"date"_s, 0}, {u"amount"_s, 1}, {u"account"_s, 2}};
+        const QJsonObject signedAmount{{QStringLiteral("date"), 0}, {QStringLiteral("amount"), 1}};
+        const QJsonObject withType{
+            {QStringLiteral("date"), 0}, {QStringLiteral("amount"), 1}, {QStringLiteral("type"), 2}};
+        const QJsonObject pair{
+            {QStringLiteral("date"), 0}, {QStringLiteral("debit"), 1}, {QStringLiteral("credit"), 2}};
+        const QJsonObject withAccount{
+            {QStringLiteral("date"), 0}, {QStringLiteral("amount"), 1}, {QStringLiteral("account"), 2}};
 
-        QTest::newRow("minus is an expense") << signedAmount << QStringList{u"2026-03-01"_s, u"-12.00"_s} << u"expense 12 银行账单"_s;
-        QTest::newRow("plus is an income") << signedAmount << QStringList{u"2026-03-01"_s, u"12.00"_s} << u"income 12 银行账单"_s;
-        QTest::newRow("type column wins over the sign") << withType << QStringList{u"2026-03-01"_s, u"12.00"_s, u"支出"_s}
-                                                        << u"expense 12 银行账单"_s;
-        QTest::newRow("借 is money going out") << withType << QStringList{u"2026-03-01"_s, u"-12.00"_s, u"借"_s}
-                                               << u"expense 12 银行账单"_s;
-        QTest::newRow("CR is money coming in") << withType << QStringList{u"2026-03-01"_s, u"-12.00"_s, u"CR"_s}
-                                               << u"income 12 银行账单"_s;
+        QTest::newRow("minus is an expense")
+            << signedAmount << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-12.00")}
+            << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("plus is an income")
+            << signedAmount << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("12.00")}
+            << QStringLiteral("income 12 银行账单");
+        QTest::newRow("type column wins over the sign")
+            << withType << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("12.00"), QStringLiteral("支出")}
+            << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("借 is money going out")
+            << withType << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-12.00"), QStringLiteral("借")}
+            << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("CR is money coming in")
+            << withType << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-12.00"), QStringLiteral("CR")}
+            << QStringLiteral("income 12 银行账单");
         QTest::newRow("unknown type word: the sign decides")
-            << withType << QStringList{u"2026-03-01"_s, u"-12.00"_s, u"其他"_s} << u"expense 12 银行账单"_s;
-        QTest::newRow("out column") << pair << QStringList{u"2026-03-01"_s, u"12.00"_s, u""_s} << u"expense 12 银行账单"_s;
-        QTest::newRow("in column") << pair << QStringList{u"2026-03-01"_s, u""_s, u"12.00"_s} << u"income 12 银行账单"_s;
-        QTest::newRow("out column written negative") << pair << QStringList{u"2026-03-01"_s, u"-12.00"_s, u"0.00"_s}
-                                                     << u"expense 12 银行账单"_s;
-        QTest::newRow("account column names the method") << withAccount << QStringList{u"2026-03-01"_s, u"-1"_s, u"6225 1234"_s}
-                                                         << u"expense 1 6225 1234"_s;
-        QTest::newRow("empty amount") << signedAmount << QStringList{u"2026-03-01"_s, u""_s} << u"第 7 行：金额“”无法识别"_s;
-        QTest::newRow("date that does not read") << signedAmount << QStringList{u"yesterday"_s, u"1"_s}
-                                                 << u"第 7 行：日期“yesterday”无法识别"_s;
+            << withType << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-12.00"), QStringLiteral("其他")}
+            << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("out column") << pair
+                                    << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("12.00"),
+                                                   QStringLiteral("")}
+                                    << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("in column") << pair
+                                   << QStringList{QStringLiteral("2026-03-01"), QStringLiteral(""),
+                                                  QStringLiteral("12.00")}
+                                   << QStringLiteral("income 12 银行账单");
+        QTest::newRow("out column written negative")
+            << pair << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-12.00"), QStringLiteral("0.00")}
+            << QStringLiteral("expense 12 银行账单");
+        QTest::newRow("account column names the method")
+            << withAccount
+            << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("-1"), QStringLiteral("6225 1234")}
+            << QStringLiteral("expense 1 6225 1234");
+        QTest::newRow("empty amount") << signedAmount << QStringList{QStringLiteral("2026-03-01"), QStringLiteral("")}
+                                      << QStringLiteral("第 7 行：金额“”无法识别");
+        QTest::newRow("date that does not read")
+            << signedAmount << QStringList{QStringLiteral("yesterday"), QStringLiteral("1")}
+            << QStringLiteral("第 7 行：日期“yesterday”无法识别");
     }
 
     void readsARowThroughTheMapping()
@@ -190,9 +229,9 @@ private slots:
 
         try {
             const BillRow row = CsvBill::readRow(SourceRecord{7, cells}, ColumnMapping::fromJson(mapping), false);
-            QCOMPARE(u"%1 %2 %3"_s.arg(row.type).arg(row.amount).arg(row.method), expected);
+            QCOMPARE(QStringLiteral("%1 %2 %3").arg(row.type).arg(row.amount).arg(row.method), expected);
         } catch (const BillProblem &problem) {
-            QCOMPARE(u"第 %1 行：%2"_s.arg(problem.line).arg(problem.reason), expected);
+            QCOMPARE(QStringLiteral("第 %1 行：%2").arg(problem.line).arg(problem.reason), expected);
         }
     }
 };

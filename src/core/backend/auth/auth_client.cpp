@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
@@ -27,7 +26,7 @@ HttpRequest authRequest(QString path, QList<std::pair<QString, QString>> query, 
 {
     HttpRequest request;
     request.method = "POST";
-    request.path = "/auth/v1/"_L1 + path;
+    request.path = QLatin1String("/auth/v1/") + path;
     request.query = std::move(query);
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     // These calls act on the credentials in the body, never on a possibly expired session token.
@@ -78,16 +77,16 @@ QCoro::Task<> AuthClient::restoreSession()
 
 QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password)
 {
-    return openSession(authRequest(u"signup"_s, {},
-                                   {{u"email"_s, email}, {u"password"_s, password}},
+    return openSession(authRequest(QStringLiteral("signup"), {},
+                                   {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
                                    m_transport->publishableKey()));
 }
 
 QCoro::Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString password)
 {
-    return openSession(authRequest(u"token"_s, {{u"grant_type"_s, u"password"_s}},
-                                   {{u"email"_s, email}, {u"password"_s, password}},
-                                   m_transport->publishableKey()));
+    return openSession(authRequest(
+        QStringLiteral("token"), {{QStringLiteral("grant_type"), QStringLiteral("password")}},
+        {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, m_transport->publishableKey()));
 }
 
 QCoro::Task<AuthResponse> AuthClient::openSession(HttpRequest request)
@@ -97,11 +96,12 @@ QCoro::Task<AuthResponse> AuthClient::openSession(HttpRequest request)
     AuthResponse answer;
     answer.session = Session::fromTokenReply(reply, nowSecs());
     // A session reply nests the user; a sign-up awaiting confirmation is the user itself.
-    const QJsonObject user = reply.contains("user"_L1) ? reply.value("user"_L1).toObject() : reply;
-    answer.userId = user.value("id"_L1).toString();
-    answer.email = user.value("email"_L1).toString();
+    const QJsonObject user = reply.contains(QLatin1String("user")) ? reply.value(QLatin1String("user")).toObject()
+                                                                   : reply;
+    answer.userId = user.value(QLatin1String("id")).toString();
+    answer.email = user.value(QLatin1String("email")).toString();
     if (answer.userId.isEmpty())
-        throw AppError::format(u"The sign-in service's reply names no user"_s);
+        throw AppError::format(QStringLiteral("The sign-in service's reply names no user"));
     if (answer.session)
         applySession(answer.session, AuthEvent::SignedIn);
     co_return answer;
@@ -113,7 +113,7 @@ QCoro::Task<> AuthClient::signOut()
     if (m_session) {
         HttpRequest request;
         request.method = "POST";
-        request.path = u"/auth/v1/logout"_s;
+        request.path = QStringLiteral("/auth/v1/logout");
         request.bearer = m_session->accessToken;
         // Signing out ends the session here whatever the backend says; do not keep the user
         // waiting on a backend that does not answer.
@@ -141,7 +141,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
     if (self && m_lastRefreshError)
         std::rethrow_exception(m_lastRefreshError);
     if (!self || !m_session)
-        throw AppError::invalidArgument(u"Not signed in"_s);
+        throw AppError::invalidArgument(QStringLiteral("Not signed in"));
     // A copy made here: QCoro moves from any non-const lvalue given to co_return, which would
     // empty the current session.
     co_return Session(*m_session);
@@ -150,7 +150,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
 QCoro::Task<> AuthClient::runRefresh()
 {
     if (!m_session) {
-        m_lastRefreshError = std::make_exception_ptr(AppError::invalidArgument(u"Not signed in"_s));
+        m_lastRefreshError = std::make_exception_ptr(AppError::invalidArgument(QStringLiteral("Not signed in")));
         co_return;
     }
     QPointer self(this);
@@ -161,15 +161,15 @@ QCoro::Task<> AuthClient::runRefresh()
 
     std::optional<Session> renewed;
     bool rejected = false;
-    HttpRequest request = authRequest(u"token"_s, {{u"grant_type"_s, u"refresh_token"_s}},
-                                      {{u"refresh_token"_s, m_session->refreshToken}},
-                                      m_transport->publishableKey());
+    HttpRequest request = authRequest(
+        QStringLiteral("token"), {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}},
+        {{QStringLiteral("refresh_token"), m_session->refreshToken}}, m_transport->publishableKey());
     try {
         const HttpResponse response = co_await m_transport->exchange(std::move(request));
         if (response.status >= 200 && response.status < 300) {
             renewed = Session::fromTokenReply(jsonBody(response.body).toObject(), nowSecs());
             if (!renewed)
-                throw AppError::format(u"The sign-in service's reply holds no session"_s);
+                throw AppError::format(QStringLiteral("The sign-in service's reply holds no session"));
         } else {
             // A refresh token that is unknown, revoked or already used answers 4xx: the session
             // is over. A 5xx is the service's own trouble and is tried again later.

@@ -5,10 +5,8 @@
 #include <QJsonDocument>
 #include <QtGlobal>
 
-using namespace Qt::StringLiterals;
-
 namespace {
-const QString sessionKey = u"pennyloft_session"_s;
+const QString sessionKey = QStringLiteral("pennyloft_session");
 // Windows keeps at most this many bytes in one credential.
 constexpr qsizetype credentialLimit = 2560;
 } // namespace

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Numbers first, then texts, then everything else (null, missing, objects): a consistent order
@@ -36,23 +34,23 @@ void OrderedRowList::reset(QJsonArray rows)
     m_keys.reserve(m_rows.size());
     for (const QJsonValue &row : std::as_const(m_rows)) {
         const QJsonObject object = row.toObject();
-        m_ids.push_back(object.value("id"_L1));
+        m_ids.push_back(object.value(QLatin1String("id")));
         m_keys.push_back(sortKey(object));
     }
 }
 
 void OrderedRowList::apply(const QJsonObject &change)
 {
-    const QString type = change.value("type"_L1).toString();
-    if (type == "DELETE"_L1)
-        remove(change.value("old_record"_L1).toObject().value("id"_L1));
-    else if (type == "INSERT"_L1 || type == "UPDATE"_L1)
-        upsert(change.value("record"_L1).toObject());
+    const QString type = change.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("DELETE"))
+        remove(change.value(QLatin1String("old_record")).toObject().value(QLatin1String("id")));
+    else if (type == QLatin1String("INSERT") || type == QLatin1String("UPDATE"))
+        upsert(change.value(QLatin1String("record")).toObject());
 }
 
 void OrderedRowList::upsert(const QJsonObject &row)
 {
-    const QJsonValue id = row.value("id"_L1);
+    const QJsonValue id = row.value(QLatin1String("id"));
     if (id.isUndefined() || id.isNull())
         return;
     const QJsonValue key = sortKey(row);

@@ -2,8 +2,6 @@
 
 #include "core/backend/realtime/realtime_client.h"
 
-using namespace Qt::StringLiterals;
-
 RealtimeChannel::RealtimeChannel(RealtimeClient *client, QString topic, QJsonObject config)
     : m_client(client)
     , m_topic(std::move(topic))
@@ -26,5 +24,5 @@ void RealtimeChannel::subscribe()
 
 QJsonObject RealtimeChannel::joinPayload(const QString &accessToken) const
 {
-    return {{u"config"_s, m_config}, {u"access_token"_s, accessToken}};
+    return {{QStringLiteral("config"), m_config}, {QStringLiteral("access_token"), accessToken}};
 }

@@ -7,21 +7,20 @@
 
 #include <array>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString phoenixTopic = u"phoenix"_s;
+const QString phoenixTopic = QStringLiteral("phoenix");
 
 // Pauses before reconnecting after the first, second, third and every later failure.
 constexpr std::array reconnectPauses{1000ms, 2000ms, 5000ms, 10000ms};
 
 QString replyReason(const QJsonObject &payload)
 {
-    const QJsonObject response = payload.value("response"_L1).toObject();
-    const QString reason = response.value("reason"_L1).toString();
-    return reason.isEmpty() ? u"The change stream was refused"_s : reason;
+    const QJsonObject response = payload.value(QLatin1String("response")).toObject();
+    const QString reason = response.value(QLatin1String("reason")).toString();
+    return reason.isEmpty() ? QStringLiteral("The change stream was refused") : reason;
 }
 
 } // namespace
@@ -36,7 +35,7 @@ RealtimeClient::RealtimeClient(Transport *transport, QObject *parent)
     connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::openSocket);
     connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(&m_socket, &QWebSocket::disconnected, this, [this] {
-        onSocketClosed(m_socket.closeReason().isEmpty() ? u"The change stream's connection closed"_s
+        onSocketClosed(m_socket.closeReason().isEmpty() ? QStringLiteral("The change stream's connection closed")
                                                         : m_socket.closeReason());
     });
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { onSocketClosed(m_socket.errorString()); });
@@ -53,7 +52,8 @@ RealtimeClient::~RealtimeClient()
 
 std::unique_ptr<RealtimeChannel> RealtimeClient::channel(const QString &name, QJsonObject config)
 {
-    return std::unique_ptr<RealtimeChannel>(new RealtimeChannel(this, "realtime:"_L1 + name, std::move(config)));
+    return std::unique_ptr<RealtimeChannel>(
+        new RealtimeChannel(this, QLatin1String("realtime:") + name, std::move(config)));
 }
 
 void RealtimeClient::setHeartbeatInterval(std::chrono::milliseconds interval)
@@ -65,7 +65,8 @@ void RealtimeClient::setAccessToken(const QString &token)
 {
     for (RealtimeChannel *channel : std::as_const(m_channels)) {
         if (channel->state() == RealtimeChannel::State::Joined)
-            send(channel->topic(), u"access_token"_s, {{u"access_token"_s, token}}, channel->m_joinRef);
+            send(channel->topic(), QStringLiteral("access_token"), {{QStringLiteral("access_token"), token}},
+                 channel->m_joinRef);
     }
 }
 
@@ -89,7 +90,7 @@ void RealtimeClient::release(RealtimeChannel *channel)
     channel->m_joinTimeout.disconnect(this);
     const auto state = channel->state();
     if (m_open && (state == RealtimeChannel::State::Joined || state == RealtimeChannel::State::Joining))
-        send(channel->topic(), u"phx_leave"_s, {}, channel->m_joinRef);
+        send(channel->topic(), QStringLiteral("phx_leave"), {}, channel->m_joinRef);
 }
 
 void RealtimeClient::openSocket()
@@ -148,8 +149,8 @@ void RealtimeClient::sendJoin(RealtimeChannel *channel)
     channel->setState(RealtimeChannel::State::Joining);
     channel->m_joinRef = nextRef();
     channel->m_joinTimeout.start(m_joinTimeout);
-    send(channel->topic(), u"phx_join"_s, channel->joinPayload(m_transport->bearerToken()), channel->m_joinRef,
-         channel->m_joinRef);
+    send(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(m_transport->bearerToken()),
+         channel->m_joinRef, channel->m_joinRef);
 }
 
 void RealtimeClient::onJoinTimeout(RealtimeChannel *channel)
@@ -157,30 +158,30 @@ void RealtimeClient::onJoinTimeout(RealtimeChannel *channel)
     if (channel->state() != RealtimeChannel::State::Joining)
         return;
     channel->setState(RealtimeChannel::State::Failed);
-    Q_EMIT channel->failed(u"The change stream did not answer the subscription in time"_s);
+    Q_EMIT channel->failed(QStringLiteral("The change stream did not answer the subscription in time"));
 }
 
 void RealtimeClient::sendHeartbeat()
 {
     if (!m_pendingHeartbeat.isEmpty()) {
         // The last heartbeat went unanswered: the connection is dead even if the socket is not.
-        onSocketClosed(u"The change stream stopped answering"_s);
+        onSocketClosed(QStringLiteral("The change stream stopped answering"));
         return;
     }
     m_pendingHeartbeat = nextRef();
-    send(phoenixTopic, u"heartbeat"_s, {}, {}, m_pendingHeartbeat);
+    send(phoenixTopic, QStringLiteral("heartbeat"), {}, {}, m_pendingHeartbeat);
 }
 
 void RealtimeClient::onMessage(const QString &text)
 {
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString topic = message.value("topic"_L1).toString();
-    const QString event = message.value("event"_L1).toString();
-    const QString ref = message.value("ref"_L1).toString();
-    const QJsonObject payload = message.value("payload"_L1).toObject();
+    const QString topic = message.value(QLatin1String("topic")).toString();
+    const QString event = message.value(QLatin1String("event")).toString();
+    const QString ref = message.value(QLatin1String("ref")).toString();
+    const QJsonObject payload = message.value(QLatin1String("payload")).toObject();
 
     if (topic == phoenixTopic) {
-        if (event == "phx_reply"_L1 && ref == m_pendingHeartbeat)
+        if (event == QLatin1String("phx_reply") && ref == m_pendingHeartbeat)
             m_pendingHeartbeat.clear();
         return;
     }
@@ -188,25 +189,27 @@ void RealtimeClient::onMessage(const QString &text)
     if (!channel)
         return;
     // Messages of an earlier join of the same channel are stale.
-    const QJsonValue joinRef = message.value("join_ref"_L1);
+    const QJsonValue joinRef = message.value(QLatin1String("join_ref"));
     if (joinRef.isString() && joinRef.toString() != channel->m_joinRef)
         return;
 
-    if (event == "phx_reply"_L1) {
+    if (event == QLatin1String("phx_reply")) {
         onReply(channel, ref, payload);
-    } else if (event == "phx_error"_L1 || event == "phx_close"_L1) {
+    } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
         if (channel->state() == RealtimeChannel::State::Joined || channel->state() == RealtimeChannel::State::Joining) {
             channel->m_joinTimeout.stop();
             channel->setState(RealtimeChannel::State::Failed);
-            Q_EMIT channel->failed(u"The change stream closed the subscription"_s);
+            Q_EMIT channel->failed(QStringLiteral("The change stream closed the subscription"));
         }
-    } else if (event == "system"_L1 && payload.value("status"_L1).toString() == "error"_L1) {
+    } else if (event == QLatin1String("system") &&
+               payload.value(QLatin1String("status")).toString() == QLatin1String("error")) {
         // The server accepted the join but could not set up what it asked for, e.g. a table
         // outside the change publication.
         if (channel->state() == RealtimeChannel::State::Joined) {
             channel->setState(RealtimeChannel::State::Failed);
-            const QString message = payload.value("message"_L1).toString();
-            Q_EMIT channel->failed(message.isEmpty() ? u"The change stream could not be set up"_s : message);
+            const QString message = payload.value(QLatin1String("message")).toString();
+            Q_EMIT channel->failed(message.isEmpty() ? QStringLiteral("The change stream could not be set up")
+                                                     : message);
         }
     } else if (channel->state() == RealtimeChannel::State::Joined) {
         Q_EMIT channel->received(event, payload);
@@ -218,7 +221,7 @@ void RealtimeClient::onReply(RealtimeChannel *channel, const QString &ref, const
     if (ref != channel->m_joinRef || channel->state() != RealtimeChannel::State::Joining)
         return;
     channel->m_joinTimeout.stop();
-    if (payload.value("status"_L1).toString() == "ok"_L1) {
+    if (payload.value(QLatin1String("status")).toString() == QLatin1String("ok")) {
         channel->setState(RealtimeChannel::State::Joined);
         Q_EMIT channel->joined();
     } else {
@@ -233,11 +236,11 @@ void RealtimeClient::send(const QString &topic, const QString &event, const QJso
     if (!m_open)
         return;
     const QJsonObject message{
-        {u"topic"_s, topic},
-        {u"event"_s, event},
-        {u"payload"_s, payload},
-        {u"ref"_s, ref.isEmpty() ? nextRef() : ref},
-        {u"join_ref"_s, joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef)},
+        {QStringLiteral("topic"), topic},
+        {QStringLiteral("event"), event},
+        {QStringLiteral("payload"), payload},
+        {QStringLiteral("ref"), ref.isEmpty() ? nextRef() : ref},
+        {QStringLiteral("join_ref"), joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef)},
     };
     m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-using namespace Qt::StringLiterals;
-
 struct TableStreamImpl::ReadResult
 {
     QJsonArray rows;
@@ -21,12 +19,14 @@ namespace {
 
 QJsonObject changesConfig(const QString &table)
 {
-    const QJsonObject changes{{u"event"_s, u"*"_s}, {u"schema"_s, u"public"_s}, {u"table"_s, table}};
+    const QJsonObject changes{{QStringLiteral("event"), QStringLiteral("*")},
+                              {QStringLiteral("schema"), QStringLiteral("public")},
+                              {QStringLiteral("table"), table}};
     return {
-        {u"broadcast"_s, QJsonObject{{u"ack"_s, false}, {u"self"_s, false}}},
-        {u"presence"_s, QJsonObject{{u"key"_s, QString()}}},
-        {u"postgres_changes"_s, QJsonArray{changes}},
-        {u"private"_s, false},
+        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), false}, {QStringLiteral("self"), false}}},
+        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), QString()}}},
+        {QStringLiteral("postgres_changes"), QJsonArray{changes}},
+        {QStringLiteral("private"), false},
     };
 }
 
@@ -42,7 +42,8 @@ TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QStr
 {
     // Each stream has a topic of its own, so two streams of one table never share replies.
     static quint64 lastStream = 0;
-    m_channel = realtime->channel(u"public:%1:%2"_s.arg(m_table).arg(++lastStream), changesConfig(m_table));
+    m_channel = realtime->channel(QStringLiteral("public:%1:%2").arg(m_table).arg(++lastStream),
+                                  changesConfig(m_table));
     connect(m_channel.get(), &RealtimeChannel::joined, this, &TableStreamImpl::onJoined);
     connect(m_channel.get(), &RealtimeChannel::interrupted, this, &TableStreamImpl::onInterrupted);
     connect(m_channel.get(), &RealtimeChannel::failed, this, &TableStreamImpl::fail);
@@ -106,10 +107,10 @@ void TableStreamImpl::onInterrupted(const QString &message)
 
 void TableStreamImpl::onReceived(const QString &event, const QJsonObject &payload)
 {
-    if (event != "postgres_changes"_L1)
+    if (event != QLatin1String("postgres_changes"))
         return;
-    const QJsonObject change = payload.value("data"_L1).toObject();
-    const QString table = change.value("table"_L1).toString();
+    const QJsonObject change = payload.value(QLatin1String("data")).toObject();
+    const QString table = change.value(QLatin1String("table")).toString();
     if (!table.isEmpty() && table != m_table)
         return;
     if (m_reading) {

@@ -4,8 +4,6 @@
 
 #include <QJsonDocument>
 
-using namespace Qt::StringLiterals;
-
 QJsonValue jsonBody(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
@@ -15,7 +13,7 @@ QJsonValue jsonBody(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
     const QJsonArray wrapped = document.array();
     if (error.error != QJsonParseError::NoError || wrapped.size() != 1)
-        throw AppError::format(u"The backend's reply is not valid JSON"_s);
+        throw AppError::format(QStringLiteral("The backend's reply is not valid JSON"));
     return wrapped.first();
 }
 
@@ -25,6 +23,6 @@ QJsonArray jsonArrayBody(const QByteArray &body)
     if (value.isNull())
         return {};
     if (!value.isArray())
-        throw AppError::format(u"The backend's reply is not a list of rows"_s);
+        throw AppError::format(QStringLiteral("The backend's reply is not a list of rows"));
     return value.toArray();
 }

@@ -7,11 +7,9 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString tooManyRows = u"JSON object requested, multiple (or no) rows returned"_s;
+const QString tooManyRows = QStringLiteral("JSON object requested, multiple (or no) rows returned");
 
 // PostgREST takes everything after "eq." as the value, so text goes as it is; only the URL
 // encoding (done by the transport) protects reserved characters.
@@ -21,7 +19,7 @@ QString filterValueText(const QJsonValue &value)
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double number = value.toDouble();
         const qint64 whole = value.toInteger();
@@ -41,14 +39,14 @@ QString filterValueText(const QJsonValue &value)
 QueryBuilder::QueryBuilder(Transport *transport, QString table)
     : m_transport(transport)
 {
-    m_request.path = "/rest/v1/"_L1 + QString::fromLatin1(QUrl::toPercentEncoding(table));
+    m_request.path = QLatin1String("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(table));
 }
 
 QueryBuilder QueryBuilder::select(QString columns) const
 {
     QueryBuilder next = *this;
-    next.m_request.query.removeIf([](const auto &item) { return item.first == "select"_L1; });
-    next.m_request.query.prepend({u"select"_s, columns});
+    next.m_request.query.removeIf([](const auto &item) { return item.first == QLatin1String("select"); });
+    next.m_request.query.prepend({QStringLiteral("select"), columns});
     next.m_returnRows = true;
     return next;
 }
@@ -85,16 +83,20 @@ QueryBuilder QueryBuilder::writing(QByteArray method, QByteArray body) const
 QueryBuilder QueryBuilder::eq(QString column, QJsonValue value) const
 {
     QueryBuilder next = *this;
-    next.m_request.query.append(
-        {column, value.isNull() || value.isUndefined() ? u"is.null"_s : "eq."_L1 + filterValueText(value)});
+    next.m_request.query.append({column,
+                                 value.isNull() || value.isUndefined()
+                                     ? QStringLiteral("is.null")
+                                     : QLatin1String("eq.") + filterValueText(value)});
     return next;
 }
 
 QueryBuilder QueryBuilder::order(QString column, bool descending) const
 {
     QueryBuilder next = *this;
-    next.m_request.query.removeIf([](const auto &item) { return item.first == "order"_L1; });
-    next.m_request.query.append({u"order"_s, column + (descending ? ".desc.nullslast"_L1 : ".asc.nullslast"_L1)});
+    next.m_request.query.removeIf([](const auto &item) { return item.first == QLatin1String("order"); });
+    next.m_request.query.append(
+        {QStringLiteral("order"),
+         column + (descending ? QLatin1String(".desc.nullslast") : QLatin1String(".asc.nullslast"))});
     return next;
 }
 

@@ -15,7 +15,8 @@ class Transport;
 
 // One PostgREST request on one table, collected step by step and sent only by list(), single(),
 // maybeSingle() or execute(). A copyable value: each step returns a changed copy, e.g.
-//   rest.from(u"transactions"_s).select(u"*"_s).eq(u"account_id"_s, 5).orderDesc(u"time"_s).list()
+//   rest.from(QStringLiteral("transactions")).select(QStringLiteral("*")).eq(QStringLiteral("account_id"),
+//   5).orderDesc(QStringLiteral("time")).list()
 // The transport must outlive the builder.
 class QueryBuilder
 {

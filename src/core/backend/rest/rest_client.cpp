@@ -6,8 +6,6 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-using namespace Qt::StringLiterals;
-
 RestClient::RestClient(Transport *transport)
     : m_transport(transport)
 {
@@ -23,7 +21,7 @@ QCoro::Task<QJsonValue> RestClient::rpc(QString name, QJsonObject args,
 {
     HttpRequest request;
     request.method = "POST";
-    request.path = "/rest/v1/rpc/"_L1 + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    request.path = QLatin1String("/rest/v1/rpc/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
     request.body = QJsonDocument(args).toJson(QJsonDocument::Compact);
     request.timeout = timeout;
     const HttpResponse response = co_await m_transport->send(std::move(request));

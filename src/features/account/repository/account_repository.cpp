@@ -6,15 +6,13 @@
 #include "core/state/snapshot_keys.h"
 #include "core/store/preferences_store.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString accountsTable = u"accounts"_s;
+const QString accountsTable = QStringLiteral("accounts");
 
 // Rows that refer to other rows go before the rows they refer to, accounts last.
-const QStringList resetOrder{u"cashback_records"_s, u"transactions"_s, u"budgets"_s, u"investments"_s,
-                             accountsTable};
+const QStringList resetOrder{QStringLiteral("cashback_records"), QStringLiteral("transactions"),
+                             QStringLiteral("budgets"), QStringLiteral("investments"), accountsTable};
 
 } // namespace
 
@@ -31,21 +29,22 @@ CollectionSource AccountRepository::watchAccounts() const
 
 QCoro::Task<qint64> AccountRepository::createAccount(AccountModel account)
 {
-    const QJsonObject row = co_await m_client->from(accountsTable).insert(account.toJson()).select(u"id"_s).single();
-    co_return row.value(u"id"_s).toInteger();
+    const QJsonObject row =
+        co_await m_client->from(accountsTable).insert(account.toJson()).select(QStringLiteral("id")).single();
+    co_return row.value(QStringLiteral("id")).toInteger();
 }
 
 QCoro::Task<bool> AccountRepository::updateAccount(AccountModel account)
 {
     if (!account.id())
         co_return false;
-    co_await m_client->from(accountsTable).update(account.toJson()).eq(u"id"_s, *account.id()).execute();
+    co_await m_client->from(accountsTable).update(account.toJson()).eq(QStringLiteral("id"), *account.id()).execute();
     co_return true;
 }
 
 QCoro::Task<qint64> AccountRepository::deleteAccount(qint64 id)
 {
-    co_await m_client->from(accountsTable).remove().eq(u"id"_s, id).execute();
+    co_await m_client->from(accountsTable).remove().eq(QStringLiteral("id"), id).execute();
     co_return id;
 }
 
@@ -61,9 +60,13 @@ QCoro::Task<> AccountRepository::resetAllUserData()
 {
     const QString userId = m_client->currentUserId();
     if (userId.isEmpty())
-        throw AppError::invalidArgument(u"用户未登录，无法重置财务数据"_s);
+        throw AppError::invalidArgument(QStringLiteral("用户未登录，无法重置财务数据"));
 
     for (const QString &table : resetOrder)
-        co_await m_client->from(table).remove().eq(u"user_id"_s, userId).timeout(resetStepTimeLimit).execute();
+        co_await m_client->from(table)
+            .remove()
+            .eq(QStringLiteral("user_id"), userId)
+            .timeout(resetStepTimeLimit)
+            .execute();
     co_await clearLocalCache();
 }

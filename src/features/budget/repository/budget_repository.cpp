@@ -3,8 +3,6 @@
 #include "core/backend/backend_client.h"
 #include "core/ledger/ledger_tables.h"
 
-using namespace Qt::StringLiterals;
-
 BudgetRepository::BudgetRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
@@ -18,18 +16,18 @@ CollectionSource BudgetRepository::watchBudgets() const
 
 QCoro::Task<> BudgetRepository::setBudget(BudgetModel budget)
 {
-    const QueryBuilder budgets = m_client->from(u"budgets"_s);
+    const QueryBuilder budgets = m_client->from(QStringLiteral("budgets"));
     const QJsonArray existing = co_await budgets.select()
-                                    .eq(u"month"_s, budget.month())
-                                    .eq(u"account_id"_s, budget.accountId())
-                                    .order(u"id"_s, false)
+                                    .eq(QStringLiteral("month"), budget.month())
+                                    .eq(QStringLiteral("account_id"), budget.accountId())
+                                    .order(QStringLiteral("id"), false)
                                     .list();
     if (existing.isEmpty()) {
         co_await budgets.insert(budget.toJson()).execute();
     } else {
-        const qint64 id = existing.first().toObject().value(u"id"_s).toInteger();
+        const qint64 id = existing.first().toObject().value(QStringLiteral("id")).toInteger();
         QJsonObject newLimit;
-        newLimit.insert(u"limit_amount"_s, budget.limitAmount());
-        co_await budgets.update(newLimit).eq(u"id"_s, id).execute();
+        newLimit.insert(QStringLiteral("limit_amount"), budget.limitAmount());
+        co_await budgets.update(newLimit).eq(QStringLiteral("id"), id).execute();
     }
 }

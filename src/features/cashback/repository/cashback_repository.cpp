@@ -6,11 +6,9 @@
 #include "core/ledger/transaction_types.h"
 #include "features/transaction/models/transaction_model.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString cashbackTable = u"cashback_records"_s;
+const QString cashbackTable = QStringLiteral("cashback_records");
 
 } // namespace
 
@@ -31,19 +29,23 @@ QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)
     const double amount = cashback.cashbackAmount();
 
     // 1. The expense it was earned by, and the account it went into, must exist.
-    const std::optional<QJsonObject> expenseRow = co_await m_client->from(u"transactions"_s)
+    const std::optional<QJsonObject> expenseRow = co_await m_client->from(QStringLiteral("transactions"))
                                                       .select()
-                                                      .eq(u"id"_s, cashback.expenseTransactionId())
+                                                      .eq(QStringLiteral("id"), cashback.expenseTransactionId())
                                                       .maybeSingle();
     if (!expenseRow)
-        throw AppError::invalidArgument(u"Transaction not found"_s);
+        throw AppError::invalidArgument(QStringLiteral("Transaction not found"));
     const TransactionModel expense = TransactionModel::fromJson(*expenseRow);
     if (expense.type() != TransactionTypes::expense)
-        throw AppError::invalidArgument(u"Not an expense"_s);
-    co_await m_client->from(u"accounts"_s).select(u"id"_s).eq(u"id"_s, cashback.receiveAccount()).single();
+        throw AppError::invalidArgument(QStringLiteral("Not an expense"));
+    co_await m_client->from(QStringLiteral("accounts"))
+        .select(QStringLiteral("id"))
+        .eq(QStringLiteral("id"), cashback.receiveAccount())
+        .single();
 
     // 2. The record first, then its effects.
-    const QJsonObject stored = co_await m_client->from(cashbackTable).insert(cashback.toJson()).select(u"id"_s).single();
+    const QJsonObject stored =
+        co_await m_client->from(cashbackTable).insert(cashback.toJson()).select(QStringLiteral("id")).single();
     bool balanceRaised = false;
     std::exception_ptr failure;
     try {
@@ -62,7 +64,10 @@ QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)
     try {
         if (balanceRaised)
             co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), -amount);
-        co_await m_client->from(cashbackTable).remove().eq(u"id"_s, stored.value(u"id"_s)).execute();
+        co_await m_client->from(cashbackTable)
+            .remove()
+            .eq(QStringLiteral("id"), stored.value(QStringLiteral("id")))
+            .execute();
     } catch (const AppError &) {
     }
     std::rethrow_exception(failure);
@@ -74,9 +79,9 @@ QCoro::Task<> CashbackRepository::deleteCashback(CashbackModel cashback)
         co_return;
     const double amount = cashback.cashbackAmount();
 
-    const std::optional<QJsonObject> expenseRow = co_await m_client->from(u"transactions"_s)
+    const std::optional<QJsonObject> expenseRow = co_await m_client->from(QStringLiteral("transactions"))
                                                       .select()
-                                                      .eq(u"id"_s, cashback.expenseTransactionId())
+                                                      .eq(QStringLiteral("id"), cashback.expenseTransactionId())
                                                       .maybeSingle();
     co_await m_adjustments.adjustAccountBalance(cashback.receiveAccount(), -amount);
     if (expenseRow) {
@@ -84,5 +89,5 @@ QCoro::Task<> CashbackRepository::deleteCashback(CashbackModel cashback)
         if (expense.fromAccount())
             co_await m_adjustments.adjustBudgetUsedAmount(*expense.fromAccount(), expense.time(), amount);
     }
-    co_await m_client->from(cashbackTable).remove().eq(u"id"_s, *cashback.id()).execute();
+    co_await m_client->from(cashbackTable).remove().eq(QStringLiteral("id"), *cashback.id()).execute();
 }

@@ -1,7 +1,5 @@
 #include "features/import/parsing/bill_header.h"
 
-using namespace Qt::StringLiterals;
-
 BillHeader::BillHeader(const SourceRecord &record)
     : m_line(record.line)
 {
@@ -33,6 +31,6 @@ int BillHeader::require(std::initializer_list<const char16_t *> names) const
 {
     const int column = find(names);
     if (column < 0)
-        throw BillProblem{m_line, u"缺少“%1”列"_s.arg(QStringView(*names.begin()))};
+        throw BillProblem{m_line, QStringLiteral("缺少“%1”列").arg(QStringView(*names.begin()))};
     return column;
 }

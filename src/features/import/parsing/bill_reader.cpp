@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-using namespace Qt::StringLiterals;
-
 namespace BillReader {
 namespace {
 
@@ -62,14 +60,17 @@ BillTable readTable(const QString &path)
     const QString fileName = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw BillProblem{0, u"无法打开文件（%1）"_s.arg(file.errorString())}.toError(fileName);
+        throw BillProblem{0, QStringLiteral("无法打开文件（%1）").arg(file.errorString())}.toError(fileName);
     if (file.size() > maxFileSize) {
-        throw BillProblem{0, u"文件有 %1 MB，超过了账单文件的上限 %2 MB"_s.arg(file.size() / (1024 * 1024)).arg(maxFileSize / (1024 * 1024))}
+        throw BillProblem{0,
+                          QStringLiteral("文件有 %1 MB，超过了账单文件的上限 %2 MB")
+                              .arg(file.size() / (1024 * 1024))
+                              .arg(maxFileSize / (1024 * 1024))}
             .toError(fileName);
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
-        throw BillProblem{0, u"无法读取文件（%1）"_s.arg(file.errorString())}.toError(fileName);
+        throw BillProblem{0, QStringLiteral("无法读取文件（%1）").arg(file.errorString())}.toError(fileName);
     return tableFromBytes(fileName, bytes);
 }
 
@@ -79,17 +80,17 @@ BillTable tableFromBytes(const QString &fileName, const QByteArray &bytes)
     table.fileName = fileName;
     try {
         if (bytes.trimmed().isEmpty())
-            throw BillProblem{0, u"文件是空的"_s};
+            throw BillProblem{0, QStringLiteral("文件是空的")};
         if (bytes.size() > maxFileSize)
-            throw BillProblem{0, u"文件超过了账单文件的上限 %1 MB"_s.arg(maxFileSize / (1024 * 1024))};
+            throw BillProblem{0, QStringLiteral("文件超过了账单文件的上限 %1 MB").arg(maxFileSize / (1024 * 1024))};
         if (looksLikeZip(bytes)) {
-            table.encoding = u"UTF-8"_s; // the workbook's XML
+            table.encoding = QStringLiteral("UTF-8"); // the workbook's XML
             table.fromSpreadsheet = true;
             table.records = readXlsxFirstSheet(bytes);
         } else {
             const std::optional<DecodedText> text = decodeBillText(bytes);
             if (!text)
-                throw BillProblem{0, u"无法识别文件的文字编码（支持 UTF-8、GB18030 和 UTF-16）"_s};
+                throw BillProblem{0, QStringLiteral("无法识别文件的文字编码（支持 UTF-8、GB18030 和 UTF-16）")};
             table.encoding = text->encoding;
             table.records = readCsvRecords(text->text);
         }
@@ -116,7 +117,7 @@ Layout detectLayout(const BillTable &table)
     }
     const int header = genericHeaderIndex(table);
     if (header < 0)
-        throw BillProblem{0, u"无法识别的文件格式：找不到账单的表头"_s}.toError(table.fileName);
+        throw BillProblem{0, QStringLiteral("无法识别的文件格式：找不到账单的表头")}.toError(table.fileName);
     return {BillFormat::Csv, header, ColumnMapping::guess(table.records.at(header).cells)};
 }
 

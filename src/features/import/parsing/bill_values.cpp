@@ -7,8 +7,6 @@
 
 #include <cmath>
 
-using namespace Qt::StringLiterals;
-
 namespace BillValues {
 namespace {
 
@@ -53,9 +51,10 @@ std::optional<RecordTime> parseTime(const QString &text, bool spreadsheet)
     // ISO-8601 first: our own export writes microseconds and, for a UTC value, a "Z".
     if (const std::optional<RecordTime> iso = RecordTime::fromIsoText(trimmed))
         return iso->toLocal();
-    static const QRegularExpression separated(
-        uR"(^(\d{4})[-/.年](\d{1,2})[-/.月](\d{1,2})日?(?:[ T]+(\d{1,2})[:：](\d{1,2})(?:[:：](\d{1,2})(?:[.,](\d+))?)?)?$)"_s);
-    static const QRegularExpression compact(uR"(^(\d{4})(\d{2})(\d{2})(?:[ T]?(\d{2})(\d{2})(\d{2})?)?$)"_s);
+    static const QRegularExpression separated(QStringLiteral(
+        R"(^(\d{4})[-/.年](\d{1,2})[-/.月](\d{1,2})日?(?:[ T]+(\d{1,2})[:：](\d{1,2})(?:[:：](\d{1,2})(?:[.,](\d+))?)?)?$)"));
+    static const QRegularExpression compact(
+        QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(?:[ T]?(\d{2})(\d{2})(\d{2})?)?$)"));
     for (const QRegularExpression *pattern : {&separated, &compact}) {
         const QRegularExpressionMatch match = pattern->match(trimmed);
         if (match.hasMatch()) {
@@ -72,7 +71,7 @@ std::optional<RecordTime> parseTime(const QString &text, bool spreadsheet)
 std::optional<double> parseAmount(const QString &text)
 {
     QString value = text;
-    value.remove(QRegularExpression(u"[\\s¥￥元]|RMB|CNY"_s));
+    value.remove(QRegularExpression(QStringLiteral("[\\s¥￥元]|RMB|CNY")));
     if (value.isEmpty())
         return std::nullopt;
     bool negative = false;
@@ -89,14 +88,14 @@ std::optional<double> parseAmount(const QString &text)
     }
     if (value.contains(u',')) {
         // Thousands separators only where they group digits by three.
-        static const QRegularExpression grouped(uR"(^\d{1,3}(,\d{3})+(\.\d*)?$)"_s);
+        static const QRegularExpression grouped(QStringLiteral(R"(^\d{1,3}(,\d{3})+(\.\d*)?$)"));
         if (!grouped.match(value).hasMatch())
             return std::nullopt;
         value.remove(u',');
     }
     // Digits and a point, or the exponent form our export writes for huge and tiny amounts;
     // never a second sign, "inf" or "nan".
-    static const QRegularExpression number(uR"(^(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$)"_s);
+    static const QRegularExpression number(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$)"));
     if (!number.match(value).hasMatch())
         return std::nullopt;
     const std::optional<double> parsed = parseDecimal(value);
@@ -109,7 +108,7 @@ RecordTime requireTime(const QString &text, int line, const QString &label, bool
 {
     const std::optional<RecordTime> time = parseTime(text, spreadsheet);
     if (!time)
-        throw BillProblem{line, u"%1“%2”无法识别"_s.arg(label, text)};
+        throw BillProblem{line, QStringLiteral("%1“%2”无法识别").arg(label, text)};
     return *time;
 }
 
@@ -117,7 +116,7 @@ double requireAmount(const QString &text, int line)
 {
     const std::optional<double> amount = parseAmount(text);
     if (!amount)
-        throw BillProblem{line, u"金额“%1”无法识别"_s.arg(text)};
+        throw BillProblem{line, QStringLiteral("金额“%1”无法识别").arg(text)};
     return *amount;
 }
 
@@ -129,13 +128,13 @@ QString cleanId(const QString &text)
     if (id.size() >= 2 && id.startsWith(u'"') && id.endsWith(u'"'))
         id = id.mid(1, id.size() - 2);
     id = id.trimmed();
-    return id == u"/"_s ? QString() : id;
+    return id == QStringLiteral("/") ? QString() : id;
 }
 
 QString cleanText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    return trimmed == u"/"_s ? QString() : trimmed;
+    return trimmed == QStringLiteral("/") ? QString() : trimmed;
 }
 
 } // namespace BillValues

@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-using namespace Qt::StringLiterals;
-
 namespace CsvBill {
 namespace {
 
@@ -24,14 +22,14 @@ double optionalAmount(const SourceRecord &record, int column)
 
 QString defaultMethod()
 {
-    return u"银行账单"_s;
+    return QStringLiteral("银行账单");
 }
 
 std::optional<QString> typeOfDirection(const QString &text)
 {
-    static const QRegularExpression expense(uR"(^(支出?|出|借方?|付款?|转出|取出|消费|d|dr|debit)$)"_s,
+    static const QRegularExpression expense(QStringLiteral(R"(^(支出?|出|借方?|付款?|转出|取出|消费|d|dr|debit)$)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression income(uR"(^(收入?|入|贷方?|收款|转入|存入|c|cr|credit)$)"_s,
+    static const QRegularExpression income(QStringLiteral(R"(^(收入?|入|贷方?|收款|转入|存入|c|cr|credit)$)"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString word = text.trimmed();
     if (expense.match(word).hasMatch())
@@ -49,7 +47,7 @@ BillRow readRow(const SourceRecord &record, const ColumnMapping &mapping, bool s
     QString timeText = record.cell(mapping.date);
     if (mapping.time >= 0 && !record.cell(mapping.time).isEmpty())
         timeText += u' ' + record.cell(mapping.time);
-    row.time = BillValues::requireTime(timeText, record.line, u"日期"_s, spreadsheet);
+    row.time = BillValues::requireTime(timeText, record.line, QStringLiteral("日期"), spreadsheet);
 
     double signedAmount = 0;
     if (mapping.amount >= 0) {
@@ -60,14 +58,14 @@ BillRow readRow(const SourceRecord &record, const ColumnMapping &mapping, bool s
         const double out = std::abs(optionalAmount(record, mapping.debit));
         const double in = std::abs(optionalAmount(record, mapping.credit));
         if (out != 0 && in != 0)
-            throw BillProblem{record.line, u"支出和收入两列都有金额"_s};
+            throw BillProblem{record.line, QStringLiteral("支出和收入两列都有金额")};
         signedAmount = in - out;
     }
     row.type = signedAmount < 0 ? TransactionTypes::expense : TransactionTypes::income;
     row.amount = std::abs(signedAmount);
     if (row.amount == 0) {
         row.skip = BillRow::Skip::NotBooked;
-        row.reason = u"金额为零"_s;
+        row.reason = QStringLiteral("金额为零");
     }
 
     row.method = mapping.account >= 0 && !record.cell(mapping.account).isEmpty() ? record.cell(mapping.account)

@@ -5,8 +5,6 @@
 #include "features/import/parsing/category_suggestion.h"
 #include "features/import/parsing/trade_status.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct Columns
@@ -35,20 +33,20 @@ BillRow readRow(const SourceRecord &record, const Columns &columns, bool spreads
     BillRow row;
     row.line = record.line;
 
-    row.time = BillValues::requireTime(record.cell(columns.time), record.line, u"交易时间"_s, spreadsheet);
+    row.time = BillValues::requireTime(record.cell(columns.time), record.line, QStringLiteral("交易时间"), spreadsheet);
     row.amount = std::abs(BillValues::requireAmount(record.cell(columns.amount), record.line));
 
     const QString direction = BillValues::cleanText(record.cell(columns.direction));
-    if (direction == u"支出"_s) {
+    if (direction == QStringLiteral("支出")) {
         row.type = TransactionTypes::expense;
-    } else if (direction == u"收入"_s) {
+    } else if (direction == QStringLiteral("收入")) {
         row.type = TransactionTypes::income;
-    } else if (direction.isEmpty() || direction == u"不计收支"_s) {
+    } else if (direction.isEmpty() || direction == QStringLiteral("不计收支")) {
         row.type = TransactionTypes::transfer;
         row.skip = BillRow::Skip::Neutral;
-        row.reason = u"不计收支"_s;
+        row.reason = QStringLiteral("不计收支");
     } else {
-        throw BillProblem{record.line, u"收/支“%1”无法识别"_s.arg(direction)};
+        throw BillProblem{record.line, QStringLiteral("收/支“%1”无法识别").arg(direction)};
     }
 
     row.method = BillValues::cleanText(record.cell(columns.method));
@@ -64,7 +62,7 @@ BillRow readRow(const SourceRecord &record, const Columns &columns, bool spreads
         row.reason = *unbooked;
     } else if (row.amount == 0) {
         row.skip = BillRow::Skip::NotBooked;
-        row.reason = u"金额为零"_s;
+        row.reason = QStringLiteral("金额为零");
     }
     return row;
 }

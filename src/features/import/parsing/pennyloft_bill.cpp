@@ -3,8 +3,6 @@
 #include "core/ledger/transaction_types.h"
 #include "features/import/parsing/bill_values.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct Columns
@@ -27,7 +25,7 @@ BillRow readRow(const SourceRecord &record, const Columns &columns)
     BillRow row;
     row.line = record.line;
 
-    row.time = BillValues::requireTime(record.cell(columns.time), record.line, u"时间"_s);
+    row.time = BillValues::requireTime(record.cell(columns.time), record.line, QStringLiteral("时间"));
     row.amount = BillValues::requireAmount(record.cell(columns.amount), record.line);
 
     const QString from = record.cell(columns.from);
@@ -42,10 +40,10 @@ BillRow readRow(const SourceRecord &record, const Columns &columns)
 
     if (!typeOf(word)) {
         row.skip = BillRow::Skip::NotBooked;
-        row.reason = u"类型“%1”无法记账"_s.arg(word);
+        row.reason = QStringLiteral("类型“%1”无法记账").arg(word);
     } else if (!(row.amount > 0)) {
         row.skip = BillRow::Skip::NotBooked;
-        row.reason = u"金额不大于零"_s;
+        row.reason = QStringLiteral("金额不大于零");
     }
     return row;
 }

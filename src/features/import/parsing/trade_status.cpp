@@ -2,11 +2,9 @@
 
 #include <QRegularExpression>
 
-using namespace Qt::StringLiterals;
-
 std::optional<QString> unbookedTradeStatus(const QString &status)
 {
-    static const QRegularExpression unbooked(uR"(关闭|^退款成功$|全额退款|^已退款$|已退还)"_s);
+    static const QRegularExpression unbooked(QStringLiteral(R"(关闭|^退款成功$|全额退款|^已退款$|已退还)"));
     if (unbooked.match(status).hasMatch())
         return status;
     return std::nullopt;

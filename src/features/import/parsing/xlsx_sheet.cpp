@@ -8,8 +8,6 @@
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // A part of a workbook is a few megabytes even for years of bills; more than this is no bill
@@ -18,7 +16,7 @@ constexpr zip_uint64_t maxPartSize = 256 * 1024 * 1024;
 
 BillProblem notAWorkbook(const QString &detail)
 {
-    return BillProblem{0, u"无法读取这个 .xlsx 文件（%1）"_s.arg(detail)};
+    return BillProblem{0, QStringLiteral("无法读取这个 .xlsx 文件（%1）").arg(detail)};
 }
 
 struct ArchiveCloser
@@ -59,29 +57,29 @@ std::optional<QByteArray> readPart(zip_t *archive, const QString &name)
     if (zip_stat(archive, path.constData(), 0, &stat) != 0)
         return std::nullopt;
     if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > maxPartSize)
-        throw notAWorkbook(u"%1 过大"_s.arg(name));
+        throw notAWorkbook(QStringLiteral("%1 过大").arg(name));
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen(archive, path.constData(), 0));
     if (!file)
-        throw notAWorkbook(u"%1 无法解压"_s.arg(name));
+        throw notAWorkbook(QStringLiteral("%1 无法解压").arg(name));
     QByteArray content(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
     const zip_int64_t read = zip_fread(file.get(), content.data(), stat.size);
     if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-        throw notAWorkbook(u"%1 无法解压"_s.arg(name));
+        throw notAWorkbook(QStringLiteral("%1 无法解压").arg(name));
     return content;
 }
 
 void checkXml(const QXmlStreamReader &xml, const QString &part)
 {
     if (xml.hasError())
-        throw notAWorkbook(u"%1：%2"_s.arg(part, xml.errorString()));
+        throw notAWorkbook(QStringLiteral("%1：%2").arg(part, xml.errorString()));
 }
 
 // The path of the workbook's first sheet, from the workbook and its relationships.
 QString firstSheetPath(zip_t *archive)
 {
-    const QString fallback = u"xl/worksheets/sheet1.xml"_s;
-    const std::optional<QByteArray> workbook = readPart(archive, u"xl/workbook.xml"_s);
-    const std::optional<QByteArray> relations = readPart(archive, u"xl/_rels/workbook.xml.rels"_s);
+    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+    const std::optional<QByteArray> workbook = readPart(archive, QStringLiteral("xl/workbook.xml"));
+    const std::optional<QByteArray> relations = readPart(archive, QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!workbook || !relations)
         return fallback;
 
@@ -89,25 +87,25 @@ QString firstSheetPath(zip_t *archive)
     QXmlStreamReader workbookXml(*workbook);
     while (!workbookXml.atEnd() && relationId.isEmpty()) {
         workbookXml.readNext();
-        if (workbookXml.isStartElement() && workbookXml.name() == "sheet"_L1) {
+        if (workbookXml.isStartElement() && workbookXml.name() == QLatin1String("sheet")) {
             for (const QXmlStreamAttribute &attribute : workbookXml.attributes()) {
-                if (attribute.name() == "id"_L1) // r:id, in the relationships' namespace
+                if (attribute.name() == QLatin1String("id")) // r:id, in the relationships' namespace
                     relationId = attribute.value().toString();
             }
         }
     }
-    checkXml(workbookXml, u"workbook.xml"_s);
+    checkXml(workbookXml, QStringLiteral("workbook.xml"));
 
     QXmlStreamReader relationsXml(*relations);
     while (!relationsXml.atEnd()) {
         relationsXml.readNext();
-        if (relationsXml.isStartElement() && relationsXml.name() == "Relationship"_L1
-            && relationsXml.attributes().value("Id"_L1) == relationId) {
-            const QString target = relationsXml.attributes().value("Target"_L1).toString();
-            return target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
+        if (relationsXml.isStartElement() && relationsXml.name() == QLatin1String("Relationship")
+            && relationsXml.attributes().value(QLatin1String("Id")) == relationId) {
+            const QString target = relationsXml.attributes().value(QLatin1String("Target")).toString();
+            return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         }
     }
-    checkXml(relationsXml, u"workbook.xml.rels"_s);
+    checkXml(relationsXml, QStringLiteral("workbook.xml.rels"));
     return fallback;
 }
 
@@ -121,12 +119,12 @@ QString stringItemText(QXmlStreamReader &xml)
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-            if (xml.name() == "rPh"_L1)
+            if (xml.name() == QLatin1String("rPh"))
                 ++phoneticDepth;
-            else if (xml.name() == "t"_L1 && phoneticDepth == 0)
+            else if (xml.name() == QLatin1String("t") && phoneticDepth == 0)
                 text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (xml.isEndElement()) {
-            if (xml.name() == "rPh"_L1)
+            if (xml.name() == QLatin1String("rPh"))
                 --phoneticDepth;
             else if (xml.name() == end)
                 break;
@@ -137,17 +135,17 @@ QString stringItemText(QXmlStreamReader &xml)
 
 QStringList sharedStrings(zip_t *archive)
 {
-    const std::optional<QByteArray> part = readPart(archive, u"xl/sharedStrings.xml"_s);
+    const std::optional<QByteArray> part = readPart(archive, QStringLiteral("xl/sharedStrings.xml"));
     QStringList strings;
     if (!part)
         return strings;
     QXmlStreamReader xml(*part);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == "si"_L1)
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             strings.append(stringItemText(xml));
     }
-    checkXml(xml, u"sharedStrings.xml"_s);
+    checkXml(xml, QStringLiteral("sharedStrings.xml"));
     return strings;
 }
 
@@ -170,24 +168,24 @@ int columnOfReference(QStringView reference)
 std::pair<int, QString> readCell(QXmlStreamReader &xml, const QStringList &strings, int nextColumn)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
-    const int referenced = columnOfReference(attributes.value("r"_L1));
+    const int referenced = columnOfReference(attributes.value(QLatin1String("r")));
     const int column = referenced >= 0 ? referenced : nextColumn;
-    const QStringView kind = attributes.value("t"_L1);
+    const QStringView kind = attributes.value(QLatin1String("t"));
     QString value;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == "v"_L1)
+        if (xml.isStartElement() && xml.name() == QLatin1String("v"))
             value = xml.readElementText();
-        else if (xml.isStartElement() && xml.name() == "is"_L1)
+        else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
             value = stringItemText(xml);
-        else if (xml.isEndElement() && xml.name() == "c"_L1)
+        else if (xml.isEndElement() && xml.name() == QLatin1String("c"))
             break;
     }
-    if (kind == "s"_L1) {
+    if (kind == QLatin1String("s")) {
         bool ok = false;
         const int index = value.toInt(&ok);
         if (!ok || index < 0 || index >= strings.size())
-            throw notAWorkbook(u"单元格引用了不存在的文本"_s);
+            throw notAWorkbook(QStringLiteral("单元格引用了不存在的文本"));
         value = strings.at(index);
     }
     return {column, value.trimmed()};
@@ -207,27 +205,27 @@ QList<SourceRecord> readXlsxFirstSheet(const QByteArray &bytes)
     const QString sheetPath = firstSheetPath(archive.get());
     const std::optional<QByteArray> sheet = readPart(archive.get(), sheetPath);
     if (!sheet)
-        throw notAWorkbook(u"没有工作表"_s);
+        throw notAWorkbook(QStringLiteral("没有工作表"));
 
     QList<SourceRecord> records;
     QXmlStreamReader xml(*sheet);
     int nextRow = 1;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xml.isStartElement() || xml.name() != "row"_L1)
+        if (!xml.isStartElement() || xml.name() != QLatin1String("row"))
             continue;
         bool numbered = false;
-        const int rowNumber = xml.attributes().value("r"_L1).toInt(&numbered);
+        const int rowNumber = xml.attributes().value(QLatin1String("r")).toInt(&numbered);
         SourceRecord record{numbered && rowNumber > 0 ? rowNumber : nextRow, {}};
         nextRow = record.line + 1;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == "c"_L1) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
                 const auto [column, text] = readCell(xml, strings, static_cast<int>(record.cells.size()));
                 if (column >= record.cells.size())
                     record.cells.resize(column + 1);
                 record.cells[column] = text;
-            } else if (xml.isEndElement() && xml.name() == "row"_L1) {
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
                 break;
             }
         }

@@ -4,19 +4,17 @@
 #include "core/errors/app_error.h"
 #include "core/ledger/ledger_tables.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString investmentsTable = u"investments"_s;
+const QString investmentsTable = QStringLiteral("investments");
 
 // The whole row of an edited holding: the id selects the row and is not rewritten; a missing
 // code or share count is written as null so the stored one does not outlive the edit.
 QJsonObject rowReplacing(const InvestmentModel &investment)
 {
     QJsonObject row = investment.toJson();
-    row.remove(u"id"_s);
-    for (const QString &nullable : {u"fund_code"_s, u"shares"_s}) {
+    row.remove(QStringLiteral("id"));
+    for (const QString &nullable : {QStringLiteral("fund_code"), QStringLiteral("shares")}) {
         if (!row.contains(nullable))
             row.insert(nullable, QJsonValue::Null);
     }
@@ -39,21 +37,21 @@ CollectionSource InvestmentRepository::watchInvestments() const
 QCoro::Task<> InvestmentRepository::addInvestment(InvestmentModel investment)
 {
     QJsonObject row = investment.toJson();
-    row.remove(u"id"_s);
+    row.remove(QStringLiteral("id"));
     co_await m_client->from(investmentsTable).insert(row).execute();
 }
 
 QCoro::Task<> InvestmentRepository::updateInvestmentFull(InvestmentModel investment)
 {
     if (!investment.id())
-        throw AppError::invalidArgument(u"只能修改已保存的投资"_s);
+        throw AppError::invalidArgument(QStringLiteral("只能修改已保存的投资"));
     const QJsonObject row = rowReplacing(investment);
-    co_await m_client->from(investmentsTable).update(row).eq(u"id"_s, *investment.id()).execute();
+    co_await m_client->from(investmentsTable).update(row).eq(QStringLiteral("id"), *investment.id()).execute();
 }
 
 QCoro::Task<> InvestmentRepository::deleteInvestment(qint64 id)
 {
-    co_await m_client->from(investmentsTable).remove().eq(u"id"_s, id).execute();
+    co_await m_client->from(investmentsTable).remove().eq(QStringLiteral("id"), id).execute();
 }
 
 QCoro::Task<> InvestmentRepository::updateAllInvestments(QList<InvestmentModel> investments)
@@ -62,8 +60,8 @@ QCoro::Task<> InvestmentRepository::updateAllInvestments(QList<InvestmentModel> 
         if (!investment.id())
             continue;
         QJsonObject row;
-        row.insert(u"current_value"_s, investment.currentValue());
-        row.insert(u"update_time"_s, investment.updateTime().toIsoText());
-        co_await m_client->from(investmentsTable).update(row).eq(u"id"_s, *investment.id()).execute();
+        row.insert(QStringLiteral("current_value"), investment.currentValue());
+        row.insert(QStringLiteral("update_time"), investment.updateTime().toIsoText());
+        co_await m_client->from(investmentsTable).update(row).eq(QStringLiteral("id"), *investment.id()).execute();
     }
 }

@@ -5,20 +5,19 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 const QStringList snapshotKeys{SnapshotKeys::transactions, SnapshotKeys::accounts, SnapshotKeys::budgets,
                                SnapshotKeys::cashbacks, SnapshotKeys::investments};
-const QStringList tables{u"cashback_records"_s, u"transactions"_s, u"budgets"_s, u"investments"_s, u"accounts"_s};
-const QString otherKey = u"custom_expense_categories"_s; // kept by the reset
+const QStringList tables{QStringLiteral("cashback_records"), QStringLiteral("transactions"), QStringLiteral("budgets"),
+                         QStringLiteral("investments"), QStringLiteral("accounts")};
+const QString otherKey = QStringLiteral("custom_expense_categories"); // kept by the reset
 
 void storeEveryKey(PreferencesStore &store)
 {
     for (const QString &key : snapshotKeys)
-        awaitOrFail(store.setString(key, u"[]"_s));
-    awaitOrFail(store.setStringList(otherKey, {u"宠物"_s}));
+        awaitOrFail(store.setString(key, QStringLiteral("[]")));
+    awaitOrFail(store.setStringList(otherKey, {QStringLiteral("宠物")}));
 }
 
 QStringList storedKeys(PreferencesStore &store)
@@ -36,21 +35,22 @@ QStringList storedKeys(PreferencesStore &store)
 // One row of the user in each of the five tables.
 void fillEveryTable(LedgerFixture &fixture)
 {
-    const qint64 account = fixture.addAccount(u"现金"_s, 10);
-    fixture.addBudget(account, u"2026-08"_s, 0);
-    const qint64 expense = fixture.insertRow(u"transactions"_s, {{u"from_account"_s, account},
-                                                                 {u"amount"_s, 3.0},
-                                                                 {u"type"_s, u"expense"_s},
-                                                                 {u"time"_s, u"2026-08-14T09:00:00.000"_s}});
-    fixture.insertRow(u"cashback_records"_s, {{u"expense_transaction_id"_s, expense},
-                                              {u"cashback_amount"_s, 1.0},
-                                              {u"receive_account"_s, account},
-                                              {u"time"_s, u"2026-08-15T09:00:00.000"_s}});
-    fixture.insertRow(u"investments"_s, {{u"name"_s, u"沪深300"_s},
-                                         {u"type"_s, u"fund"_s},
-                                         {u"cost"_s, 100.0},
-                                         {u"current_value"_s, 101.0},
-                                         {u"update_time"_s, u"2026-08-15T09:00:00.000"_s}});
+    const qint64 account = fixture.addAccount(QStringLiteral("现金"), 10);
+    fixture.addBudget(account, QStringLiteral("2026-08"), 0);
+    const qint64 expense = fixture.insertRow(QStringLiteral("transactions"),
+                                             {{QStringLiteral("from_account"), account},
+                                              {QStringLiteral("amount"), 3.0},
+                                              {QStringLiteral("type"), QStringLiteral("expense")},
+                                              {QStringLiteral("time"), QStringLiteral("2026-08-14T09:00:00.000")}});
+    fixture.insertRow(QStringLiteral("cashback_records"), {{QStringLiteral("expense_transaction_id"), expense},
+                                              {QStringLiteral("cashback_amount"), 1.0},
+                                              {QStringLiteral("receive_account"), account},
+                                              {QStringLiteral("time"), QStringLiteral("2026-08-15T09:00:00.000")}});
+    fixture.insertRow(QStringLiteral("investments"), {{QStringLiteral("name"), QStringLiteral("沪深300")},
+                                         {QStringLiteral("type"), QStringLiteral("fund")},
+                                         {QStringLiteral("cost"), 100.0},
+                                         {QStringLiteral("current_value"), 101.0},
+                                         {QStringLiteral("update_time"), QStringLiteral("2026-08-15T09:00:00.000")}});
 }
 
 QList<qsizetype> rowCounts(LedgerFixture &fixture)
@@ -82,24 +82,32 @@ void AccountRepositoryTest::accountWritesReachTheTable()
     LedgerFixture fixture;
     AccountRepository repository(&fixture.client(), &fixture.store());
 
-    const qint64 id = awaitOrFail(repository.createAccount(AccountModel({.name = u"招商银行"_s, .type = u"default"_s, .balance = 80})));
-    QJsonArray rows = fixture.rows(u"accounts"_s);
+    const qint64 id = awaitOrFail(repository.createAccount(
+        AccountModel({.name = QStringLiteral("招商银行"), .type = QStringLiteral("default"), .balance = 80})));
+    QJsonArray rows = fixture.rows(QStringLiteral("accounts"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][u"id"_s].toInteger(), id);
-    QCOMPARE(rows[0][u"name"_s].toString(), u"招商银行"_s);
+    QCOMPARE(rows[0][QStringLiteral("id")].toInteger(), id);
+    QCOMPARE(rows[0][QStringLiteral("name")].toString(), QStringLiteral("招商银行"));
 
-    const AccountModel edited({.id = id, .name = u"招行储蓄卡"_s, .type = u"bank"_s, .balance = 95.5, .currency = u"USD"_s});
+    const AccountModel edited({.id = id,
+                               .name = QStringLiteral("招行储蓄卡"),
+                               .type = QStringLiteral("bank"),
+                               .balance = 95.5,
+                               .currency = QStringLiteral("USD")});
     QVERIFY(awaitOrFail(repository.updateAccount(edited)));
-    QCOMPARE(AccountModel::fromJson(fixture.rows(u"accounts"_s)[0].toObject()).toJson(), edited.toJson());
+    QCOMPARE(AccountModel::fromJson(fixture.rows(QStringLiteral("accounts"))[0].toObject()).toJson(), edited.toJson());
 
     // The account's budgets go with it; its transactions stay.
-    fixture.addBudget(id, u"2026-08"_s, 0);
-    fixture.insertRow(u"transactions"_s, {{u"from_account"_s, id}, {u"amount"_s, 3.0}, {u"type"_s, u"expense"_s},
-                                          {u"time"_s, u"2026-08-14T09:00:00.000"_s}});
+    fixture.addBudget(id, QStringLiteral("2026-08"), 0);
+    fixture.insertRow(QStringLiteral("transactions"),
+                      {{QStringLiteral("from_account"), id},
+                       {QStringLiteral("amount"), 3.0},
+                       {QStringLiteral("type"), QStringLiteral("expense")},
+                       {QStringLiteral("time"), QStringLiteral("2026-08-14T09:00:00.000")}});
     QCOMPARE(awaitOrFail(repository.deleteAccount(id)), id);
-    QVERIFY(fixture.rows(u"accounts"_s).isEmpty());
-    QVERIFY(fixture.rows(u"budgets"_s).isEmpty());
-    QCOMPARE(fixture.rows(u"transactions"_s).size(), 1);
+    QVERIFY(fixture.rows(QStringLiteral("accounts")).isEmpty());
+    QVERIFY(fixture.rows(QStringLiteral("budgets")).isEmpty());
+    QCOMPARE(fixture.rows(QStringLiteral("transactions")).size(), 1);
 }
 
 void AccountRepositoryTest::updateWithoutIdSendsNothing()
@@ -108,7 +116,8 @@ void AccountRepositoryTest::updateWithoutIdSendsNothing()
     AccountRepository repository(&fixture.client(), &fixture.store());
     const qsizetype requestsBefore = fixture.proxy().requestLines().size();
 
-    QVERIFY(!awaitOrFail(repository.updateAccount(AccountModel({.name = u"现金"_s, .type = u"default"_s}))));
+    QVERIFY(!awaitOrFail(
+        repository.updateAccount(AccountModel({.name = QStringLiteral("现金"), .type = QStringLiteral("default")}))));
     QCOMPARE(fixture.proxy().requestLines().size(), requestsBefore);
 }
 
@@ -127,7 +136,7 @@ void AccountRepositoryTest::clearLocalCacheRemovesOnlySnapshots()
     if (withSnapshots)
         storeEveryKey(fixture.store());
     else
-        awaitOrFail(fixture.store().setStringList(otherKey, {u"宠物"_s}));
+        awaitOrFail(fixture.store().setStringList(otherKey, {QStringLiteral("宠物")}));
 
     awaitOrFail(repository.clearLocalCache());
     QCOMPARE(storedKeys(fixture.store()), QStringList{otherKey});
@@ -148,7 +157,7 @@ void AccountRepositoryTest::resetDeletesTheUsersRowsInOrder()
         sent.append(QString::fromLatin1(line));
     QStringList expected;
     for (const QString &table : tables)
-        expected.append(u"DELETE /rest/v1/%1?user_id=eq.%2 HTTP/1.1"_s.arg(table, fixture.userId()));
+        expected.append(QStringLiteral("DELETE /rest/v1/%1?user_id=eq.%2 HTTP/1.1").arg(table, fixture.userId()));
     QCOMPARE(sent, expected);
     QCOMPARE(rowCounts(fixture), QList<qsizetype>(5, 0));
     QCOMPARE(storedKeys(fixture.store()), QStringList{otherKey});
@@ -165,7 +174,7 @@ void AccountRepositoryTest::resetWithoutSessionDeletesNothing()
     const std::optional<AppError> error = awaitFailure(repository.resetAllUserData());
 
     QVERIFY(error);
-    QCOMPARE(error->message(), u"用户未登录，无法重置财务数据"_s);
+    QCOMPARE(error->message(), QStringLiteral("用户未登录，无法重置财务数据"));
     QVERIFY(!error->isConnectionFailure());
     QCOMPARE(fixture.proxy().requestLines().size(), requestsBefore);
     QCOMPARE(storedKeys(fixture.store()).size(), snapshotKeys.size() + 1);

@@ -5,8 +5,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 BudgetModel budgetOf(const QJsonValue &row)
@@ -29,26 +27,29 @@ void BudgetRepositoryTest::setBudgetCreatesOnceThenChangesOnlyTheLimit()
 {
     LedgerFixture fixture;
     BudgetRepository repository(&fixture.client(), &fixture.store());
-    const qint64 account = fixture.addAccount(u"信用卡"_s, 0);
+    const qint64 account = fixture.addAccount(QStringLiteral("信用卡"), 0);
 
-    awaitOrFail(repository.setBudget(BudgetModel({.month = u"2026-08"_s, .accountId = account, .limitAmount = 2000})));
-    QJsonArray rows = fixture.rows(u"budgets"_s);
+    awaitOrFail(repository.setBudget(
+        BudgetModel({.month = QStringLiteral("2026-08"), .accountId = account, .limitAmount = 2000})));
+    QJsonArray rows = fixture.rows(QStringLiteral("budgets"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(budgetOf(rows[0]).limitAmount(), 2000.0);
     QCOMPARE(budgetOf(rows[0]).usedAmount(), 0.0);
 
     // Spending booked since then is kept when the limit changes.
     awaitOrFail(LedgerAdjustments(&fixture.client()).adjustBudgetUsedAmount(account, localTime(2026, 8, 14), 30));
-    awaitOrFail(repository.setBudget(BudgetModel({.month = u"2026-08"_s, .accountId = account, .limitAmount = 2500})));
-    rows = fixture.rows(u"budgets"_s);
+    awaitOrFail(repository.setBudget(
+        BudgetModel({.month = QStringLiteral("2026-08"), .accountId = account, .limitAmount = 2500})));
+    rows = fixture.rows(QStringLiteral("budgets"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(budgetOf(rows[0]).limitAmount(), 2500.0);
     QCOMPARE(budgetOf(rows[0]).usedAmount(), 30.0);
 
-    awaitOrFail(repository.setBudget(BudgetModel({.month = u"2026-09"_s, .accountId = account, .limitAmount = 800})));
-    rows = fixture.rows(u"budgets"_s);
+    awaitOrFail(repository.setBudget(
+        BudgetModel({.month = QStringLiteral("2026-09"), .accountId = account, .limitAmount = 800})));
+    rows = fixture.rows(QStringLiteral("budgets"));
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(budgetOf(rows[1]).month(), u"2026-09"_s);
+    QCOMPARE(budgetOf(rows[1]).month(), QStringLiteral("2026-09"));
     QCOMPARE(budgetOf(rows[1]).limitAmount(), 800.0);
 }
 
@@ -58,14 +59,15 @@ void BudgetRepositoryTest::setBudgetChangesTheBudgetTheLedgerMoves()
     // booked must land on the same one.
     LedgerFixture fixture;
     BudgetRepository repository(&fixture.client(), &fixture.store());
-    const qint64 account = fixture.addAccount(u"信用卡"_s, 0);
-    const qint64 first = fixture.addBudget(account, u"2026-08"_s, 0, 100);
-    const qint64 second = fixture.addBudget(account, u"2026-08"_s, 0, 100);
+    const qint64 account = fixture.addAccount(QStringLiteral("信用卡"), 0);
+    const qint64 first = fixture.addBudget(account, QStringLiteral("2026-08"), 0, 100);
+    const qint64 second = fixture.addBudget(account, QStringLiteral("2026-08"), 0, 100);
 
-    awaitOrFail(repository.setBudget(BudgetModel({.month = u"2026-08"_s, .accountId = account, .limitAmount = 2500})));
+    awaitOrFail(repository.setBudget(
+        BudgetModel({.month = QStringLiteral("2026-08"), .accountId = account, .limitAmount = 2500})));
     awaitOrFail(LedgerAdjustments(&fixture.client()).adjustBudgetUsedAmount(account, localTime(2026, 8, 14), 30));
 
-    const QJsonArray rows = fixture.rows(u"budgets"_s);
+    const QJsonArray rows = fixture.rows(QStringLiteral("budgets"));
     QCOMPARE(budgetOf(rows[0]).id(), first);
     QCOMPARE(budgetOf(rows[0]).limitAmount(), 2500.0);
     QCOMPARE(budgetOf(rows[0]).usedAmount(), 30.0);

@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Account A (100) pays the expenses, C (0) receives the cashback; A's budgets for August
@@ -14,8 +12,8 @@ struct Books
 {
     LedgerFixture fixture;
     CashbackRepository repository{&fixture.client(), &fixture.store()};
-    qint64 payer = fixture.addAccount(u"A"_s, 100);
-    qint64 receiver = fixture.addAccount(u"C"_s, 0);
+    qint64 payer = fixture.addAccount(QStringLiteral("A"), 100);
+    qint64 receiver = fixture.addAccount(QStringLiteral("C"), 0);
     std::optional<qint64> august;
     std::optional<qint64> september;
 
@@ -23,18 +21,19 @@ struct Books
         : fixture(route)
     {
         if (withBudgets) {
-            august = fixture.addBudget(payer, u"2026-08"_s, 100);
-            september = fixture.addBudget(payer, u"2026-09"_s, 0);
+            august = fixture.addBudget(payer, QStringLiteral("2026-08"), 100);
+            september = fixture.addBudget(payer, QStringLiteral("2026-09"), 0);
         }
     }
 
     qint64 addTransaction(const QString &type, const QString &time)
     {
-        QJsonObject row{{u"amount"_s, 100.0}, {u"type"_s, type}, {u"time"_s, time}};
-        row.insert(type == u"income" ? u"to_account"_s : u"from_account"_s, payer);
+        QJsonObject row{
+            {QStringLiteral("amount"), 100.0}, {QStringLiteral("type"), type}, {QStringLiteral("time"), time}};
+        row.insert(type == u"income" ? QStringLiteral("to_account") : QStringLiteral("from_account"), payer);
         if (type == u"transfer")
-            row.insert(u"to_account"_s, receiver);
-        return fixture.insertRow(u"transactions"_s, row);
+            row.insert(QStringLiteral("to_account"), receiver);
+        return fixture.insertRow(QStringLiteral("transactions"), row);
     }
 
     CashbackModel cashback(qint64 expense, double amount)
@@ -69,10 +68,12 @@ void CashbackRepositoryTest::recordingRaisesBalanceAndLowersTheExpensesBudget_da
     QTest::addColumn<double>("usedSeptember");
 
     // Every cashback is booked on 2 September.
-    QTest::newRow("expense of 14 August") << u"2026-08-14T09:00:00.000"_s << true << 12.5 << 87.5 << 0.0;
-    QTest::newRow("expense late on 31 August") << u"2026-08-31T23:30:00.000"_s << true << 12.5 << 87.5 << 0.0;
-    QTest::newRow("more than the month's spending") << u"2026-08-14T09:00:00.000"_s << true << 150.0 << -50.0 << 0.0;
-    QTest::newRow("no budget that month") << u"2026-08-14T09:00:00.000"_s << false << 12.5 << 0.0 << 0.0;
+    QTest::newRow("expense of 14 August") << QStringLiteral("2026-08-14T09:00:00.000") << true << 12.5 << 87.5 << 0.0;
+    QTest::newRow("expense late on 31 August")
+        << QStringLiteral("2026-08-31T23:30:00.000") << true << 12.5 << 87.5 << 0.0;
+    QTest::newRow("more than the month's spending")
+        << QStringLiteral("2026-08-14T09:00:00.000") << true << 150.0 << -50.0 << 0.0;
+    QTest::newRow("no budget that month") << QStringLiteral("2026-08-14T09:00:00.000") << false << 12.5 << 0.0 << 0.0;
 }
 
 void CashbackRepositoryTest::recordingRaisesBalanceAndLowersTheExpensesBudget()
@@ -81,7 +82,7 @@ void CashbackRepositoryTest::recordingRaisesBalanceAndLowersTheExpensesBudget()
     QFETCH(bool, withBudgets);
     QFETCH(double, amount);
     Books books(withBudgets);
-    const qint64 expense = books.addTransaction(u"expense"_s, expenseTime);
+    const qint64 expense = books.addTransaction(QStringLiteral("expense"), expenseTime);
 
     awaitOrFail(books.repository.recordCashback(books.cashback(expense, amount)));
 
@@ -91,15 +92,15 @@ void CashbackRepositoryTest::recordingRaisesBalanceAndLowersTheExpensesBudget()
         QTEST(books.fixture.usedAmount(*books.august), "usedAugust");
         QTEST(books.fixture.usedAmount(*books.september), "usedSeptember");
     } else {
-        QVERIFY(books.fixture.rows(u"budgets"_s).isEmpty());
+        QVERIFY(books.fixture.rows(QStringLiteral("budgets")).isEmpty());
     }
-    const QJsonArray records = books.fixture.rows(u"cashback_records"_s);
+    const QJsonArray records = books.fixture.rows(QStringLiteral("cashback_records"));
     QCOMPARE(records.size(), 1);
     const CashbackModel stored = CashbackModel::fromJson(records[0].toObject());
     QCOMPARE(stored.expenseTransactionId(), expense);
     QCOMPARE(stored.cashbackAmount(), amount);
     QCOMPARE(stored.receiveAccount(), books.receiver);
-    QCOMPARE(stored.time().toIsoText(), u"2026-09-02T12:00:00.000"_s);
+    QCOMPARE(stored.time().toIsoText(), QStringLiteral("2026-09-02T12:00:00.000"));
 }
 
 void CashbackRepositoryTest::refusedCashbackWritesNothing_data()
@@ -108,10 +109,10 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing_data()
     QTest::addColumn<bool>("receiverDeleted");
     QTest::addColumn<QString>("message"); // empty: the backend's own
 
-    QTest::newRow("no such transaction") << QString() << false << u"Transaction not found"_s;
-    QTest::newRow("an income") << u"income"_s << false << u"Not an expense"_s;
-    QTest::newRow("a transfer") << u"transfer"_s << false << u"Not an expense"_s;
-    QTest::newRow("receiving account deleted") << u"expense"_s << true << QString();
+    QTest::newRow("no such transaction") << QString() << false << QStringLiteral("Transaction not found");
+    QTest::newRow("an income") << QStringLiteral("income") << false << QStringLiteral("Not an expense");
+    QTest::newRow("a transfer") << QStringLiteral("transfer") << false << QStringLiteral("Not an expense");
+    QTest::newRow("receiving account deleted") << QStringLiteral("expense") << true << QString();
 }
 
 void CashbackRepositoryTest::refusedCashbackWritesNothing()
@@ -120,9 +121,15 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing()
     QFETCH(bool, receiverDeleted);
     QFETCH(QString, message);
     Books books;
-    const qint64 transaction = earnedBy.isEmpty() ? 424242 : books.addTransaction(earnedBy, u"2026-08-14T09:00:00.000"_s);
+    const qint64 transaction = earnedBy.isEmpty()
+        ? 424242
+        : books.addTransaction(earnedBy, QStringLiteral("2026-08-14T09:00:00.000"));
     if (receiverDeleted)
-        awaitOrFail(books.fixture.client().from(u"accounts"_s).remove().eq(u"id"_s, books.receiver).execute());
+        awaitOrFail(books.fixture.client()
+                        .from(QStringLiteral("accounts"))
+                        .remove()
+                        .eq(QStringLiteral("id"), books.receiver)
+                        .execute());
 
     const std::optional<AppError> error = awaitFailure(books.repository.recordCashback(books.cashback(transaction, 12.5)));
 
@@ -131,7 +138,7 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing()
         QCOMPARE(error->message(), message);
         QCOMPARE(error->kind(), AppError::Kind::InvalidArgument);
     }
-    QVERIFY(books.fixture.rows(u"cashback_records"_s).isEmpty());
+    QVERIFY(books.fixture.rows(QStringLiteral("cashback_records")).isEmpty());
     QCOMPARE(books.fixture.balance(books.payer), 100.0);
     QCOMPARE(books.fixture.usedAmount(*books.august), 100.0);
     if (!receiverDeleted)
@@ -141,7 +148,7 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing()
 void CashbackRepositoryTest::failedLaterStepLeavesNoRecord()
 {
     Books books(true, LedgerFixture::Route::ThroughProxy);
-    const qint64 expense = books.addTransaction(u"expense"_s, u"2026-08-14T09:00:00.000"_s);
+    const qint64 expense = books.addTransaction(QStringLiteral("expense"), QStringLiteral("2026-08-14T09:00:00.000"));
     books.fixture.proxy().setRule([](const QByteArray &line) {
         return line.startsWith("POST /rest/v1/rpc/adjust_budget_used_amount ") ? InterceptingProxy::Action::Drop
                                                                               : InterceptingProxy::Action::Forward;
@@ -153,7 +160,7 @@ void CashbackRepositoryTest::failedLaterStepLeavesNoRecord()
     QVERIFY(error->isConnectionFailure());
     books.fixture.proxy().setRule({});
     // The record and the balance it had already raised are taken back.
-    QVERIFY(books.fixture.rows(u"cashback_records"_s).isEmpty());
+    QVERIFY(books.fixture.rows(QStringLiteral("cashback_records")).isEmpty());
     QCOMPARE(books.fixture.balance(books.receiver), 0.0);
     QCOMPARE(books.fixture.usedAmount(*books.august), 100.0);
 }
@@ -169,17 +176,22 @@ void CashbackRepositoryTest::deletingRestoresBalanceAndBudget()
 {
     QFETCH(bool, receiverDeleted);
     Books books;
-    const qint64 expense = books.addTransaction(u"expense"_s, u"2026-08-14T09:00:00.000"_s);
+    const qint64 expense = books.addTransaction(QStringLiteral("expense"), QStringLiteral("2026-08-14T09:00:00.000"));
     awaitOrFail(books.repository.recordCashback(books.cashback(expense, 12.5)));
-    const CashbackModel recorded = CashbackModel::fromJson(books.fixture.rows(u"cashback_records"_s)[0].toObject());
+    const CashbackModel recorded = CashbackModel::fromJson(
+        books.fixture.rows(QStringLiteral("cashback_records"))[0].toObject());
     if (receiverDeleted)
-        awaitOrFail(books.fixture.client().from(u"accounts"_s).remove().eq(u"id"_s, books.receiver).execute());
+        awaitOrFail(books.fixture.client()
+                        .from(QStringLiteral("accounts"))
+                        .remove()
+                        .eq(QStringLiteral("id"), books.receiver)
+                        .execute());
 
     awaitOrFail(books.repository.deleteCashback(recorded));
 
-    QVERIFY(books.fixture.rows(u"cashback_records"_s).isEmpty());
+    QVERIFY(books.fixture.rows(QStringLiteral("cashback_records")).isEmpty());
     QCOMPARE(books.fixture.usedAmount(*books.august), 100.0);
-    QCOMPARE(books.fixture.rows(u"accounts"_s).size(), receiverDeleted ? 1 : 2);
+    QCOMPARE(books.fixture.rows(QStringLiteral("accounts")).size(), receiverDeleted ? 1 : 2);
     if (!receiverDeleted)
         QCOMPARE(books.fixture.balance(books.receiver), 0.0);
 }

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
 using Reply = LoopbackHttpServer::Reply;
 
 namespace {
@@ -17,14 +16,14 @@ const RecordTime longAgo = localTime(2026, 1, 5, 9, 30);
 
 InvestmentModel holding(qint64 id, const QString &name, std::optional<QString> code, std::optional<double> shares)
 {
-    return InvestmentModel({.id = id, .name = name, .type = u"fund"_s, .cost = 100, .currentValue = 90,
+    return InvestmentModel({.id = id, .name = name, .type = QStringLiteral("fund"), .cost = 100, .currentValue = 90,
                             .updateTime = longAgo, .fundCode = std::move(code), .shares = shares});
 }
 
 InvestmentModel stored(LedgerFixture &fixture, qint64 id)
 {
-    for (const QJsonValue &row : fixture.rows(u"investments"_s)) {
-        if (row[u"id"_s].toInteger() == id)
+    for (const QJsonValue &row : fixture.rows(QStringLiteral("investments"))) {
+        if (row[QStringLiteral("id")].toInteger() == id)
             return InvestmentModel::fromJson(row.toObject());
     }
     qFatal("no investment %lld", id);
@@ -33,14 +32,14 @@ InvestmentModel stored(LedgerFixture &fixture, qint64 id)
 qint64 insertHolding(LedgerFixture &fixture, const InvestmentModel &investment)
 {
     QJsonObject row = investment.toJson();
-    row.remove(u"id"_s);
-    return fixture.insertRow(u"investments"_s, row);
+    row.remove(QStringLiteral("id"));
+    return fixture.insertRow(QStringLiteral("investments"), row);
 }
 
 // A quote peer that knows the NAV of some codes and answers "no such fund" for the rest.
 Reply quoteFor(const QMap<QString, QString> &navs, const LoopbackHttpServer::Request &request)
 {
-    const QString code = QString::fromLatin1(request.target).section(u"f_"_s, 1);
+    const QString code = QString::fromLatin1(request.target).section(QStringLiteral("f_"), 1);
     if (!navs.contains(code))
         return Reply{.body = "var hq_str_f_" + code.toLatin1() + "=\"\";"};
     return Reply{.body = "var hq_str_f_" + code.toLatin1() + "=\"Fund " + code.toLatin1() + "," +
@@ -72,25 +71,31 @@ void InvestmentSyncTest::writesTheRowForms()
     LedgerFixture fixture;
     InvestmentRepository repository(&fixture.client(), &fixture.store());
 
-    const InvestmentModel fund({.name = u"易方达蓝筹"_s, .type = u"fund"_s, .cost = 1000, .currentValue = 1100,
-                                .updateTime = longAgo, .fundCode = u"005827"_s, .shares = 800});
+    const InvestmentModel fund({.name = QStringLiteral("易方达蓝筹"),
+                                .type = QStringLiteral("fund"),
+                                .cost = 1000,
+                                .currentValue = 1100,
+                                .updateTime = longAgo,
+                                .fundCode = QStringLiteral("005827"),
+                                .shares = 800});
     awaitOrFail(repository.addInvestment(fund));
-    awaitOrFail(repository.addInvestment(InvestmentModel({.name = u"茅台"_s, .type = u"stock"_s, .cost = 5})));
+    awaitOrFail(repository.addInvestment(
+        InvestmentModel({.name = QStringLiteral("茅台"), .type = QStringLiteral("stock"), .cost = 5})));
 
-    QJsonArray rows = fixture.rows(u"investments"_s);
+    QJsonArray rows = fixture.rows(QStringLiteral("investments"));
     QCOMPARE(rows.size(), 2);
     const InvestmentModel first = InvestmentModel::fromJson(rows[0].toObject());
-    QCOMPARE(first.name(), u"易方达蓝筹"_s);
-    QCOMPARE(first.fundCode(), std::optional(u"005827"_s));
+    QCOMPARE(first.name(), QStringLiteral("易方达蓝筹"));
+    QCOMPARE(first.fundCode(), std::optional(QStringLiteral("005827")));
     QCOMPARE(first.shares(), std::optional(800.0));
     QCOMPARE(first.currentValue(), 1100.0);
     QCOMPARE(first.updateTime().toIsoText(), longAgo.toIsoText());
-    QVERIFY(rows[1][u"fund_code"_s].isNull());
+    QVERIFY(rows[1][QStringLiteral("fund_code")].isNull());
 
     awaitOrFail(repository.deleteInvestment(*first.id()));
-    rows = fixture.rows(u"investments"_s);
+    rows = fixture.rows(QStringLiteral("investments"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][u"name"_s].toString(), u"茅台"_s);
+    QCOMPARE(rows[0][QStringLiteral("name")].toString(), QStringLiteral("茅台"));
 }
 
 void InvestmentSyncTest::editThatEmptiesCodeOrSharesClearsThem()
@@ -98,15 +103,19 @@ void InvestmentSyncTest::editThatEmptiesCodeOrSharesClearsThem()
     // Otherwise the next sync would revalue the holding from a code the user removed.
     LedgerFixture fixture;
     InvestmentRepository repository(&fixture.client(), &fixture.store());
-    const qint64 id = insertHolding(fixture, holding(0, u"A"_s, u"005827"_s, 100));
+    const qint64 id = insertHolding(fixture, holding(0, QStringLiteral("A"), QStringLiteral("005827"), 100));
 
-    const InvestmentModel edited({.id = id, .name = u"A 改"_s, .type = u"stock"_s, .cost = 120, .currentValue = 130,
+    const InvestmentModel edited({.id = id,
+                                  .name = QStringLiteral("A 改"),
+                                  .type = QStringLiteral("stock"),
+                                  .cost = 120,
+                                  .currentValue = 130,
                                   .updateTime = longAgo});
     awaitOrFail(repository.updateInvestmentFull(edited));
 
     const InvestmentModel after = stored(fixture, id);
-    QCOMPARE(after.name(), u"A 改"_s);
-    QCOMPARE(after.type(), u"stock"_s);
+    QCOMPARE(after.name(), QStringLiteral("A 改"));
+    QCOMPARE(after.type(), QStringLiteral("stock"));
     QCOMPARE(after.cost(), 120.0);
     QCOMPARE(after.fundCode(), std::nullopt);
     QCOMPARE(after.shares(), std::nullopt);
@@ -118,7 +127,8 @@ void InvestmentSyncTest::editWithoutIdIsRefusedBeforeSending()
     InvestmentRepository repository(&fixture.client(), &fixture.store());
     const qsizetype requestsBefore = fixture.proxy().requestLines().size();
 
-    const auto error = awaitFailure(repository.updateInvestmentFull(InvestmentModel({.name = u"A"_s, .type = u"fund"_s})));
+    const auto error = awaitFailure(repository.updateInvestmentFull(
+        InvestmentModel({.name = QStringLiteral("A"), .type = QStringLiteral("fund")})));
     QVERIFY(error);
     QCOMPARE(error->kind(), AppError::Kind::InvalidArgument);
     QCOMPARE(fixture.proxy().requestLines().size(), requestsBefore);
@@ -129,17 +139,24 @@ void InvestmentSyncTest::syncRevaluesQuotableHoldingsOnly()
     LedgerFixture fixture;
     InvestmentRepository repository(&fixture.client(), &fixture.store());
     LoopbackHttpServer quotes([](const auto &request) {
-        return quoteFor({{u"005827"_s, u"1.2345"_s}, {u"110011"_s, u"2.0"_s}}, request);
+        return quoteFor(
+            {{QStringLiteral("005827"), QStringLiteral("1.2345")}, {QStringLiteral("110011"), QStringLiteral("2.0")}},
+            request);
     });
-    const auto funds = FundApiService::withBaseAddresses({quotes.baseAddress()}, u"https://r.example"_s);
+    const auto funds = FundApiService::withBaseAddresses({quotes.baseAddress()}, QStringLiteral("https://r.example"));
     InvestmentSyncNotifier notifier(&repository, &funds);
 
-    const qint64 quoted = insertHolding(fixture, holding(0, u"quoted"_s, u"005827"_s, 100));
-    const qint64 noShares = insertHolding(fixture, holding(0, u"no shares"_s, u"110011"_s, std::nullopt));
-    const qint64 emptyCode = insertHolding(fixture, holding(0, u"empty code"_s, u""_s, 50));
-    const qint64 unknown = insertHolding(fixture, holding(0, u"unknown code"_s, u"999999"_s, 10));
+    const qint64 quoted = insertHolding(fixture, holding(0, QStringLiteral("quoted"), QStringLiteral("005827"), 100));
+    const qint64 noShares = insertHolding(
+        fixture, holding(0, QStringLiteral("no shares"), QStringLiteral("110011"), std::nullopt));
+    const qint64 emptyCode = insertHolding(fixture, holding(0, QStringLiteral("empty code"), QStringLiteral(""), 50));
+    const qint64 unknown = insertHolding(fixture,
+                                         holding(0, QStringLiteral("unknown code"), QStringLiteral("999999"), 10));
     // Not stored yet: looked up, but there is no row to write.
-    const InvestmentModel withoutId({.name = u"new"_s, .type = u"fund"_s, .fundCode = u"110011"_s, .shares = 3});
+    const InvestmentModel withoutId({.name = QStringLiteral("new"),
+                                     .type = QStringLiteral("fund"),
+                                     .fundCode = QStringLiteral("110011"),
+                                     .shares = 3});
 
     QList<InvestmentModel> shown;
     for (const qint64 id : {quoted, noShares, emptyCode, unknown})
@@ -162,13 +179,13 @@ void InvestmentSyncTest::syncRevaluesQuotableHoldingsOnly()
         QCOMPARE(unchanged.currentValue(), 90.0);
         QCOMPARE(unchanged.updateTime().toIsoText(), longAgo.toIsoText());
     }
-    QCOMPARE(fixture.rows(u"investments"_s).size(), 4);
+    QCOMPARE(fixture.rows(QStringLiteral("investments")).size(), 4);
 
     // Looked up one after another: the quoted, the holding without id, the unknown code.
     QStringList targets;
     for (const auto &request : quotes.requests())
-        targets.append(QString::fromLatin1(request.target).section(u"f_"_s, 1));
-    QCOMPARE(targets, (QStringList{u"005827"_s, u"110011"_s, u"999999"_s}));
+        targets.append(QString::fromLatin1(request.target).section(QStringLiteral("f_"), 1));
+    QCOMPARE(targets, (QStringList{QStringLiteral("005827"), QStringLiteral("110011"), QStringLiteral("999999")}));
 }
 
 void InvestmentSyncTest::unreachableQuoteServiceWritesEveryHoldingBackUnchanged()
@@ -180,10 +197,11 @@ void InvestmentSyncTest::unreachableQuoteServiceWritesEveryHoldingBackUnchanged(
         LoopbackHttpServer gone;
         closedPort = gone.port();
     }
-    const auto funds = FundApiService::withBaseAddresses({u"http://127.0.0.1:%1"_s.arg(closedPort)}, u"r"_s);
+    const auto funds = FundApiService::withBaseAddresses({QStringLiteral("http://127.0.0.1:%1").arg(closedPort)},
+                                                         QStringLiteral("r"));
     InvestmentSyncNotifier notifier(&repository, &funds);
-    const qint64 a = insertHolding(fixture, holding(0, u"a"_s, u"005827"_s, 100));
-    const qint64 b = insertHolding(fixture, holding(0, u"b"_s, u"110011"_s, 5));
+    const qint64 a = insertHolding(fixture, holding(0, QStringLiteral("a"), QStringLiteral("005827"), 100));
+    const qint64 b = insertHolding(fixture, holding(0, QStringLiteral("b"), QStringLiteral("110011"), 5));
     const QList<InvestmentModel> shown{stored(fixture, a), stored(fixture, b)};
     const qsizetype requestsBefore = fixture.proxy().requestLines().size();
 
@@ -204,12 +222,14 @@ void InvestmentSyncTest::failedWriteStopsTheSyncAndEndsTheFlag()
 {
     LedgerFixture fixture(LedgerFixture::Route::ThroughProxy);
     InvestmentRepository repository(&fixture.client(), &fixture.store());
-    LoopbackHttpServer quotes([](const auto &request) { return quoteFor({{u"005827"_s, u"2.0"_s}}, request); });
-    const auto funds = FundApiService::withBaseAddresses({quotes.baseAddress()}, u"r"_s);
+    LoopbackHttpServer quotes([](const auto &request) {
+        return quoteFor({{QStringLiteral("005827"), QStringLiteral("2.0")}}, request);
+    });
+    const auto funds = FundApiService::withBaseAddresses({quotes.baseAddress()}, QStringLiteral("r"));
     InvestmentSyncNotifier notifier(&repository, &funds);
     QList<qint64> ids;
-    for (const QString &name : {u"first"_s, u"second"_s, u"third"_s})
-        ids.append(insertHolding(fixture, holding(0, name, u"005827"_s, 10)));
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")})
+        ids.append(insertHolding(fixture, holding(0, name, QStringLiteral("005827"), 10)));
     QList<InvestmentModel> shown;
     for (const qint64 id : ids)
         shown.append(stored(fixture, id));

@@ -2,11 +2,9 @@
 
 #include "core/backend/backend_client.h"
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString password = u"secret-123"_s;
+const QString password = QStringLiteral("secret-123");
 
 } // namespace
 
@@ -35,43 +33,45 @@ std::unique_ptr<BackendClient> LedgerFixture::signInElsewhere(MemoryCredentialSt
 
 qint64 LedgerFixture::insertRow(const QString &table, const QJsonObject &row)
 {
-    return awaitOrFail(m_client->from(table).insert(row).select(u"id"_s).single()).value(u"id"_s).toInteger();
+    return awaitOrFail(m_client->from(table).insert(row).select(QStringLiteral("id")).single())
+        .value(QStringLiteral("id"))
+        .toInteger();
 }
 
 qint64 LedgerFixture::addAccount(const QString &name, double balance)
 {
-    return insertRow(u"accounts"_s, {{u"name"_s, name},
-                                     {u"type"_s, u"default"_s},
-                                     {u"balance"_s, balance},
-                                     {u"created_time"_s, u"2026-01-01T00:00:00.000"_s},
-                                     {u"updated_time"_s, u"2026-01-01T00:00:00.000"_s}});
+    return insertRow(QStringLiteral("accounts"), {{QStringLiteral("name"), name},
+                                     {QStringLiteral("type"), QStringLiteral("default")},
+                                     {QStringLiteral("balance"), balance},
+                                     {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
+                                     {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}});
 }
 
 qint64 LedgerFixture::addBudget(qint64 accountId, const QString &month, double usedAmount, double limitAmount)
 {
-    return insertRow(u"budgets"_s, {{u"month"_s, month},
-                                    {u"account_id"_s, accountId},
-                                    {u"limit_amount"_s, limitAmount},
-                                    {u"used_amount"_s, usedAmount}});
+    return insertRow(QStringLiteral("budgets"), {{QStringLiteral("month"), month},
+                                    {QStringLiteral("account_id"), accountId},
+                                    {QStringLiteral("limit_amount"), limitAmount},
+                                    {QStringLiteral("used_amount"), usedAmount}});
 }
 
 double LedgerFixture::balance(qint64 accountId)
 {
-    return awaitOrFail(m_client->from(u"accounts"_s).select().eq(u"id"_s, accountId).single())
-        .value(u"balance"_s)
+    return awaitOrFail(m_client->from(QStringLiteral("accounts")).select().eq(QStringLiteral("id"), accountId).single())
+        .value(QStringLiteral("balance"))
         .toDouble();
 }
 
 double LedgerFixture::usedAmount(qint64 budgetId)
 {
-    return awaitOrFail(m_client->from(u"budgets"_s).select().eq(u"id"_s, budgetId).single())
-        .value(u"used_amount"_s)
+    return awaitOrFail(m_client->from(QStringLiteral("budgets")).select().eq(QStringLiteral("id"), budgetId).single())
+        .value(QStringLiteral("used_amount"))
         .toDouble();
 }
 
 QJsonArray LedgerFixture::rows(const QString &table)
 {
-    return awaitOrFail(m_client->from(table).select().order(u"id"_s, false).list());
+    return awaitOrFail(m_client->from(table).select().order(QStringLiteral("id"), false).list());
 }
 
 RecordTime localTime(int year, int month, int day, int hour, int minute)

@@ -6,8 +6,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 // Two installations of the program signed in as the same user move the same numbers at the
 // same moment. Every change must count: the adjustments are single increments in the backend,
 // so there is no window between a read and a write in which the other device's change is lost.
@@ -34,8 +32,8 @@ void ConcurrentAdjustmentsTest::twoDevicesLoseNoChange()
     LedgerFixture fixture;
     MemoryCredentialStore otherCredentials;
     const std::unique_ptr<BackendClient> otherClient = fixture.signInElsewhere(&otherCredentials);
-    const qint64 account = fixture.addAccount(u"共用卡"_s, 0);
-    const qint64 budgetId = fixture.addBudget(account, u"2026-08"_s, 0);
+    const qint64 account = fixture.addAccount(QStringLiteral("共用卡"), 0);
+    const qint64 budgetId = fixture.addBudget(account, QStringLiteral("2026-08"), 0);
     const RecordTime august = localTime(2026, 8, 14);
 
     const LedgerAdjustments here(&fixture.client());

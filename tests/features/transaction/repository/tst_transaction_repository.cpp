@@ -7,8 +7,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Accounts A and B (100 each) and C (0), with March budgets for A and B and an April budget
@@ -22,13 +20,16 @@ struct Ledger
 
     explicit Ledger(bool withBudgets = true)
     {
-        for (const QString &name : {u"A"_s, u"B"_s})
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")})
             accounts[name] = fixture.addAccount(name, 100);
-        accounts[u"C"_s] = fixture.addAccount(u"C"_s, 0);
+        accounts[QStringLiteral("C")] = fixture.addAccount(QStringLiteral("C"), 0);
         if (withBudgets) {
-            budgets[u"A 2025-03"_s] = fixture.addBudget(accounts[u"A"_s], u"2025-03"_s, 50);
-            budgets[u"A 2025-04"_s] = fixture.addBudget(accounts[u"A"_s], u"2025-04"_s, 0);
-            budgets[u"B 2025-03"_s] = fixture.addBudget(accounts[u"B"_s], u"2025-03"_s, 0);
+            budgets[QStringLiteral("A 2025-03")] = fixture.addBudget(accounts[QStringLiteral("A")],
+                                                                     QStringLiteral("2025-03"), 50);
+            budgets[QStringLiteral("A 2025-04")] = fixture.addBudget(accounts[QStringLiteral("A")],
+                                                                     QStringLiteral("2025-04"), 0);
+            budgets[QStringLiteral("B 2025-03")] = fixture.addBudget(accounts[QStringLiteral("B")],
+                                                                     QStringLiteral("2025-03"), 0);
         }
     }
 
@@ -92,13 +93,20 @@ void TransactionRepositoryTest::savingNewTransactionMovesBalancesAndBudget_data(
     QTest::addColumn<double>("usedA");
     QTest::addColumn<double>("usedB");
 
-    QTest::newRow("expense") << u"expense"_s << u"A"_s << 30.0 << QString() << true << 70.0 << 100.0 << 80.0 << 0.0;
-    QTest::newRow("expense, no budget") << u"expense"_s << u"A"_s << 30.0 << QString() << false << 70.0 << 100.0 << 0.0 << 0.0;
-    QTest::newRow("income, budget untouched") << u"income"_s << u"B"_s << 500.0 << u"工资"_s << true << 100.0 << 600.0 << 50.0 << 0.0;
-    QTest::newRow("transfer 计入预算") << u"transfer"_s << u"A>B"_s << 200.0 << u"计入预算"_s << true << -100.0 << 300.0 << 250.0 << 0.0;
-    QTest::newRow("transfer 生活费划拨") << u"transfer"_s << u"A>B"_s << 200.0 << u"生活费划拨"_s << true << -100.0 << 300.0 << 250.0 << 0.0;
-    QTest::newRow("transfer without category") << u"transfer"_s << u"A>B"_s << 200.0 << QString() << true << -100.0 << 300.0 << 50.0 << 0.0;
-    QTest::newRow("transfer, other category") << u"transfer"_s << u"A>B"_s << 200.0 << u"还款"_s << true << -100.0 << 300.0 << 50.0 << 0.0;
+    QTest::newRow("expense") << QStringLiteral("expense") << QStringLiteral("A") << 30.0 << QString() << true << 70.0
+                             << 100.0 << 80.0 << 0.0;
+    QTest::newRow("expense, no budget") << QStringLiteral("expense") << QStringLiteral("A") << 30.0 << QString()
+                                        << false << 70.0 << 100.0 << 0.0 << 0.0;
+    QTest::newRow("income, budget untouched") << QStringLiteral("income") << QStringLiteral("B") << 500.0
+                                              << QStringLiteral("工资") << true << 100.0 << 600.0 << 50.0 << 0.0;
+    QTest::newRow("transfer 计入预算") << QStringLiteral("transfer") << QStringLiteral("A>B") << 200.0
+                                       << QStringLiteral("计入预算") << true << -100.0 << 300.0 << 250.0 << 0.0;
+    QTest::newRow("transfer 生活费划拨") << QStringLiteral("transfer") << QStringLiteral("A>B") << 200.0
+                                         << QStringLiteral("生活费划拨") << true << -100.0 << 300.0 << 250.0 << 0.0;
+    QTest::newRow("transfer without category") << QStringLiteral("transfer") << QStringLiteral("A>B") << 200.0
+                                               << QString() << true << -100.0 << 300.0 << 50.0 << 0.0;
+    QTest::newRow("transfer, other category") << QStringLiteral("transfer") << QStringLiteral("A>B") << 200.0
+                                              << QStringLiteral("还款") << true << -100.0 << 300.0 << 50.0 << 0.0;
 }
 
 void TransactionRepositoryTest::savingNewTransactionMovesBalancesAndBudget()
@@ -115,19 +123,19 @@ void TransactionRepositoryTest::savingNewTransactionMovesBalancesAndBudget()
 
     QVERIFY(stored.id().has_value());
     QJsonObject expectedRow = entered.toJson();
-    expectedRow.insert(u"id"_s, *stored.id());
+    expectedRow.insert(QStringLiteral("id"), *stored.id());
     QCOMPARE(stored.toJson(), expectedRow);
-    QCOMPARE(ledger.fixture.rows(u"transactions"_s).size(), 1);
+    QCOMPARE(ledger.fixture.rows(QStringLiteral("transactions")).size(), 1);
 
-    QTEST(ledger.balance(u"A"_s), "balanceA");
-    QTEST(ledger.balance(u"B"_s), "balanceB");
-    QCOMPARE(ledger.balance(u"C"_s), 0.0);
+    QTEST(ledger.balance(QStringLiteral("A")), "balanceA");
+    QTEST(ledger.balance(QStringLiteral("B")), "balanceB");
+    QCOMPARE(ledger.balance(QStringLiteral("C")), 0.0);
     if (withBudgets) {
-        QTEST(ledger.used(u"A 2025-03"_s), "usedA");
-        QTEST(ledger.used(u"B 2025-03"_s), "usedB");
-        QCOMPARE(ledger.used(u"A 2025-04"_s), 0.0);
+        QTEST(ledger.used(QStringLiteral("A 2025-03")), "usedA");
+        QTEST(ledger.used(QStringLiteral("B 2025-03")), "usedB");
+        QCOMPARE(ledger.used(QStringLiteral("A 2025-04")), 0.0);
     } else {
-        QVERIFY(ledger.fixture.rows(u"budgets"_s).isEmpty()); // no budget is made for the expense
+        QVERIFY(ledger.fixture.rows(QStringLiteral("budgets")).isEmpty()); // no budget is made for the expense
     }
 
     // The snapshots were refreshed after the write: they already hold the new balance.
@@ -135,8 +143,8 @@ void TransactionRepositoryTest::savingNewTransactionMovesBalancesAndBudget()
     const QJsonArray accounts = snapshot(ledger.fixture.store(), SnapshotKeys::accounts);
     QCOMPARE(accounts.size(), 3);
     for (const QJsonValue &account : accounts) {
-        if (account[u"id"_s].toInteger() == ledger.accounts[u"A"_s])
-            QCOMPARE(account[u"balance"_s].toDouble(), balanceA);
+        if (account[QStringLiteral("id")].toInteger() == ledger.accounts[QStringLiteral("A")])
+            QCOMPARE(account[QStringLiteral("balance")].toDouble(), balanceA);
     }
     QCOMPARE(snapshot(ledger.fixture.store(), SnapshotKeys::transactions).size(), 1);
 }
@@ -148,15 +156,23 @@ void TransactionRepositoryTest::refusedTransactionWritesNothing_data()
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("unknown type") << u"save"_s << u"refund"_s << u"A"_s << u"Unknown transaction type: refund"_s;
-    QTest::newRow("empty type") << u"save"_s << QString() << u"A"_s << u"Unknown transaction type: "_s;
-    QTest::newRow("income without toAccount") << u"save"_s << u"income"_s << QString() << u"Income must specify toAccount"_s;
-    QTest::newRow("expense without fromAccount") << u"save"_s << u"expense"_s << QString() << u"Expense must specify fromAccount"_s;
-    QTest::newRow("transfer with one account") << u"save"_s << u"transfer"_s << u"A"_s
-                                               << u"Transfer must specify both fromAccount and toAccount"_s;
-    QTest::newRow("recordExpense of an income") << u"expense"_s << u"income"_s << u"B"_s << u"Type must be expense"_s;
-    QTest::newRow("recordIncome of an expense") << u"income"_s << u"expense"_s << u"A"_s << u"Type must be income"_s;
-    QTest::newRow("recordTransfer of an expense") << u"transfer"_s << u"expense"_s << u"A"_s << u"Type must be transfer"_s;
+    QTest::newRow("unknown type") << QStringLiteral("save") << QStringLiteral("refund") << QStringLiteral("A")
+                                  << QStringLiteral("Unknown transaction type: refund");
+    QTest::newRow("empty type") << QStringLiteral("save") << QString() << QStringLiteral("A")
+                                << QStringLiteral("Unknown transaction type: ");
+    QTest::newRow("income without toAccount") << QStringLiteral("save") << QStringLiteral("income") << QString()
+                                              << QStringLiteral("Income must specify toAccount");
+    QTest::newRow("expense without fromAccount") << QStringLiteral("save") << QStringLiteral("expense") << QString()
+                                                 << QStringLiteral("Expense must specify fromAccount");
+    QTest::newRow("transfer with one account")
+        << QStringLiteral("save") << QStringLiteral("transfer") << QStringLiteral("A")
+        << QStringLiteral("Transfer must specify both fromAccount and toAccount");
+    QTest::newRow("recordExpense of an income") << QStringLiteral("expense") << QStringLiteral("income")
+                                                << QStringLiteral("B") << QStringLiteral("Type must be expense");
+    QTest::newRow("recordIncome of an expense") << QStringLiteral("income") << QStringLiteral("expense")
+                                                << QStringLiteral("A") << QStringLiteral("Type must be income");
+    QTest::newRow("recordTransfer of an expense") << QStringLiteral("transfer") << QStringLiteral("expense")
+                                                  << QStringLiteral("A") << QStringLiteral("Type must be transfer");
 }
 
 void TransactionRepositoryTest::refusedTransactionWritesNothing()
@@ -184,10 +200,10 @@ void TransactionRepositoryTest::refusedTransactionWritesNothing()
     QVERIFY(error);
     QCOMPARE(error->kind(), AppError::Kind::InvalidArgument);
     QCOMPARE(error->message(), message);
-    QVERIFY(ledger.fixture.rows(u"transactions"_s).isEmpty());
-    QCOMPARE(ledger.balance(u"A"_s), 100.0);
-    QCOMPARE(ledger.balance(u"B"_s), 100.0);
-    QCOMPARE(ledger.used(u"A 2025-03"_s), 50.0);
+    QVERIFY(ledger.fixture.rows(QStringLiteral("transactions")).isEmpty());
+    QCOMPARE(ledger.balance(QStringLiteral("A")), 100.0);
+    QCOMPARE(ledger.balance(QStringLiteral("B")), 100.0);
+    QCOMPARE(ledger.used(QStringLiteral("A 2025-03")), 50.0);
     QVERIFY(!awaitOrFail(ledger.fixture.store().getString(SnapshotKeys::transactions)));
 }
 
@@ -209,18 +225,23 @@ void TransactionRepositoryTest::editMovesTheDifference_data()
 
     // Before: 30 on 31 March; A's March budget starts at 50.
     const QDate march31(2025, 3, 31);
-    QTest::newRow("amount 30 -> 50") << u"expense"_s << u"A"_s << QString() << u"expense"_s << u"A"_s << 50.0
-                                     << march31 << QString() << 50.0 << 100.0 << 100.0 << 0.0 << 0.0;
-    QTest::newRow("paid from B instead of A") << u"expense"_s << u"A"_s << QString() << u"expense"_s << u"B"_s
-                                              << 30.0 << march31 << QString() << 100.0 << 70.0 << 50.0 << 0.0 << 30.0;
-    QTest::newRow("31 March -> 1 April") << u"expense"_s << u"A"_s << QString() << u"expense"_s << u"A"_s << 30.0
+    QTest::newRow("amount 30 -> 50") << QStringLiteral("expense") << QStringLiteral("A") << QString()
+                                     << QStringLiteral("expense") << QStringLiteral("A") << 50.0 << march31 << QString()
+                                     << 50.0 << 100.0 << 100.0 << 0.0 << 0.0;
+    QTest::newRow("paid from B instead of A")
+        << QStringLiteral("expense") << QStringLiteral("A") << QString() << QStringLiteral("expense")
+        << QStringLiteral("B") << 30.0 << march31 << QString() << 100.0 << 70.0 << 50.0 << 0.0 << 30.0;
+    QTest::newRow("31 March -> 1 April") << QStringLiteral("expense") << QStringLiteral("A") << QString()
+                                         << QStringLiteral("expense") << QStringLiteral("A") << 30.0
                                          << QDate(2025, 4, 1) << QString() << 70.0 << 100.0 << 50.0 << 30.0 << 0.0;
-    QTest::newRow("expense -> income into B") << u"expense"_s << u"A"_s << QString() << u"income"_s << u"B"_s << 30.0
-                                              << march31 << QString() << 100.0 << 130.0 << 50.0 << 0.0 << 0.0;
+    QTest::newRow("expense -> income into B")
+        << QStringLiteral("expense") << QStringLiteral("A") << QString() << QStringLiteral("income")
+        << QStringLiteral("B") << 30.0 << march31 << QString() << 100.0 << 130.0 << 50.0 << 0.0 << 0.0;
     // The stored row must lose the mark too, or it would say the transfer counts.
     QTest::newRow("transfer loses its budget mark")
-        << u"transfer"_s << u"A>B"_s << u"计入预算"_s << u"transfer"_s << u"A>B"_s << 30.0 << march31 << QString()
-        << 70.0 << 130.0 << 50.0 << 0.0 << 0.0;
+        << QStringLiteral("transfer") << QStringLiteral("A>B") << QStringLiteral("计入预算")
+        << QStringLiteral("transfer") << QStringLiteral("A>B") << 30.0 << march31 << QString() << 70.0 << 130.0 << 50.0
+        << 0.0 << 0.0;
 }
 
 void TransactionRepositoryTest::editMovesTheDifference()
@@ -242,12 +263,12 @@ void TransactionRepositoryTest::editMovesTheDifference()
     const TransactionModel saved = awaitOrFail(ledger.repository.saveTransaction(true, before, after));
 
     QCOMPARE(saved.toJson(), after.toJson());
-    QTEST(ledger.balance(u"A"_s), "balanceA");
-    QTEST(ledger.balance(u"B"_s), "balanceB");
-    QTEST(ledger.used(u"A 2025-03"_s), "usedAMarch");
-    QTEST(ledger.used(u"A 2025-04"_s), "usedAApril");
-    QTEST(ledger.used(u"B 2025-03"_s), "usedBMarch");
-    const QJsonArray rows = ledger.fixture.rows(u"transactions"_s);
+    QTEST(ledger.balance(QStringLiteral("A")), "balanceA");
+    QTEST(ledger.balance(QStringLiteral("B")), "balanceB");
+    QTEST(ledger.used(QStringLiteral("A 2025-03")), "usedAMarch");
+    QTEST(ledger.used(QStringLiteral("A 2025-04")), "usedAApril");
+    QTEST(ledger.used(QStringLiteral("B 2025-03")), "usedBMarch");
+    const QJsonArray rows = ledger.fixture.rows(QStringLiteral("transactions"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(TransactionModel::fromJson(rows.first().toObject()).toJson(), after.toJson());
 }
@@ -256,22 +277,23 @@ void TransactionRepositoryTest::deletingExpenseTakesBackItsCashback()
 {
     Ledger ledger;
     CashbackRepository cashbacks(&ledger.fixture.client(), &ledger.fixture.store());
-    const TransactionModel expense =
-        awaitOrFail(ledger.repository.saveTransaction(false, std::nullopt, ledger.transaction(u"expense"_s, u"A"_s, 30, march15)));
-    awaitOrFail(cashbacks.recordCashback(
-        CashbackModel({.expenseTransactionId = *expense.id(), .cashbackAmount = 5, .receiveAccount = ledger.accounts[u"C"_s]})));
-    QCOMPARE(ledger.balance(u"C"_s), 5.0);
-    QCOMPARE(ledger.used(u"A 2025-03"_s), 75.0);
+    const TransactionModel expense = awaitOrFail(ledger.repository.saveTransaction(
+        false, std::nullopt, ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 30, march15)));
+    awaitOrFail(cashbacks.recordCashback(CashbackModel({.expenseTransactionId = *expense.id(),
+                                                        .cashbackAmount = 5,
+                                                        .receiveAccount = ledger.accounts[QStringLiteral("C")]})));
+    QCOMPARE(ledger.balance(QStringLiteral("C")), 5.0);
+    QCOMPARE(ledger.used(QStringLiteral("A 2025-03")), 75.0);
 
     awaitOrFail(ledger.repository.deleteTransaction(expense));
 
     // Everything as before the expense: the cashback's lowering of the budget is given back
     // too, not only the expense's charge.
-    QCOMPARE(ledger.balance(u"A"_s), 100.0);
-    QCOMPARE(ledger.balance(u"C"_s), 0.0);
-    QCOMPARE(ledger.used(u"A 2025-03"_s), 50.0);
-    QVERIFY(ledger.fixture.rows(u"transactions"_s).isEmpty());
-    QVERIFY(ledger.fixture.rows(u"cashback_records"_s).isEmpty());
+    QCOMPARE(ledger.balance(QStringLiteral("A")), 100.0);
+    QCOMPARE(ledger.balance(QStringLiteral("C")), 0.0);
+    QCOMPARE(ledger.used(QStringLiteral("A 2025-03")), 50.0);
+    QVERIFY(ledger.fixture.rows(QStringLiteral("transactions")).isEmpty());
+    QVERIFY(ledger.fixture.rows(QStringLiteral("cashback_records")).isEmpty());
     QVERIFY(snapshot(ledger.fixture.store(), SnapshotKeys::transactions).isEmpty());
 }
 
@@ -288,13 +310,15 @@ void TransactionRepositoryTest::deletingUsesTheSnapshotOnlyIdLimit()
 {
     QFETCH(qint64, id);
     Ledger ledger;
-    const TransactionModel entry = ledger.transaction(u"expense"_s, u"A"_s, 30, march15, {}, id);
-    const TransactionModel other = ledger.transaction(u"expense"_s, u"A"_s, 12, march15, {}, 7);
+    const TransactionModel entry = ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 30, march15, {},
+                                                      id);
+    const TransactionModel other = ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 12, march15, {},
+                                                      7);
     awaitOrFail(saveSnapshot(&ledger.fixture.store(), SnapshotKeys::transactions, QJsonArray{entry.toJson(), other.toJson()}));
 
     awaitOrFail(ledger.repository.deleteTransaction(entry));
 
-    QTEST(ledger.balance(u"A"_s), "balanceA");
+    QTEST(ledger.balance(QStringLiteral("A")), "balanceA");
     const QJsonArray left = snapshot(ledger.fixture.store(), SnapshotKeys::transactions);
     // A snapshot-only entry leaves the rest of the snapshot as it was; a backend entry is
     // followed by a refresh from the (empty) table.
@@ -305,16 +329,22 @@ void TransactionRepositoryTest::deletingUsesTheSnapshotOnlyIdLimit()
 void TransactionRepositoryTest::effectOnDeletedAccountIsSkipped()
 {
     Ledger ledger;
-    awaitOrFail(ledger.fixture.client().from(u"accounts"_s).remove().eq(u"id"_s, ledger.accounts[u"A"_s]).execute());
+    awaitOrFail(ledger.fixture.client()
+                    .from(QStringLiteral("accounts"))
+                    .remove()
+                    .eq(QStringLiteral("id"), ledger.accounts[QStringLiteral("A")])
+                    .execute());
 
-    const TransactionModel transfer = awaitOrFail(ledger.repository.saveTransaction(
-        false, std::nullopt, ledger.transaction(u"transfer"_s, u"A>B"_s, 200, march15, u"计入预算"_s)));
-    QCOMPARE(ledger.balance(u"B"_s), 300.0);
+    const TransactionModel transfer = awaitOrFail(
+        ledger.repository.saveTransaction(false, std::nullopt,
+                                          ledger.transaction(QStringLiteral("transfer"), QStringLiteral("A>B"), 200,
+                                                             march15, QStringLiteral("计入预算"))));
+    QCOMPARE(ledger.balance(QStringLiteral("B")), 300.0);
 
     awaitOrFail(ledger.repository.deleteTransaction(transfer));
-    QCOMPARE(ledger.balance(u"B"_s), 100.0);
-    QCOMPARE(ledger.fixture.rows(u"accounts"_s).size(), 2);
-    QVERIFY(ledger.fixture.rows(u"transactions"_s).isEmpty());
+    QCOMPARE(ledger.balance(QStringLiteral("B")), 100.0);
+    QCOMPARE(ledger.fixture.rows(QStringLiteral("accounts")).size(), 2);
+    QVERIFY(ledger.fixture.rows(QStringLiteral("transactions")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TransactionRepositoryTest)
