@@ -23,6 +23,8 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor accentTint READ accentTint NOTIFY darkChanged)
     Q_PROPERTY(QColor field READ field NOTIFY darkChanged)
     Q_PROPERTY(QColor fieldBorder READ fieldBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor heroStart READ heroStart NOTIFY darkChanged)
+    Q_PROPERTY(QColor heroEnd READ heroEnd NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -56,6 +58,19 @@ public:
     // a text field's box and its border when it does not have the focus.
     QColor field() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor::fromRgbF(0, 0, 0, 0.03); }
     QColor fieldBorder() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.18) : QColor::fromRgbF(0, 0, 0, 0.15); }
+    // The two ends of the blue gradient behind the net-worth card's white text.
+    QColor heroStart() const { return m_dark ? QColor(0x1E, 0x3A, 0x5F) : QColor(0x15, 0x65, 0xC0); }
+    QColor heroEnd() const { return m_dark ? QColor(0x0D, 0x21, 0x37) : QColor(0x42, 0xA5, 0xF5); }
+    // The disc behind an icon drawn in `accent`: `lightDisc` in the light theme, the accent
+    // itself faintly in the dark one.
+    Q_INVOKABLE QColor disc(const QColor &accent, const QColor &lightDisc) const
+    {
+        if (!m_dark)
+            return lightDisc;
+        QColor tint = accent;
+        tint.setAlphaF(0.2f);
+        return tint;
+    }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

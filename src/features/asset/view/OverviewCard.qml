@@ -40,8 +40,8 @@ Item {
         radius: 24
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: ThemeController.dark ? "#1E3A5F" : "#1565C0" }
-            GradientStop { position: 1; color: ThemeController.dark ? "#0D2137" : "#42A5F5" }
+            GradientStop { position: 0; color: ThemeController.heroStart }
+            GradientStop { position: 1; color: ThemeController.heroEnd }
         }
 
         opacity: 0

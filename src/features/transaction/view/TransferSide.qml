@@ -9,7 +9,7 @@ import Pennyloft
 Rectangle {
     id: side
     property string iconName
-    // The disc behind the arrow in the light theme; the dark theme tints it with the arrow's colour.
+    // The disc behind the arrow in the light theme (ThemeController.disc).
     property color discColor
     property color arrowColor
     property string caption
@@ -26,7 +26,7 @@ Rectangle {
         spacing: 8
         Rectangle {
             width: 32; height: 32; radius: 16
-            color: ThemeController.dark ? Qt.rgba(side.arrowColor.r, side.arrowColor.g, side.arrowColor.b, 0.2) : side.discColor
+            color: ThemeController.disc(side.arrowColor, side.discColor)
             Icon { anchors.centerIn: parent; name: side.iconName; size: 18; color: side.arrowColor }
         }
         ColumnLayout {
