@@ -10,29 +10,31 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Three years of transactions, mostly expenses over a dozen categories, some of them written
 // with blanks around them or left out.
 QList<TransactionModel> ledger(int count)
 {
-    const QStringList categories{u"餐饮"_s, u"交通"_s, u"购物"_s, u" 餐饮 "_s, u"娱乐"_s, u"住房"_s,
-                                 u"医疗"_s, u"通讯"_s, u"日用"_s, u"数码"_s, u"旅行"_s, u""_s};
-    const QStringList types{u"expense"_s, u"expense"_s, u"expense"_s, u"expense"_s, u"income"_s, u"transfer"_s};
+    const QStringList categories{QStringLiteral("餐饮"),   QStringLiteral("交通"), QStringLiteral("购物"),
+                                 QStringLiteral(" 餐饮 "), QStringLiteral("娱乐"), QStringLiteral("住房"),
+                                 QStringLiteral("医疗"),   QStringLiteral("通讯"), QStringLiteral("日用"),
+                                 QStringLiteral("数码"),   QStringLiteral("旅行"), QStringLiteral("")};
+    const QStringList types{QStringLiteral("expense"), QStringLiteral("expense"), QStringLiteral("expense"),
+                            QStringLiteral("expense"), QStringLiteral("income"),  QStringLiteral("transfer")};
     const QDateTime newest(QDate(2026, 12, 15), QTime(22, 0));
     QList<TransactionModel> transactions;
     transactions.reserve(count);
     for (int i = 0; i < count; ++i) {
-        QJsonObject row{{u"id"_s, count - i},
-                        {u"from_account"_s, 1 + i % 6},
-                        {u"to_account"_s, 1 + (i + 1) % 6},
-                        {u"amount"_s, 1 + (i * 37 % 5000) / 10.0},
-                        {u"type"_s, types.at(i % types.size())},
-                        {u"time"_s, newest.addSecs(-qint64(i) * 950).toString(u"yyyy-MM-ddTHH:mm:ss"_s)}};
+        QJsonObject row{
+            {QStringLiteral("id"), count - i},
+            {QStringLiteral("from_account"), 1 + i % 6},
+            {QStringLiteral("to_account"), 1 + (i + 1) % 6},
+            {QStringLiteral("amount"), 1 + (i * 37 % 5000) / 10.0},
+            {QStringLiteral("type"), types.at(i % types.size())},
+            {QStringLiteral("time"), newest.addSecs(-qint64(i) * 950).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}};
         if (i % 17 != 0)
-            row.insert(u"category"_s, categories.at(i % categories.size()));
+            row.insert(QStringLiteral("category"), categories.at(i % categories.size()));
         transactions.append(TransactionModel::fromJson(row));
     }
     return transactions;

@@ -11,20 +11,20 @@ namespace {
 
 struct OperatorName
 {
-    QLatin1StringView name;
+    QLatin1String name;
     FilterOperator op;
 };
 
 constexpr std::array<OperatorName, 9> ValueOperators{{
-    {QLatin1StringView("eq"), FilterOperator::Eq},
-    {QLatin1StringView("neq"), FilterOperator::Neq},
-    {QLatin1StringView("gt"), FilterOperator::Gt},
-    {QLatin1StringView("gte"), FilterOperator::Gte},
-    {QLatin1StringView("lt"), FilterOperator::Lt},
-    {QLatin1StringView("lte"), FilterOperator::Lte},
-    {QLatin1StringView("like"), FilterOperator::Like},
-    {QLatin1StringView("ilike"), FilterOperator::ILike},
-    {QLatin1StringView("isdistinct"), FilterOperator::IsDistinct},
+    {QLatin1String("eq"), FilterOperator::Eq},
+    {QLatin1String("neq"), FilterOperator::Neq},
+    {QLatin1String("gt"), FilterOperator::Gt},
+    {QLatin1String("gte"), FilterOperator::Gte},
+    {QLatin1String("lt"), FilterOperator::Lt},
+    {QLatin1String("lte"), FilterOperator::Lte},
+    {QLatin1String("like"), FilterOperator::Like},
+    {QLatin1String("ilike"), FilterOperator::ILike},
+    {QLatin1String("isdistinct"), FilterOperator::IsDistinct},
 }};
 
 // PostgREST operators for types these tables do not have (arrays, ranges, full-text search)
@@ -60,7 +60,7 @@ public:
 
     bool atEnd() const { return m_at >= m_text.size(); }
     QChar peek() const { return atEnd() ? QChar() : m_text.at(m_at); }
-    bool startsWith(QLatin1StringView prefix) const { return QStringView(m_text).mid(m_at).startsWith(prefix); }
+    bool startsWith(QLatin1String prefix) const { return QStringView(m_text).mid(m_at).startsWith(prefix); }
     void skip(qsizetype count) { m_at += count; }
     void skipSpaces()
     {
@@ -80,7 +80,7 @@ public:
             throw fail(QStringLiteral("expected \"%1\" %2 at position %3").arg(c).arg(context).arg(m_at + 1));
     }
     // Characters up to (not including) the first of `stops`, or the rest.
-    QString until(QLatin1StringView stops)
+    QString until(QLatin1String stops)
     {
         const qsizetype start = m_at;
         while (!atEnd() && !stops.contains(peek()))
@@ -187,15 +187,15 @@ FilterNode FilterParser::parseLogicGroup(Cursor &cursor, FilterNode::Kind kind, 
 FilterNode FilterParser::parseLogicItem(Cursor &cursor, int depth)
 {
     bool negated = false;
-    if (cursor.startsWith(QLatin1StringView("not.and(")) || cursor.startsWith(QLatin1StringView("not.or("))) {
+    if (cursor.startsWith(QLatin1String("not.and(")) || cursor.startsWith(QLatin1String("not.or("))) {
         negated = true;
         cursor.skip(4);
     }
-    if (cursor.startsWith(QLatin1StringView("and("))) {
+    if (cursor.startsWith(QLatin1String("and("))) {
         cursor.skip(3);
         return parseLogicGroup(cursor, FilterNode::Kind::All, negated, depth + 1);
     }
-    if (cursor.startsWith(QLatin1StringView("or("))) {
+    if (cursor.startsWith(QLatin1String("or("))) {
         cursor.skip(2);
         return parseLogicGroup(cursor, FilterNode::Kind::Any, negated, depth + 1);
     }
@@ -204,7 +204,7 @@ FilterNode FilterParser::parseLogicItem(Cursor &cursor, int depth)
     if (cursor.peek() == QLatin1Char('"'))
         field = QLatin1Char('"') + cursor.quoted() + QLatin1Char('"');
     else
-        field = cursor.until(QLatin1StringView(".,()"));
+        field = cursor.until(QLatin1String(".,()"));
     if (!cursor.take(QLatin1Char('.')))
         throw cursor.fail(QStringLiteral("expected a condition of the form column.operator.value, got \"%1\"").arg(field));
     const QString name = QueryNames::plainColumn(field, QStringLiteral("logic tree"));
@@ -215,14 +215,14 @@ FilterNode FilterParser::parseOperation(const ColumnSpec &column, Cursor &cursor
 {
     countCondition();
     bool negated = false;
-    if (cursor.startsWith(QLatin1StringView("not."))) {
+    if (cursor.startsWith(QLatin1String("not."))) {
         negated = true;
         cursor.skip(4);
     }
-    const QString word = cursor.until(QLatin1StringView(".(,)"));
+    const QString word = cursor.until(QLatin1String(".(,)"));
     FilterQuantifier quantifier = FilterQuantifier::None;
     if (cursor.take(QLatin1Char('('))) {
-        const QString modifier = cursor.until(QLatin1StringView(")"));
+        const QString modifier = cursor.until(QLatin1String(")"));
         cursor.expect(QLatin1Char(')'), QStringLiteral("after the any/all modifier"));
         if (modifier == QLatin1String("any"))
             quantifier = FilterQuantifier::Any;
@@ -246,7 +246,7 @@ FilterNode FilterParser::parseOperation(const ColumnSpec &column, Cursor &cursor
     };
     const auto list = [&](QChar open, QChar close) {
         cursor.expect(open, QStringLiteral("to open the list"));
-        const QLatin1StringView stops = close == QLatin1Char(')') ? QLatin1StringView(",)") : QLatin1StringView(",}");
+        const QLatin1String stops = close == QLatin1Char(')') ? QLatin1String(",)") : QLatin1String(",}");
         QVariantList values;
         if (!cursor.take(close)) {
             do {
@@ -263,7 +263,7 @@ FilterNode FilterParser::parseOperation(const ColumnSpec &column, Cursor &cursor
             return cursor.rest();
         if (cursor.peek() == QLatin1Char('"'))
             return cursor.quoted();
-        return cursor.until(QLatin1StringView(",)"));
+        return cursor.until(QLatin1String(",)"));
     };
 
     if (word == QLatin1String("in")) {

@@ -15,8 +15,6 @@
 #include <QHash>
 #include <QList>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 struct DemoAccount
@@ -28,12 +26,12 @@ struct DemoAccount
 
 // Balances before the demo transactions move them.
 const QList<DemoAccount> demoAccounts{
-    {u"农行储蓄卡"_s, u"储蓄卡"_s, 3260.00},
-    {u"建行储蓄卡"_s, u"储蓄卡"_s, 18520.45},
-    {u"现金"_s, u"现金"_s, 420.00},
-    {u"支付宝"_s, u"电子钱包"_s, 2860.30},
-    {u"微信钱包"_s, u"电子钱包"_s, 1288.60},
-    {u"招商银行信用卡"_s, u"信用卡"_s, -1530.20},
+    {QStringLiteral("农行储蓄卡"), QStringLiteral("储蓄卡"), 3260.00},
+    {QStringLiteral("建行储蓄卡"), QStringLiteral("储蓄卡"), 18520.45},
+    {QStringLiteral("现金"), QStringLiteral("现金"), 420.00},
+    {QStringLiteral("支付宝"), QStringLiteral("电子钱包"), 2860.30},
+    {QStringLiteral("微信钱包"), QStringLiteral("电子钱包"), 1288.60},
+    {QStringLiteral("招商银行信用卡"), QStringLiteral("信用卡"), -1530.20},
 };
 
 struct DemoTransaction
@@ -50,31 +48,31 @@ struct DemoTransaction
 
 // Newest first; times on the current day lie before the seeding's own moment (see timeOf).
 const QList<DemoTransaction> demoTransactions{
-    {0, u"08:12"_s, TransactionTypes::expense, u"微信钱包"_s, {}, 16.50, u"餐饮"_s, u"早餐 豆浆油条"_s},
-    {0, u"07:40"_s, TransactionTypes::expense, u"支付宝"_s, {}, 4.00, u"交通"_s, u"地铁"_s},
-    {1, u"19:30"_s, TransactionTypes::expense, u"招商银行信用卡"_s, {}, 268.00, u"购物"_s, u"运动鞋"_s},
-    {1, u"12:05"_s, TransactionTypes::expense, u"微信钱包"_s, {}, 32.00, u"餐饮"_s, u"午饭 牛肉面"_s},
-    {1, u"09:00"_s, TransactionTypes::income, {}, u"建行储蓄卡"_s, 12500.00, u"工资"_s, u"本月工资"_s},
-    {2, u"21:18"_s, TransactionTypes::expense, u"支付宝"_s, {}, 45.80, u"娱乐"_s, u"电影票"_s},
-    {2, u"18:40"_s, TransactionTypes::expense, u"招商银行信用卡"_s, {}, 186.40, u"餐饮"_s, u"朋友聚餐"_s},
-    {2, u"10:10"_s, TransactionTypes::transfer, u"建行储蓄卡"_s, u"微信钱包"_s, 500.00, u"生活费划拨"_s, u"零钱充值"_s},
-    {3, u"20:02"_s, TransactionTypes::expense, u"支付宝"_s, {}, 89.90, u"日用"_s, u"超市采购"_s},
-    {3, u"08:30"_s, TransactionTypes::expense, u"现金"_s, {}, 12.00, u"交通"_s, u"公交"_s},
-    {4, u"22:15"_s, TransactionTypes::income, {}, u"支付宝"_s, 66.60, u"理财收益"_s, u"余额宝收益"_s},
-    {4, u"19:05"_s, TransactionTypes::expense, u"微信钱包"_s, {}, 58.00, u"餐饮"_s, u"外卖"_s},
-    {4, u"15:20"_s, TransactionTypes::expense, u"招商银行信用卡"_s, {}, 399.00, u"数码"_s, u"蓝牙耳机"_s},
-    {5, u"13:00"_s, TransactionTypes::expense, u"建行储蓄卡"_s, {}, 2200.00, u"住房"_s, u"房租"_s},
-    {5, u"11:45"_s, TransactionTypes::expense, u"微信钱包"_s, {}, 28.00, u"餐饮"_s, u"咖啡"_s},
-    {6, u"20:30"_s, TransactionTypes::transfer, u"建行储蓄卡"_s, u"招商银行信用卡"_s, 1500.00, u"还款"_s, u"信用卡还款"_s},
-    {6, u"17:50"_s, TransactionTypes::expense, u"支付宝"_s, {}, 128.00, u"医疗"_s, u"药店"_s},
-    {7, u"21:00"_s, TransactionTypes::income, {}, u"微信钱包"_s, 200.00, u"红包"_s, u"生日红包"_s},
-    {7, u"12:20"_s, TransactionTypes::expense, u"现金"_s, {}, 22.00, u"餐饮"_s, u"盖浇饭"_s},
-    {8, u"18:10"_s, TransactionTypes::expense, u"招商银行信用卡"_s, {}, 312.50, u"购物"_s, u"冬季外套"_s},
-    {8, u"09:15"_s, TransactionTypes::expense, u"农行储蓄卡"_s, {}, 156.00, u"通讯"_s, u"话费宽带"_s},
-    {9, u"19:45"_s, TransactionTypes::expense, u"支付宝"_s, {}, 76.00, u"娱乐"_s, u"KTV"_s},
-    {9, u"16:00"_s, TransactionTypes::income, {}, u"农行储蓄卡"_s, 800.00, u"兼职"_s, u"周末兼职"_s},
-    {9, u"08:05"_s, TransactionTypes::expense, u"微信钱包"_s, {}, 9.00, u"餐饮"_s, {}},
-    {9, u"07:55"_s, TransactionTypes::expense, u"支付宝"_s, {}, 3.00, u"交通"_s, u"共享单车"_s},
+    {0, QStringLiteral("08:12"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 16.50, QStringLiteral("餐饮"), QStringLiteral("早餐 豆浆油条")},
+    {0, QStringLiteral("07:40"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 4.00, QStringLiteral("交通"), QStringLiteral("地铁")},
+    {1, QStringLiteral("19:30"), TransactionTypes::expense, QStringLiteral("招商银行信用卡"), {}, 268.00, QStringLiteral("购物"), QStringLiteral("运动鞋")},
+    {1, QStringLiteral("12:05"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 32.00, QStringLiteral("餐饮"), QStringLiteral("午饭 牛肉面")},
+    {1, QStringLiteral("09:00"), TransactionTypes::income, {}, QStringLiteral("建行储蓄卡"), 12500.00, QStringLiteral("工资"), QStringLiteral("本月工资")},
+    {2, QStringLiteral("21:18"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 45.80, QStringLiteral("娱乐"), QStringLiteral("电影票")},
+    {2, QStringLiteral("18:40"), TransactionTypes::expense, QStringLiteral("招商银行信用卡"), {}, 186.40, QStringLiteral("餐饮"), QStringLiteral("朋友聚餐")},
+    {2, QStringLiteral("10:10"), TransactionTypes::transfer, QStringLiteral("建行储蓄卡"), QStringLiteral("微信钱包"), 500.00, QStringLiteral("生活费划拨"), QStringLiteral("零钱充值")},
+    {3, QStringLiteral("20:02"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 89.90, QStringLiteral("日用"), QStringLiteral("超市采购")},
+    {3, QStringLiteral("08:30"), TransactionTypes::expense, QStringLiteral("现金"), {}, 12.00, QStringLiteral("交通"), QStringLiteral("公交")},
+    {4, QStringLiteral("22:15"), TransactionTypes::income, {}, QStringLiteral("支付宝"), 66.60, QStringLiteral("理财收益"), QStringLiteral("余额宝收益")},
+    {4, QStringLiteral("19:05"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 58.00, QStringLiteral("餐饮"), QStringLiteral("外卖")},
+    {4, QStringLiteral("15:20"), TransactionTypes::expense, QStringLiteral("招商银行信用卡"), {}, 399.00, QStringLiteral("数码"), QStringLiteral("蓝牙耳机")},
+    {5, QStringLiteral("13:00"), TransactionTypes::expense, QStringLiteral("建行储蓄卡"), {}, 2200.00, QStringLiteral("住房"), QStringLiteral("房租")},
+    {5, QStringLiteral("11:45"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 28.00, QStringLiteral("餐饮"), QStringLiteral("咖啡")},
+    {6, QStringLiteral("20:30"), TransactionTypes::transfer, QStringLiteral("建行储蓄卡"), QStringLiteral("招商银行信用卡"), 1500.00, QStringLiteral("还款"), QStringLiteral("信用卡还款")},
+    {6, QStringLiteral("17:50"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 128.00, QStringLiteral("医疗"), QStringLiteral("药店")},
+    {7, QStringLiteral("21:00"), TransactionTypes::income, {}, QStringLiteral("微信钱包"), 200.00, QStringLiteral("红包"), QStringLiteral("生日红包")},
+    {7, QStringLiteral("12:20"), TransactionTypes::expense, QStringLiteral("现金"), {}, 22.00, QStringLiteral("餐饮"), QStringLiteral("盖浇饭")},
+    {8, QStringLiteral("18:10"), TransactionTypes::expense, QStringLiteral("招商银行信用卡"), {}, 312.50, QStringLiteral("购物"), QStringLiteral("冬季外套")},
+    {8, QStringLiteral("09:15"), TransactionTypes::expense, QStringLiteral("农行储蓄卡"), {}, 156.00, QStringLiteral("通讯"), QStringLiteral("话费宽带")},
+    {9, QStringLiteral("19:45"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 76.00, QStringLiteral("娱乐"), QStringLiteral("KTV")},
+    {9, QStringLiteral("16:00"), TransactionTypes::income, {}, QStringLiteral("农行储蓄卡"), 800.00, QStringLiteral("兼职"), QStringLiteral("周末兼职")},
+    {9, QStringLiteral("08:05"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 9.00, QStringLiteral("餐饮"), {}},
+    {9, QStringLiteral("07:55"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 3.00, QStringLiteral("交通"), QStringLiteral("共享单车")},
 };
 
 // The transaction's local time: its clock on that day, but never later than `now`, so that
@@ -82,7 +80,7 @@ const QList<DemoTransaction> demoTransactions{
 RecordTime timeOf(const DemoTransaction &demo, const QDateTime &now, int indexOfDay)
 {
     const QDate day = now.date().addDays(-demo.daysAgo);
-    QDateTime at(day, QTime::fromString(demo.clock, u"HH:mm"_s));
+    QDateTime at(day, QTime::fromString(demo.clock, QStringLiteral("HH:mm")));
     if (at > now)
         at = now.addSecs(-60 * (indexOfDay + 1));
     return RecordTime(at);
@@ -101,10 +99,10 @@ QCoro::Task<> seedDemoData(AppContainer *container)
 
     InvestmentRepository *investments = container->investmentRepositoryProvider();
     const QList<InvestmentModel> holdings{
-        InvestmentModel({.name = u"易方达蓝筹精选混合"_s, .type = u"fund"_s, .cost = 10000.00,
-                         .currentValue = 8912.37, .fundCode = u"005827"_s, .shares = 4123.56}),
-        InvestmentModel({.name = u"贵州茅台"_s, .type = u"stock"_s, .cost = 16800.00, .currentValue = 17352.00}),
-        InvestmentModel({.name = u"招银理财 日日金"_s, .type = u"financial_product"_s, .cost = 20000.00,
+        InvestmentModel({.name = QStringLiteral("易方达蓝筹精选混合"), .type = QStringLiteral("fund"), .cost = 10000.00,
+                         .currentValue = 8912.37, .fundCode = QStringLiteral("005827"), .shares = 4123.56}),
+        InvestmentModel({.name = QStringLiteral("贵州茅台"), .type = QStringLiteral("stock"), .cost = 16800.00, .currentValue = 17352.00}),
+        InvestmentModel({.name = QStringLiteral("招银理财 日日金"), .type = QStringLiteral("financial_product"), .cost = 20000.00,
                          .currentValue = 20186.52}),
     };
     for (const InvestmentModel &holding : holdings)
@@ -114,9 +112,9 @@ QCoro::Task<> seedDemoData(AppContainer *container)
     const QDateTime now = QDateTime::currentDateTime();
     const QString month = RecordTime(now).monthKey();
     BudgetRepository *budgets = container->budgetRepositoryProvider();
-    const BudgetModel creditBudget({.month = month, .accountId = accountIds.value(u"招商银行信用卡"_s), .limitAmount = 3000});
+    const BudgetModel creditBudget({.month = month, .accountId = accountIds.value(QStringLiteral("招商银行信用卡")), .limitAmount = 3000});
     co_await budgets->setBudget(creditBudget);
-    const BudgetModel walletBudget({.month = month, .accountId = accountIds.value(u"微信钱包"_s), .limitAmount = 800});
+    const BudgetModel walletBudget({.month = month, .accountId = accountIds.value(QStringLiteral("微信钱包")), .limitAmount = 800});
     co_await budgets->setBudget(walletBudget);
 
     TransactionRepository *transactions = container->transactionRepositoryProvider();
@@ -145,10 +143,10 @@ QCoro::Task<> seedDemoData(AppContainer *container)
     // into 支付宝.
     CashbackRepository *cashbacks = container->cashbackRepositoryProvider();
     const CashbackModel shoesCashback({.expenseTransactionId = *stored.at(2).id(), .cashbackAmount = 12.60,
-                                       .receiveAccount = accountIds.value(u"招商银行信用卡"_s)});
+                                       .receiveAccount = accountIds.value(QStringLiteral("招商银行信用卡"))});
     co_await cashbacks->recordCashback(shoesCashback);
     const CashbackModel earphonesCashback({.expenseTransactionId = *stored.at(12).id(), .cashbackAmount = 20.00,
-                                           .receiveAccount = accountIds.value(u"支付宝"_s)});
+                                           .receiveAccount = accountIds.value(QStringLiteral("支付宝"))});
     co_await cashbacks->recordCashback(earphonesCashback);
     co_await transactions->refreshAllCaches();
 

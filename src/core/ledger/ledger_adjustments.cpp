@@ -4,8 +4,6 @@
 
 #include <QJsonObject>
 
-using namespace Qt::StringLiterals;
-
 LedgerAdjustments::LedgerAdjustments(BackendClient *client)
     : m_client(client)
 {
@@ -15,13 +13,15 @@ LedgerAdjustments::LedgerAdjustments(BackendClient *client)
 
 QCoro::Task<> LedgerAdjustments::adjustAccountBalance(qint64 accountId, double change) const
 {
-    return callAdjustment(u"adjust_account_balance"_s, {{u"account_id"_s, accountId}, {u"delta"_s, change}});
+    return callAdjustment(QStringLiteral("adjust_account_balance"),
+                          {{QStringLiteral("account_id"), accountId}, {QStringLiteral("delta"), change}});
 }
 
 QCoro::Task<> LedgerAdjustments::adjustBudgetUsedAmount(qint64 accountId, RecordTime time, double change) const
 {
-    return callAdjustment(u"adjust_budget_used_amount"_s,
-                          {{u"account_id"_s, accountId}, {u"month"_s, time.monthKey()}, {u"delta"_s, change}});
+    return callAdjustment(QStringLiteral("adjust_budget_used_amount"), {{QStringLiteral("account_id"), accountId},
+                                                                        {QStringLiteral("month"), time.monthKey()},
+                                                                        {QStringLiteral("delta"), change}});
 }
 
 QCoro::Task<> LedgerAdjustments::callAdjustment(QString function, QJsonObject arguments) const

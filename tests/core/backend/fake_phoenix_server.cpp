@@ -4,10 +4,8 @@
 #include <QJsonDocument>
 #include <QWebSocket>
 
-using namespace Qt::StringLiterals;
-
 FakePhoenixServer::FakePhoenixServer()
-    : m_server(u"fake realtime"_s, QWebSocketServer::NonSecureMode)
+    : m_server(QStringLiteral("fake realtime"), QWebSocketServer::NonSecureMode)
 {
     if (!m_server.listen(QHostAddress::LocalHost))
         qFatal("the fake realtime server could not listen");
@@ -22,14 +20,14 @@ FakePhoenixServer::FakePhoenixServer()
 
 QUrl FakePhoenixServer::baseUrl() const
 {
-    return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
 }
 
 QList<QJsonObject> FakePhoenixServer::messages(const QString &event) const
 {
     QList<QJsonObject> found;
     for (const QJsonObject &message : received) {
-        if (message.value("event"_L1).toString() == event)
+        if (message.value(QLatin1String("event")).toString() == event)
             found.append(message);
     }
     return found;
@@ -39,29 +37,31 @@ void FakePhoenixServer::onMessage(QWebSocket *socket, const QString &text)
 {
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     received.append(message);
-    const QString event = message.value("event"_L1).toString();
-    const bool heartbeat = event == "heartbeat"_L1;
-    if (!(heartbeat && answerHeartbeats) && event != "phx_join"_L1)
+    const QString event = message.value(QLatin1String("event")).toString();
+    const bool heartbeat = event == QLatin1String("heartbeat");
+    if (!(heartbeat && answerHeartbeats) && event != QLatin1String("phx_join"))
         return;
 
     const bool refused = !heartbeat && !refusal.isEmpty();
-    const QJsonObject payload{{u"status"_s, refused ? u"error"_s : u"ok"_s},
-                              {u"response"_s, refused ? QJsonObject{{u"reason"_s, refusal}} : QJsonObject{}}};
-    send(socket, {{u"topic"_s, message.value("topic"_L1)},
-                  {u"event"_s, u"phx_reply"_s},
-                  {u"payload"_s, payload},
-                  {u"ref"_s, message.value("ref"_L1)},
-                  {u"join_ref"_s, message.value("join_ref"_L1)}});
+    const QJsonObject payload{
+        {QStringLiteral("status"), refused ? QStringLiteral("error") : QStringLiteral("ok")},
+        {QStringLiteral("response"), refused ? QJsonObject{{QStringLiteral("reason"), refusal}} : QJsonObject{}}};
+    send(socket, {{QStringLiteral("topic"), message.value(QLatin1String("topic"))},
+                  {QStringLiteral("event"), QStringLiteral("phx_reply")},
+                  {QStringLiteral("payload"), payload},
+                  {QStringLiteral("ref"), message.value(QLatin1String("ref"))},
+                  {QStringLiteral("join_ref"), message.value(QLatin1String("join_ref"))}});
     if (heartbeat || refused)
         return;
     if (!systemErrorAfterJoin.isEmpty()) {
-        send(socket, {{u"topic"_s, message.value("topic"_L1)},
-                      {u"event"_s, u"system"_s},
-                      {u"payload"_s, QJsonObject{{u"status"_s, u"error"_s},
-                                                 {u"extension"_s, u"postgres_changes"_s},
-                                                 {u"message"_s, systemErrorAfterJoin}}},
-                      {u"ref"_s, QJsonValue()},
-                      {u"join_ref"_s, message.value("join_ref"_L1)}});
+        send(socket,
+             {{QStringLiteral("topic"), message.value(QLatin1String("topic"))},
+              {QStringLiteral("event"), QStringLiteral("system")},
+              {QStringLiteral("payload"), QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                                                      {QStringLiteral("extension"), QStringLiteral("postgres_changes")},
+                                                      {QStringLiteral("message"), systemErrorAfterJoin}}},
+              {QStringLiteral("ref"), QJsonValue()},
+              {QStringLiteral("join_ref"), message.value(QLatin1String("join_ref"))}});
     }
     m_joined.append({socket, message});
     for (const QJsonObject &data : std::as_const(changesAfterJoin))
@@ -76,11 +76,12 @@ void FakePhoenixServer::pushChange(const QJsonObject &data)
 
 void FakePhoenixServer::sendChange(QWebSocket *socket, const QJsonObject &join, const QJsonObject &data)
 {
-    send(socket, {{u"topic"_s, join.value("topic"_L1)},
-                  {u"event"_s, u"postgres_changes"_s},
-                  {u"payload"_s, QJsonObject{{u"data"_s, data}, {u"ids"_s, QJsonArray{1}}}},
-                  {u"ref"_s, QJsonValue()},
-                  {u"join_ref"_s, join.value("join_ref"_L1)}});
+    send(socket, {{QStringLiteral("topic"), join.value(QLatin1String("topic"))},
+                  {QStringLiteral("event"), QStringLiteral("postgres_changes")},
+                  {QStringLiteral("payload"),
+                   QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("ids"), QJsonArray{1}}}},
+                  {QStringLiteral("ref"), QJsonValue()},
+                  {QStringLiteral("join_ref"), join.value(QLatin1String("join_ref"))}});
 }
 
 void FakePhoenixServer::send(QWebSocket *socket, const QJsonObject &message)

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,8 +24,8 @@ struct StreamPeers
 {
     explicit StreamPeers(LoopbackHttpServer::Handler restHandler)
         : restPeer(std::move(restHandler))
-        , restTransport(QUrl(restPeer.baseAddress()), u"key"_s)
-        , realtimeTransport(realtimePeer.baseUrl(), u"key"_s)
+        , restTransport(QUrl(restPeer.baseAddress()), QStringLiteral("key"))
+        , realtimeTransport(realtimePeer.baseUrl(), QStringLiteral("key"))
         , realtime(&realtimeTransport)
     {
     }
@@ -61,7 +60,8 @@ private Q_SLOTS:
             change(R"({"type":"DELETE","table":"transactions","old_record":{"id":1}})"),
             change(R"({"type":"INSERT","table":"accounts","record":{"id":7,"time":"2026-09-01T00:00:00"}})"),
         };
-        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"transactions"_s, {u"time"_s});
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, QStringLiteral("transactions"),
+                               {QStringLiteral("time")});
         QSignalSpy deliveries(&stream, &TableStream::delivered);
 
         QVERIFY(deliveries.wait(5000));
@@ -81,7 +81,8 @@ private Q_SLOTS:
             reply.headers = {{"Content-Type", "application/json"}};
             return reply;
         });
-        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"transactions"_s, {u"time"_s});
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, QStringLiteral("transactions"),
+                               {QStringLiteral("time")});
         QSignalSpy deliveries(&stream, &TableStream::delivered);
         QVERIFY(deliveries.wait(5000));
 
@@ -119,15 +120,16 @@ private Q_SLOTS:
             reply.body = R"({"code":"PGRST301","message":"JWT expired"})";
             return reply;
         });
-        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, u"budgets"_s, {});
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, QStringLiteral("budgets"), {});
         QSignalSpy failures(&stream, &TableStream::failed);
         QSignalSpy deliveries(&stream, &TableStream::delivered);
 
         QVERIFY(failures.wait(5000));
-        QCOMPARE(failures.first().first().toString(), u"JWT expired"_s);
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("JWT expired"));
         QVERIFY(deliveries.isEmpty());
         QCOMPARE(peers.restPeer.requests().first().target, QByteArray("/rest/v1/budgets?select=%2A"));
-        QVERIFY(QTest::qWaitFor([&] { return !peers.realtimePeer.messages(u"phx_leave"_s).isEmpty(); }, 3000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !peers.realtimePeer.messages(QStringLiteral("phx_leave")).isEmpty(); }, 3000));
     }
 };
 

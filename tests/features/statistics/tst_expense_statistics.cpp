@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // One transaction of a table row: type, ISO time (with "Z" for a time stored in UTC),
@@ -98,50 +96,51 @@ void ExpenseStatisticsTest::categoryTotals_data()
     QTest::addColumn<QStringList>("august2026");
 
     const Entries dining{
-        {u"expense"_s, u"2026-08-20T12:00:00"_s, u"餐饮"_s, 30},
-        {u"expense"_s, u"2026-08-19T12:00:00"_s, u"购物"_s, 50},
-        {u"expense"_s, u"2026-08-18T12:00:00"_s, u" 餐饮 "_s, 20},
-        {u"expense"_s, u"2026-08-17T12:00:00"_s, none, 10},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-20T12:00:00"), QStringLiteral("餐饮"), 30},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-19T12:00:00"), QStringLiteral("购物"), 50},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-18T12:00:00"), QStringLiteral(" 餐饮 "), 20},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-17T12:00:00"), none, 10},
     };
-    QTest::newRow("trimmed categories merge; ties keep first entry") << dining
-                                                                      << QStringList{u"餐饮 50"_s, u"购物 50"_s, u"其他 10"_s};
+    QTest::newRow("trimmed categories merge; ties keep first entry")
+        << dining << QStringList{QStringLiteral("餐饮 50"), QStringLiteral("购物 50"), QStringLiteral("其他 10")};
     Entries shoppingFirst = dining;
     shoppingFirst.swapItemsAt(0, 1);
     QTest::newRow("tie with the other category entered first")
-        << shoppingFirst << QStringList{u"购物 50"_s, u"餐饮 50"_s, u"其他 10"_s};
+        << shoppingFirst
+        << QStringList{QStringLiteral("购物 50"), QStringLiteral("餐饮 50"), QStringLiteral("其他 10")};
 
     QTest::newRow("income and transfers never count") << Entries{
-        {u"income"_s, u"2026-08-10T09:00:00"_s, u"餐饮"_s, 500},
-        {u"transfer"_s, u"2026-08-09T09:00:00"_s, u"餐饮"_s, 300},
-        {u"Expense"_s, u"2026-08-08T09:00:00"_s, u"餐饮"_s, 7},
-        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"餐饮"_s, 5},
-    } << QStringList{u"餐饮 5"_s};
+        {QStringLiteral("income"), QStringLiteral("2026-08-10T09:00:00"), QStringLiteral("餐饮"), 500},
+        {QStringLiteral("transfer"), QStringLiteral("2026-08-09T09:00:00"), QStringLiteral("餐饮"), 300},
+        {QStringLiteral("Expense"), QStringLiteral("2026-08-08T09:00:00"), QStringLiteral("餐饮"), 7},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-07T09:00:00"), QStringLiteral("餐饮"), 5},
+    } << QStringList{QStringLiteral("餐饮 5")};
 
     QTest::newRow("totals of zero or below are left out") << Entries{
-        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"退款"_s, -20},
-        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"退款"_s, 20},
-        {u"expense"_s, u"2026-08-08T09:00:00"_s, u"调整"_s, -3},
-        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"交通"_s, 4},
-    } << QStringList{u"交通 4"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-08-10T09:00:00"), QStringLiteral("退款"), -20},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-09T09:00:00"), QStringLiteral("退款"), 20},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-08T09:00:00"), QStringLiteral("调整"), -3},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-07T09:00:00"), QStringLiteral("交通"), 4},
+    } << QStringList{QStringLiteral("交通 4")};
 
     QTest::newRow("blank category is 其他; case and inner blanks matter") << Entries{
-        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"   "_s, 1},
-        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"Food"_s, 2},
-        {u"expense"_s, u"2026-08-08T09:00:00"_s, u"food"_s, 3},
-        {u"expense"_s, u"2026-08-07T09:00:00"_s, u"fo od"_s, 4},
-    } << QStringList{u"fo od 4"_s, u"food 3"_s, u"Food 2"_s, u"其他 1"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-08-10T09:00:00"), QStringLiteral("   "), 1},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-09T09:00:00"), QStringLiteral("Food"), 2},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-08T09:00:00"), QStringLiteral("food"), 3},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-07T09:00:00"), QStringLiteral("fo od"), 4},
+    } << QStringList{QStringLiteral("fo od 4"), QStringLiteral("food 3"), QStringLiteral("Food 2"), QStringLiteral("其他 1")};
 
     QTest::newRow("month without expenses") << Entries{
-        {u"expense"_s, u"2026-09-01T00:00:00"_s, u"餐饮"_s, 9},
-        {u"expense"_s, u"2025-08-15T12:00:00"_s, u"餐饮"_s, 9},
+        {QStringLiteral("expense"), QStringLiteral("2026-09-01T00:00:00"), QStringLiteral("餐饮"), 9},
+        {QStringLiteral("expense"), QStringLiteral("2025-08-15T12:00:00"), QStringLiteral("餐饮"), 9},
     } << QStringList{};
 
     // 2026-07-31 20:00 UTC is 2026-08-01 04:00 in Shanghai; 2026-08-31 17:00 UTC is September.
     QTest::newRow("month of the local time") << Entries{
-        {u"expense"_s, u"2026-08-31T17:00:00Z"_s, u"夜宵"_s, 8},
-        {u"expense"_s, u"2026-07-31T20:00:00Z"_s, u"夜宵"_s, 6},
-        {u"expense"_s, u"2026-08-01T01:00:00+10:00"_s, u"夜宵"_s, 100},
-    } << QStringList{u"夜宵 6"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-08-31T17:00:00Z"), QStringLiteral("夜宵"), 8},
+        {QStringLiteral("expense"), QStringLiteral("2026-07-31T20:00:00Z"), QStringLiteral("夜宵"), 6},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-01T01:00:00+10:00"), QStringLiteral("夜宵"), 100},
+    } << QStringList{QStringLiteral("夜宵 6")};
 }
 
 void ExpenseStatisticsTest::categoryTotals()
@@ -157,24 +156,24 @@ void ExpenseStatisticsTest::monthlyTotals_data()
     QTest::addColumn<QStringList>("trend");
 
     QTest::newRow("only months with expenses, oldest first") << Entries{
-        {u"expense"_s, u"2026-03-02T10:00:00"_s, u"餐饮"_s, 12.5},
-        {u"income"_s, u"2026-02-10T10:00:00"_s, u"工资"_s, 9000},
-        {u"expense"_s, u"2026-01-20T10:00:00"_s, u"购物"_s, 30},
-        {u"expense"_s, u"2026-01-03T10:00:00"_s, none, 20},
-    } << QStringList{u"2026-01 50"_s, u"2026-03 12.5"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-03-02T10:00:00"), QStringLiteral("餐饮"), 12.5},
+        {QStringLiteral("income"), QStringLiteral("2026-02-10T10:00:00"), QStringLiteral("工资"), 9000},
+        {QStringLiteral("expense"), QStringLiteral("2026-01-20T10:00:00"), QStringLiteral("购物"), 30},
+        {QStringLiteral("expense"), QStringLiteral("2026-01-03T10:00:00"), none, 20},
+    } << QStringList{QStringLiteral("2026-01 50"), QStringLiteral("2026-03 12.5")};
 
     QTest::newRow("totals of zero or below are kept") << Entries{
-        {u"expense"_s, u"2026-08-10T09:00:00"_s, u"退款"_s, -20},
-        {u"expense"_s, u"2026-08-09T09:00:00"_s, u"退款"_s, 20},
-        {u"expense"_s, u"2026-07-09T09:00:00"_s, u"调整"_s, -3},
-    } << QStringList{u"2026-07 -3"_s, u"2026-08 0"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-08-10T09:00:00"), QStringLiteral("退款"), -20},
+        {QStringLiteral("expense"), QStringLiteral("2026-08-09T09:00:00"), QStringLiteral("退款"), 20},
+        {QStringLiteral("expense"), QStringLiteral("2026-07-09T09:00:00"), QStringLiteral("调整"), -3},
+    } << QStringList{QStringLiteral("2026-07 -3"), QStringLiteral("2026-08 0")};
 
     QTest::newRow("across a year, in local time") << Entries{
-        {u"expense"_s, u"2026-01-31T17:00:00Z"_s, u"餐饮"_s, 1},
-        {u"expense"_s, u"2025-12-31T16:30:00Z"_s, u"餐饮"_s, 2},
-        {u"expense"_s, u"2025-12-31T15:00:00Z"_s, u"餐饮"_s, 4},
-        {u"transfer"_s, u"2025-11-11T11:00:00"_s, u"还款"_s, 800},
-    } << QStringList{u"2025-12 4"_s, u"2026-01 2"_s, u"2026-02 1"_s};
+        {QStringLiteral("expense"), QStringLiteral("2026-01-31T17:00:00Z"), QStringLiteral("餐饮"), 1},
+        {QStringLiteral("expense"), QStringLiteral("2025-12-31T16:30:00Z"), QStringLiteral("餐饮"), 2},
+        {QStringLiteral("expense"), QStringLiteral("2025-12-31T15:00:00Z"), QStringLiteral("餐饮"), 4},
+        {QStringLiteral("transfer"), QStringLiteral("2025-11-11T11:00:00"), QStringLiteral("还款"), 800},
+    } << QStringList{QStringLiteral("2025-12 4"), QStringLiteral("2026-01 2"), QStringLiteral("2026-02 1")};
 
     QTest::newRow("no transactions") << Entries{} << QStringList{};
 }
@@ -196,29 +195,31 @@ void ExpenseStatisticsTest::statesFollowTheTransactions()
     for (ObservableState *state : states)
         QCOMPARE(state->status(), ObservableState::Status::Loading);
 
-    transactions.fail(u"网络不可用"_s);
+    transactions.fail(QStringLiteral("网络不可用"));
     for (ObservableState *state : states) {
         QCOMPARE(state->status(), ObservableState::Status::Error);
-        QCOMPARE(state->errorText(), u"网络不可用"_s);
+        QCOMPARE(state->errorText(), QStringLiteral("网络不可用"));
     }
 
-    transactions.deliver({{u"expense"_s, u"2026-08-01T08:00:00"_s, u"餐饮"_s, 30}});
-    QCOMPARE(textOf(august.value()), QStringList{u"餐饮 30"_s});
-    QCOMPARE(textOf(trend.value()), QStringList{u"2026-08 30"_s});
+    transactions.deliver(
+        {{QStringLiteral("expense"), QStringLiteral("2026-08-01T08:00:00"), QStringLiteral("餐饮"), 30}});
+    QCOMPARE(textOf(august.value()), QStringList{QStringLiteral("餐饮 30")});
+    QCOMPARE(textOf(trend.value()), QStringList{QStringLiteral("2026-08 30")});
 
     // Every delivery is counted afresh, not added to the previous result.
-    transactions.deliver({{u"expense"_s, u"2026-08-02T08:00:00"_s, u"购物"_s, 5},
-                          {u"expense"_s, u"2026-07-02T08:00:00"_s, u"购物"_s, 7}});
+    transactions.deliver(
+        {{QStringLiteral("expense"), QStringLiteral("2026-08-02T08:00:00"), QStringLiteral("购物"), 5},
+         {QStringLiteral("expense"), QStringLiteral("2026-07-02T08:00:00"), QStringLiteral("购物"), 7}});
     for (ObservableState *state : states)
         QCOMPARE(state->status(), ObservableState::Status::Data);
-    QCOMPARE(textOf(august.value()), QStringList{u"购物 5"_s});
-    QCOMPARE(textOf(trend.value()), (QStringList{u"2026-07 7"_s, u"2026-08 5"_s}));
+    QCOMPARE(textOf(august.value()), QStringList{QStringLiteral("购物 5")});
+    QCOMPARE(textOf(trend.value()), (QStringList{QStringLiteral("2026-07 7"), QStringLiteral("2026-08 5")}));
 }
 
 void ExpenseStatisticsTest::oneCategoryStatePerMonth()
 {
     MemoryCredentialStore credentials;
-    BackendClient client(QUrl(u"http://127.0.0.1:9"_s), u"key"_s, &credentials);
+    BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("key"), &credentials);
     QTemporaryDir dir;
     PreferencesStore store(dir.path());
     AppContainer container(&client, &store);

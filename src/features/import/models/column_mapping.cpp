@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // The mapping's fields by their key in the stored form.
@@ -31,16 +29,31 @@ struct Guess
 const QList<Guess> &guesses()
 {
     static const QList<Guess> all{
-        {&ColumnMapping::debit, {u"借方发生额"_s, u"支出金额"_s, u"借方金额"_s, u"借方"_s, u"支出"_s, u"debit"_s}},
-        {&ColumnMapping::credit, {u"贷方发生额"_s, u"收入金额"_s, u"存入金额"_s, u"贷方金额"_s, u"贷方"_s, u"收入"_s, u"存入"_s, u"credit"_s}},
-        {&ColumnMapping::time, {u"交易时间"_s, u"时间"_s, u"time"_s}},
-        {&ColumnMapping::date, {u"交易日期"_s, u"记账日期"_s, u"入账日期"_s, u"日期"_s, u"date"_s}},
-        {&ColumnMapping::type, {u"收/支"_s, u"收支"_s, u"借贷标志"_s, u"借贷"_s, u"方向"_s}},
-        {&ColumnMapping::amount, {u"交易金额"_s, u"发生额"_s, u"金额"_s, u"amount"_s}},
-        {&ColumnMapping::counterparty, {u"对方户名"_s, u"对方账户名"_s, u"交易对方"_s, u"对方名称"_s, u"商户名称"_s, u"payee"_s}},
-        {&ColumnMapping::note, {u"交易摘要"_s, u"摘要"_s, u"备注"_s, u"用途"_s, u"附言"_s, u"说明"_s, u"描述"_s, u"description"_s, u"memo"_s}},
+        {&ColumnMapping::debit,
+         {QStringLiteral("借方发生额"), QStringLiteral("支出金额"), QStringLiteral("借方金额"), QStringLiteral("借方"),
+          QStringLiteral("支出"), QStringLiteral("debit")}},
+        {&ColumnMapping::credit,
+         {QStringLiteral("贷方发生额"), QStringLiteral("收入金额"), QStringLiteral("存入金额"),
+          QStringLiteral("贷方金额"), QStringLiteral("贷方"), QStringLiteral("收入"), QStringLiteral("存入"),
+          QStringLiteral("credit")}},
+        {&ColumnMapping::time, {QStringLiteral("交易时间"), QStringLiteral("时间"), QStringLiteral("time")}},
+        {&ColumnMapping::date,
+         {QStringLiteral("交易日期"), QStringLiteral("记账日期"), QStringLiteral("入账日期"), QStringLiteral("日期"),
+          QStringLiteral("date")}},
+        {&ColumnMapping::type,
+         {QStringLiteral("收/支"), QStringLiteral("收支"), QStringLiteral("借贷标志"), QStringLiteral("借贷"),
+          QStringLiteral("方向")}},
+        {&ColumnMapping::amount,
+         {QStringLiteral("交易金额"), QStringLiteral("发生额"), QStringLiteral("金额"), QStringLiteral("amount")}},
+        {&ColumnMapping::counterparty,
+         {QStringLiteral("对方户名"), QStringLiteral("对方账户名"), QStringLiteral("交易对方"),
+          QStringLiteral("对方名称"), QStringLiteral("商户名称"), QStringLiteral("payee")}},
+        {&ColumnMapping::note,
+         {QStringLiteral("交易摘要"), QStringLiteral("摘要"), QStringLiteral("备注"), QStringLiteral("用途"),
+          QStringLiteral("附言"), QStringLiteral("说明"), QStringLiteral("描述"), QStringLiteral("description"),
+          QStringLiteral("memo")}},
         // Not "账号" alone: 对方账号 is the other side's.
-        {&ColumnMapping::account, {u"本方账号"_s, u"卡号"_s, u"account"_s}},
+        {&ColumnMapping::account, {QStringLiteral("本方账号"), QStringLiteral("卡号"), QStringLiteral("account")}},
     };
     return all;
 }
@@ -50,9 +63,9 @@ const QList<Guess> &guesses()
 std::optional<QString> ColumnMapping::missingChoice() const
 {
     if (date < 0)
-        return u"请选择日期所在的列"_s;
+        return QStringLiteral("请选择日期所在的列");
     if (amount < 0 && (debit < 0 || credit < 0))
-        return u"请选择金额列，或者支出列和收入列"_s;
+        return QStringLiteral("请选择金额列，或者支出列和收入列");
     return std::nullopt;
 }
 

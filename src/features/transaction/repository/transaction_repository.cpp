@@ -15,8 +15,6 @@
 
 #include <vector>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Entries with such ids were made on this device only and never reached the backend.
@@ -28,8 +26,9 @@ constexpr qint64 snapshotOnlyIdFloor = 1000000000000;
 QJsonObject rowReplacing(const TransactionModel &transaction)
 {
     QJsonObject row = transaction.toJson();
-    row.remove(u"id"_s);
-    for (const QString &nullable : {u"from_account"_s, u"to_account"_s, u"category"_s, u"description"_s}) {
+    row.remove(QStringLiteral("id"));
+    for (const QString &nullable : {QStringLiteral("from_account"), QStringLiteral("to_account"),
+                                    QStringLiteral("category"), QStringLiteral("description")}) {
         if (!row.contains(nullable))
             row.insert(nullable, QJsonValue::Null);
     }
@@ -95,7 +94,7 @@ QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit
     else if (transaction.type() == TransactionTypes::transfer)
         stored = co_await recordTransfer(transaction);
     else
-        throw AppError::invalidArgument(u"Unknown transaction type: "_s + transaction.type());
+        throw AppError::invalidArgument(QStringLiteral("Unknown transaction type: ") + transaction.type());
 
     co_await refreshAllCaches();
     co_return stored;
@@ -104,27 +103,27 @@ QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit
 QCoro::Task<TransactionModel> TransactionRepository::recordExpense(TransactionModel transaction)
 {
     if (transaction.type() != TransactionTypes::expense)
-        throw AppError::invalidArgument(u"Type must be expense"_s);
+        throw AppError::invalidArgument(QStringLiteral("Type must be expense"));
     if (!transaction.fromAccount())
-        throw AppError::invalidArgument(u"Expense must specify fromAccount"_s);
+        throw AppError::invalidArgument(QStringLiteral("Expense must specify fromAccount"));
     co_return co_await insertTransaction(std::move(transaction));
 }
 
 QCoro::Task<TransactionModel> TransactionRepository::recordIncome(TransactionModel transaction)
 {
     if (transaction.type() != TransactionTypes::income)
-        throw AppError::invalidArgument(u"Type must be income"_s);
+        throw AppError::invalidArgument(QStringLiteral("Type must be income"));
     if (!transaction.toAccount())
-        throw AppError::invalidArgument(u"Income must specify toAccount"_s);
+        throw AppError::invalidArgument(QStringLiteral("Income must specify toAccount"));
     co_return co_await insertTransaction(std::move(transaction));
 }
 
 QCoro::Task<TransactionModel> TransactionRepository::recordTransfer(TransactionModel transaction)
 {
     if (transaction.type() != TransactionTypes::transfer)
-        throw AppError::invalidArgument(u"Type must be transfer"_s);
+        throw AppError::invalidArgument(QStringLiteral("Type must be transfer"));
     if (!transaction.fromAccount() || !transaction.toAccount())
-        throw AppError::invalidArgument(u"Transfer must specify both fromAccount and toAccount"_s);
+        throw AppError::invalidArgument(QStringLiteral("Transfer must specify both fromAccount and toAccount"));
     co_return co_await insertTransaction(std::move(transaction));
 }
 
@@ -143,7 +142,10 @@ QCoro::Task<> TransactionRepository::updateTransaction(TransactionModel before, 
         co_return;
     co_await applyTransactionEffects(before, true);
     co_await applyTransactionEffects(after, false);
-    co_await m_client->from(LedgerTables::transactions().name).update(rowReplacing(after)).eq(u"id"_s, *after.id()).execute();
+    co_await m_client->from(LedgerTables::transactions().name)
+        .update(rowReplacing(after))
+        .eq(QStringLiteral("id"), *after.id())
+        .execute();
     co_await refreshAllCaches();
 }
 
@@ -160,7 +162,7 @@ QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transact
     // Read before the row goes: the backend deletes the cashback rows with their expense.
     co_await takeBackCashback(transaction);
     co_await applyTransactionEffects(transaction, true);
-    co_await m_client->from(LedgerTables::transactions().name).remove().eq(u"id"_s, id).execute();
+    co_await m_client->from(LedgerTables::transactions().name).remove().eq(QStringLiteral("id"), id).execute();
     co_await refreshAllCaches();
 }
 
@@ -185,7 +187,7 @@ QCoro::Task<> TransactionRepository::takeBackCashback(TransactionModel expense)
     try {
         const QJsonArray rows = co_await m_client->from(LedgerTables::cashbacks().name)
                                     .select()
-                                    .eq(u"expense_transaction_id"_s, *expense.id())
+                                    .eq(QStringLiteral("expense_transaction_id"), *expense.id())
                                     .list();
         for (const QJsonValue &row : rows) {
             const CashbackModel cashback = CashbackModel::fromJson(row.toObject());
