@@ -151,9 +151,9 @@ void FilterParser::countListValues(qsizetype count)
 FilterNode FilterParser::parseColumnFilter(const QString &column, const QString &expression)
 {
     const QString name = QueryNames::plainColumn(column, QStringLiteral("filter"));
-    const ColumnSpec &spec = columnNamed(name);
+    const ColumnSpec &described = columnNamed(name);
     Cursor cursor(expression, QStringLiteral("filter"));
-    return parseOperation(spec, cursor, false);
+    return parseOperation(described, cursor, false);
 }
 
 FilterNode FilterParser::parseLogicTree(const QString &key, const QString &tree)

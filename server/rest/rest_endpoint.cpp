@@ -275,7 +275,7 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
     if (shape.prefer.resolution != Preferences::Resolution::None && !query.onConflict.isEmpty()
         && !isUniqueKey(query.onConflict)) {
         throw RestError(400, QStringLiteral("42P10"),
-                        QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+                        QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT columns"));
     }
     const ColumnSpec *idColumn = table.column(TableCatalog::idColumn);
     if (query.bodyColumns.contains(idColumn) || (query.bodyColumns.isEmpty() && keys.contains(TableCatalog::idColumn)))
