@@ -7,6 +7,7 @@
 // Goals: 5,000 reads/s and 2,000 inserts/s with 8 connections; event latency p50 under 5 ms.
 // Every phase is bounded by a fixed request count and a time limit, and talks to 127.0.0.1 only.
 
+#include "http_answer.h"
 #include "server/local_server.h"
 
 #include <QCoreApplication>
@@ -111,21 +112,9 @@ private:
     void onReadyRead()
     {
         m_buffer += m_socket.readAll();
-        for (;;) {
-            const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            const QByteArray head = m_buffer.left(headerEnd).toLower();
-            const qsizetype lengthAt = head.indexOf("content-length:");
-            const qsizetype length = lengthAt < 0 ? 0
-                : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
-            if (m_buffer.size() < headerEnd + 4 + length)
-                return;
-            const int status = m_buffer.mid(9, 3).toInt();
-            const QByteArray body = m_buffer.mid(headerEnd + 4, length);
-            m_buffer.remove(0, headerEnd + 4 + length);
+        while (const auto answer = takeHttpAnswer(m_buffer)) {
             if (Done done = std::exchange(m_done, {}))
-                done(status, body);
+                done(answer->first, answer->second);
         }
     }
 

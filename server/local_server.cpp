@@ -4,7 +4,7 @@
 #include "server/auth/auth_endpoint.h"
 #include "server/auth/jwt_secret_file.h"
 #include "server/auth/user_store.h"
-#include "server/http/routing_http_server.h"
+#include "server/http/http_server.h"
 #include "server/realtime/realtime_service.h"
 #include "server/rest/rest_endpoint.h"
 #include "server/storage/database.h"
@@ -46,7 +46,8 @@ LocalServer::LocalServer(LocalServerOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_changeFeed(new ChangeFeed(this))
-    , m_httpServer(new RoutingHttpServer([this](const IncomingRequest &request) { return dispatch(request); }, this))
+    , m_httpServer(new HttpServer([this](const IncomingRequest &request, const HttpResponder &responder) { dispatch(request, responder); },
+                                  m_options.http, this))
 {
     if (!m_options.clock)
         m_options.clock = systemClock();
@@ -84,7 +85,9 @@ bool LocalServer::start(QString *errorMessage)
                 return std::optional<AccessClaims>();
             return claims;
         };
-        m_realtime = new RealtimeService(m_httpServer, m_changeFeed, std::move(verifier), m_anonKey, this);
+        m_realtime = new RealtimeService(m_httpServer->webSockets(), m_changeFeed, std::move(verifier), m_anonKey,
+                                         m_options.realtime, this);
+        m_httpServer->setWebSocketPath(RealtimeService::path());
         m_realtime->setClock(m_options.clock);
     }
 
@@ -95,8 +98,11 @@ bool LocalServer::start(QString *errorMessage)
     authOptions.requireEmailConfirmation = m_options.requireEmailConfirmation;
     authOptions.signInAttemptLimit = m_options.signInAttemptLimit;
     authOptions.signInAttemptWindowSeconds = m_options.signInAttemptWindowSeconds;
+    authOptions.addressAttemptLimit = m_options.signInAddressLimit;
+    authOptions.addressAttemptWindowSeconds = m_options.signInAddressWindowSeconds;
+    authOptions.passwordQueueLimit = m_options.passwordQueueLimit;
     m_auth = std::make_unique<AuthEndpoint>(*m_database, *m_tokens, m_options.clock, authOptions);
-    m_rest = std::make_unique<RestEndpoint>(*m_database, *m_tokens, *m_changeFeed, m_options.clock);
+    m_rest = std::make_unique<RestEndpoint>(*m_database, *m_tokens, *m_changeFeed, m_options.clock, m_options.query);
 
     m_port = m_httpServer->listen(m_options.address, m_options.port);
     if (m_port == 0) {
@@ -171,11 +177,6 @@ QString LocalServer::anonKey() const
     return m_anonKey;
 }
 
-QAbstractHttpServer *LocalServer::httpServer()
-{
-    return m_httpServer;
-}
-
 ChangeFeed *LocalServer::changeFeed()
 {
     return m_changeFeed;
@@ -188,28 +189,37 @@ AccessTokenVerifier LocalServer::accessTokenVerifier() const
     return m_tokens->verifier();
 }
 
-HttpReply LocalServer::dispatch(const IncomingRequest &request)
+void LocalServer::dispatch(const IncomingRequest &request, const HttpResponder &responder)
 {
-    if (!m_database)
-        return HttpReply::json(503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}});
+    if (!m_database) {
+        responder.send(HttpReply::json(503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}}));
+        return;
+    }
 
     const QString &path = request.path;
     const bool isAuth = path.startsWith(AuthPrefix + QLatin1Char('/'));
     const bool isRest = path.startsWith(RestPrefix + QLatin1Char('/'));
-    if (!isAuth && !isRest)
-        return HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+    if (!isAuth && !isRest) {
+        responder.send(HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
+        return;
+    }
 
     // Like the hosted gateway: every call carries the publishable key.
     QByteArray apiKey = request.header("apikey");
     if (apiKey.isEmpty())
         apiKey = request.queryItem(QStringLiteral("apikey")).toLatin1();
-    if (apiKey.isEmpty())
-        return gatewayError(QStringLiteral("No API key found in request"), QStringLiteral("No `apikey` request header or url param was found."));
+    if (apiKey.isEmpty()) {
+        responder.send(gatewayError(QStringLiteral("No API key found in request"), QStringLiteral("No `apikey` request header or url param was found.")));
+        return;
+    }
     const AccessTokens::Check key = m_tokens->check(QString::fromLatin1(apiKey));
-    if (key.status != AccessTokens::Status::Valid || key.claims.role != QStringLiteral("anon"))
-        return gatewayError(QStringLiteral("Invalid API key"), QStringLiteral("Double check your Supabase `anon` or `service_role` API key."));
+    if (key.status != AccessTokens::Status::Valid || key.claims.role != QStringLiteral("anon")) {
+        responder.send(gatewayError(QStringLiteral("Invalid API key"), QStringLiteral("Double check your Supabase `anon` or `service_role` API key.")));
+        return;
+    }
 
     if (isAuth)
-        return m_auth->handle(request, path.mid(AuthPrefix.size()));
-    return m_rest->handle(request, path.mid(RestPrefix.size()));
+        m_auth->handle(request, path.mid(AuthPrefix.size()), responder);
+    else
+        responder.send(m_rest->handle(request, path.mid(RestPrefix.size())));
 }

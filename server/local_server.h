@@ -2,6 +2,9 @@
 
 #include "server/access_claims.h"
 #include "server/change_feed.h"
+#include "server/http/http_limits.h"
+#include "server/realtime/realtime_service.h"
+#include "server/rest/query_limits.h"
 #include "server/server_clock.h"
 
 #include <QHostAddress>
@@ -11,15 +14,13 @@
 
 #include <memory>
 
-class QAbstractHttpServer;
 class QLockFile;
 class AccessTokens;
 class AuthEndpoint;
 class Database;
-class RealtimeService;
+class HttpResponder;
+class HttpServer;
 class RestEndpoint;
-class RoutingHttpServer;
-struct HttpReply;
 struct IncomingRequest;
 
 struct LocalServerOptions
@@ -32,6 +33,12 @@ struct LocalServerOptions
     qint64 accessTokenLifetimeSeconds = 3600;
     int signInAttemptLimit = 5;            // failed sign-ins of one e-mail before it is refused…
     qint64 signInAttemptWindowSeconds = 900; // …for the rest of this window
+    int signInAddressLimit = 30;           // password checks (sign-ins, sign-ups, new passwords) from one address…
+    qint64 signInAddressWindowSeconds = 300; // …within this window
+    int passwordQueueLimit = 8;            // password checks waiting for the hashing thread
+    HttpLimits http;                       // connections, request sizes and times
+    QueryLimits query;                     // filters, list values and order terms of one request
+    RealtimeLimits realtime;               // change-stream sockets
     ServerClock clock;                     // empty: the system clock
 };
 
@@ -51,14 +58,13 @@ public:
     QUrl url() const;                            // e.g. http://127.0.0.1:54321
     quint16 port() const;
     QString anonKey() const;                     // the publishable key (an HS256 JWT with role "anon")
-    QAbstractHttpServer *httpServer();           // the realtime layer registers its WebSocket upgrade here
     ChangeFeed *changeFeed();
     AccessTokenVerifier accessTokenVerifier() const;
     // Where the database that was found damaged at start now is; empty when it was sound.
     QString damagedDatabase() const { return m_damagedDatabase; }
 
 private:
-    HttpReply dispatch(const IncomingRequest &request);
+    void dispatch(const IncomingRequest &request, const HttpResponder &responder);
     bool openDatabase(const QString &path, QString *errorMessage);
     bool userExists(const QString &userId) const;
 
@@ -72,6 +78,6 @@ private:
     std::unique_ptr<AuthEndpoint> m_auth;
     std::unique_ptr<RestEndpoint> m_rest;
     ChangeFeed *m_changeFeed = nullptr;
-    RoutingHttpServer *m_httpServer = nullptr;
+    HttpServer *m_httpServer = nullptr;
     RealtimeService *m_realtime = nullptr;
 };

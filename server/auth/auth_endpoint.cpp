@@ -1,14 +1,13 @@
 #include "server/auth/auth_endpoint.h"
 
-#include "server/auth/password_hasher.h"
-#include "server/http/incoming_request.h"
+#include "server/http/json_body.h"
 #include "server/storage/database.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -37,11 +36,44 @@ HttpReply badJson()
 
 std::optional<QJsonObject> jsonObject(const QByteArray &body)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const auto parsed = JsonBody::parse(body);
+    const QJsonDocument *document = std::get_if<QJsonDocument>(&parsed);
+    if (!document || !document->isObject())
         return std::nullopt;
-    return document.object();
+    return document->object();
+}
+
+HttpReply tooManyAttempts()
+{
+    return authError(429, QStringLiteral("over_request_rate_limit"),
+                     QStringLiteral("Request rate limit reached: too many sign-in attempts from this address. Please try again later."));
+}
+
+HttpReply busy()
+{
+    return authError(429, QStringLiteral("over_request_rate_limit"),
+                     QStringLiteral("Too many passwords are being checked right now. Please try again in a moment."));
+}
+
+// Whose sign-in attempts count together: one address, or one /64 of IPv6, which a single
+// client usually holds whole. Every process on this machine reaches a loopback server from
+// the same place, so loopback addresses are one client.
+QString clientKey(const QHostAddress &peer)
+{
+    if (peer.isLoopback())
+        return QStringLiteral("loopback");
+    bool isIPv4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QHostAddress(v4).toString();
+    Q_IPV6ADDR v6 = peer.toIPv6Address();
+    std::fill(std::begin(v6.c) + 8, std::end(v6.c), quint8(0));
+    return QHostAddress(v6).toString() + QStringLiteral("/64");
+}
+
+HttpReply emailTaken()
+{
+    return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
 }
 
 HttpReply invalidCredentials()
@@ -104,7 +136,21 @@ AuthEndpoint::AuthEndpoint(Database &database, const AccessTokens &tokens, Serve
     , m_clock(std::move(clock))
     , m_options(options)
     , m_throttle(options.signInAttemptLimit, options.signInAttemptWindowSeconds)
+    , m_addressThrottle(options.addressAttemptLimit, options.addressAttemptWindowSeconds)
+    , m_passwords(options.passwordQueueLimit)
 {
+}
+
+AuthEndpoint::~AuthEndpoint() = default;
+
+bool AuthEndpoint::admitPasswordCheck(const QHostAddress &peer)
+{
+    const QString key = clientKey(peer);
+    const QDateTime now = m_clock();
+    if (m_addressThrottle.isBlocked(key, now))
+        return false;
+    m_addressThrottle.recordFailure(key, now);
+    return true;
 }
 
 QString AuthEndpoint::nowText() const
@@ -112,36 +158,51 @@ QString AuthEndpoint::nowText() const
     return m_clock().toUTC().toString(Qt::ISODateWithMs);
 }
 
-HttpReply AuthEndpoint::handle(const IncomingRequest &request, const QString &route)
+void AuthEndpoint::handle(const IncomingRequest &request, const QString &route, const HttpResponder &responder)
 {
-    const QByteArray &method = request.method;
+    answer(request, route, responder);
+}
+
+QCoro::Task<> AuthEndpoint::answer(IncomingRequest request, QString route, HttpResponder responder)
+{
+    HttpReply reply;
+    try {
+        reply = co_await dispatch(std::move(request), std::move(route));
+    } catch (const std::exception &error) {
+        qWarning("pennyloft-server: a sign-in request failed: %s", error.what());
+        reply = authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Internal server error"));
+    }
+    responder.send(reply);
+}
+
+QCoro::Task<HttpReply> AuthEndpoint::dispatch(IncomingRequest request, QString route)
+{
+    const QByteArray method = request.method;
     if (route == QStringLiteral("/user") && method == "GET")
-        return currentUser(request);
+        co_return currentUser(request);
     if (route == QStringLiteral("/user") && method == "PUT")
-        return updateUser(request);
+        co_return co_await updateUser(std::move(request));
     if (route == QStringLiteral("/logout") && method == "POST")
-        return logout(request);
+        co_return logout(request);
 
     const bool isSignUp = route == QStringLiteral("/signup");
     const bool isToken = route == QStringLiteral("/token");
     if (!isSignUp && !isToken)
-        return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+        co_return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
     if (method != "POST")
-        return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+        co_return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
 
-    const std::optional<QJsonObject> parsed = jsonObject(request.body);
-    if (!parsed)
-        return badJson();
-    const QJsonObject &body = *parsed;
-
+    const std::optional<QJsonObject> body = jsonObject(request.body);
+    if (!body)
+        co_return badJson();
     if (isSignUp)
-        return signUp(body);
+        co_return co_await signUp(*body, request.peer);
     const QString grantType = request.queryItem(QStringLiteral("grant_type"));
     if (grantType == QStringLiteral("password"))
-        return signInWithPassword(body);
+        co_return co_await signInWithPassword(*body, request.peer);
     if (grantType == QStringLiteral("refresh_token"))
-        return refreshSession(body);
-    return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
+        co_return refreshSession(*body);
+    co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
 }
 
 HttpReply AuthEndpoint::sessionReply(const StoredUser &user, const QString &sessionId, const QString &refreshToken)
@@ -157,64 +218,85 @@ HttpReply AuthEndpoint::sessionReply(const StoredUser &user, const QString &sess
     });
 }
 
-HttpReply AuthEndpoint::signUp(const QJsonObject &body)
+QCoro::Task<HttpReply> AuthEndpoint::signUp(QJsonObject body, QHostAddress peer)
 {
     const QString email = normalizedEmail(body);
     const QString password = body.value(QStringLiteral("password")).toString();
     if (email.isEmpty())
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("To signup, please provide your email"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("To signup, please provide your email"));
     if (!isValidEmail(email))
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
     if (password.isEmpty())
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
     if (password.size() < MinimumPasswordLength)
-        return weakPassword();
+        co_return weakPassword();
     const QJsonValue data = body.value(QStringLiteral("data"));
     if (!data.isUndefined() && !data.isNull() && !data.isObject())
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
+    if (m_users.findByEmail(email))
+        co_return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+    if (!admitPasswordCheck(peer))
+        co_return tooManyAttempts();
+    const std::optional<QFuture<QByteArray>> hashing = m_passwords.hash(password);
+    if (!hashing)
+        co_return busy();
+
+    const std::weak_ptr<bool> alive = m_alive;
+    QFuture<QByteArray> hashed = *hashing;
+    const QByteArray passwordHash = co_await hashed;
+    if (alive.expired())
+        co_return HttpReply{};
 
     const QString now = nowText();
-    StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, PasswordHasher::hash(password),
+    StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, passwordHash,
                     m_options.requireEmailConfirmation ? QString() : now, now, now, QString(), data.toObject(), {}, {}};
-
     SqlTransaction transaction(m_database);
     if (!m_users.insert(user))
-        return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        co_return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
     if (m_options.requireEmailConfirmation) {
         transaction.commit();
-        return HttpReply::json(200, userJson(user)); // no session until the address is confirmed
+        co_return HttpReply::json(200, userJson(user)); // no session until the address is confirmed
     }
     user.lastSignInAt = now;
     m_users.recordSignIn(user.id, now);
     const QString sessionId = m_users.createSession(user.id, now);
     const QString refreshToken = m_users.issueRefreshToken(sessionId, user.id, now);
     transaction.commit();
-    return sessionReply(user, sessionId, refreshToken);
+    co_return sessionReply(user, sessionId, refreshToken);
 }
 
-HttpReply AuthEndpoint::signInWithPassword(const QJsonObject &body)
+QCoro::Task<HttpReply> AuthEndpoint::signInWithPassword(QJsonObject body, QHostAddress peer)
 {
     const QString email = normalizedEmail(body);
     const QString password = body.value(QStringLiteral("password")).toString();
     if (email.isEmpty() || password.isEmpty())
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("missing email or phone"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("missing email or phone"));
 
-    const QDateTime now = m_clock();
-    if (m_throttle.isBlocked(email, now)) {
-        return authError(429, QStringLiteral("over_request_rate_limit"),
-                         QStringLiteral("Too many failed sign-in attempts for this email. Please try again later."));
+    if (m_throttle.isBlocked(email, m_clock())) {
+        co_return authError(429, QStringLiteral("over_request_rate_limit"),
+                            QStringLiteral("Too many failed sign-in attempts for this email. Please try again later."));
     }
+    if (!admitPasswordCheck(peer))
+        co_return tooManyAttempts();
+    const std::optional<StoredUser> found = m_users.findByEmail(email);
+    const std::optional<QFuture<bool>> checking = m_passwords.verify(found ? found->passwordHash : QByteArray(), password);
+    if (!checking)
+        co_return busy();
 
-    std::optional<StoredUser> user = m_users.findByEmail(email);
-    const bool matches = user ? PasswordHasher::verify(user->passwordHash, password)
-                              : (PasswordHasher::verifyAgainstDummy(password), false);
-    if (!matches) {
-        m_throttle.recordFailure(email, now);
-        return invalidCredentials();
+    const std::weak_ptr<bool> alive = m_alive;
+    QFuture<bool> checked = *checking;
+    const bool matches = co_await checked;
+    if (alive.expired())
+        co_return HttpReply{};
+    // The user as it is now: it may have changed, or gone, while the password was checked.
+    std::optional<StoredUser> user = found ? m_users.findById(found->id) : std::nullopt;
+    if (!matches || !user) {
+        m_throttle.recordFailure(email, m_clock());
+        co_return invalidCredentials();
     }
     m_throttle.reset(email);
     if (user->emailConfirmedAt.isEmpty())
-        return authError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
+        co_return authError(400, QStringLiteral("email_not_confirmed"), QStringLiteral("Email not confirmed"));
 
     const QString nowString = nowText();
     SqlTransaction transaction(m_database);
@@ -223,7 +305,7 @@ HttpReply AuthEndpoint::signInWithPassword(const QJsonObject &body)
     const QString sessionId = m_users.createSession(user->id, nowString);
     const QString refreshToken = m_users.issueRefreshToken(sessionId, user->id, nowString);
     transaction.commit();
-    return sessionReply(*user, sessionId, refreshToken);
+    co_return sessionReply(*user, sessionId, refreshToken);
 }
 
 HttpReply AuthEndpoint::refreshSession(const QJsonObject &body)
@@ -301,22 +383,56 @@ HttpReply AuthEndpoint::currentUser(const IncomingRequest &request)
     return HttpReply::json(200, userJson(std::get<SignedIn>(found).user));
 }
 
-HttpReply AuthEndpoint::updateUser(const IncomingRequest &request)
+QCoro::Task<HttpReply> AuthEndpoint::updateUser(IncomingRequest request)
 {
     auto found = signedIn(request);
     if (auto *refusal = std::get_if<HttpReply>(&found))
-        return *refusal;
-    const QString sessionId = std::get<SignedIn>(found).sessionId;
-    StoredUser user = std::get<SignedIn>(found).user;
+        co_return *refusal;
     const std::optional<QJsonObject> body = jsonObject(request.body);
     if (!body)
-        return badJson();
+        co_return badJson();
     if (body->contains(QStringLiteral("phone")))
-        return authError(422, QStringLiteral("phone_provider_disabled"), QStringLiteral("Phone logins are disabled on this server"));
-
+        co_return authError(422, QStringLiteral("phone_provider_disabled"), QStringLiteral("Phone logins are disabled on this server"));
     const QJsonValue data = body->value(QStringLiteral("data"));
     if (!data.isUndefined() && !data.isObject())
-        return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
+    const bool emailGiven = body->contains(QStringLiteral("email"));
+    const QString email = normalizedEmail(*body);
+    if (emailGiven && !isValidEmail(email))
+        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+
+    std::optional<QByteArray> newPasswordHash;
+    if (body->contains(QStringLiteral("password"))) {
+        const QString password = body->value(QStringLiteral("password")).toString();
+        if (password.size() < MinimumPasswordLength)
+            co_return weakPassword();
+        if (!admitPasswordCheck(request.peer))
+            co_return tooManyAttempts();
+        const std::optional<QFuture<bool>> comparing = m_passwords.verify(std::get<SignedIn>(found).user.passwordHash, password);
+        if (!comparing)
+            co_return busy();
+        const std::weak_ptr<bool> alive = m_alive;
+        QFuture<bool> compared = *comparing;
+        const bool same = co_await compared;
+        if (alive.expired())
+            co_return HttpReply{};
+        if (same)
+            co_return authError(422, QStringLiteral("same_password"), QStringLiteral("New password should be different from the old password."));
+        const std::optional<QFuture<QByteArray>> hashing = m_passwords.hash(password);
+        if (!hashing)
+            co_return busy();
+        QFuture<QByteArray> hashed = *hashing;
+        newPasswordHash = co_await hashed;
+        if (alive.expired())
+            co_return HttpReply{};
+        // The session and the user as they are now, after the wait.
+        found = signedIn(request);
+        if (auto *refusal = std::get_if<HttpReply>(&found))
+            co_return *refusal;
+    }
+
+    const QString sessionId = std::get<SignedIn>(found).sessionId;
+    StoredUser user = std::get<SignedIn>(found).user;
     // Keys given are set; a key given as null is removed, as GoTrue merges user metadata.
     const QJsonObject changes = data.toObject();
     for (auto it = changes.begin(); it != changes.end(); ++it) {
@@ -325,45 +441,30 @@ HttpReply AuthEndpoint::updateUser(const IncomingRequest &request)
         else
             user.userMetadata.insert(it.key(), it.value());
     }
-
     const QString now = nowText();
-    if (body->contains(QStringLiteral("email"))) {
-        const QString email = normalizedEmail(*body);
-        if (!isValidEmail(email))
-            return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
-        if (email != user.email) {
-            const std::optional<StoredUser> holder = m_users.findByEmail(email);
-            if (holder && holder->id != user.id)
-                return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
-            // With confirmations on, the new address waits for its confirmation (which this
-            // server, sending no mail, leaves to an administrator); otherwise it applies at once.
-            if (m_options.requireEmailConfirmation) {
-                user.newEmail = email;
-                user.emailChangeSentAt = now;
-            } else {
-                user.email = email;
-            }
+    if (emailGiven && email != user.email) {
+        const std::optional<StoredUser> holder = m_users.findByEmail(email);
+        if (holder && holder->id != user.id)
+            co_return emailTaken();
+        // With confirmations on, the new address waits for its confirmation (which this server,
+        // sending no mail, leaves to an administrator); otherwise it applies at once.
+        if (m_options.requireEmailConfirmation) {
+            user.newEmail = email;
+            user.emailChangeSentAt = now;
+        } else {
+            user.email = email;
         }
     }
-
-    bool passwordChanged = false;
-    if (body->contains(QStringLiteral("password"))) {
-        const QString password = body->value(QStringLiteral("password")).toString();
-        if (password.size() < MinimumPasswordLength)
-            return weakPassword();
-        if (PasswordHasher::verify(user.passwordHash, password))
-            return authError(422, QStringLiteral("same_password"), QStringLiteral("New password should be different from the old password."));
-        user.passwordHash = PasswordHasher::hash(password);
-        passwordChanged = true;
-    }
+    if (newPasswordHash)
+        user.passwordHash = *newPasswordHash;
 
     user.updatedAt = now;
     SqlTransaction transaction(m_database);
     if (!m_users.save(user))
-        return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
+        co_return emailTaken();
     // A new password ends every other session, as GoTrue does; this one goes on.
-    if (passwordChanged)
+    if (newPasswordHash)
         m_users.endSessionsOfUser(user.id, sessionId);
     transaction.commit();
-    return HttpReply::json(200, userJson(user));
+    co_return HttpReply::json(200, userJson(user));
 }

@@ -39,6 +39,7 @@ RealtimeConnection::RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, A
     m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     m_expiryTimer.setSingleShot(true);
     connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeConnection::closeExpiredChannels);
+    m_lastHeard.start();
     connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeConnection::handleText);
     connect(m_socket, &QWebSocket::disconnected, this, &RealtimeConnection::closed);
 }
@@ -69,8 +70,16 @@ void RealtimeConnection::deliver(const RowChange &change, const QJsonObject &dat
         closeExpiredChannels();
 }
 
+void RealtimeConnection::close(const QString &reason)
+{
+    m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, reason);
+    // A peer that never answers the close frame is cut off.
+    QTimer::singleShot(std::chrono::seconds(5), m_socket, &QWebSocket::abort);
+}
+
 void RealtimeConnection::handleText(const QString &text)
 {
+    m_lastHeard.restart();
     const auto message = m_codec.decode(text);
     if (!message)
         return; // not a message of the protocol this socket speaks; nothing to answer to

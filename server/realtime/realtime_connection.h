@@ -6,9 +6,12 @@
 #include "server/realtime/phoenix_message.h"
 #include "server/server_clock.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+
+#include <chrono>
 
 #include <vector>
 
@@ -28,6 +31,11 @@ public:
 
     // `data` is changeEventData(change), built once for all connections.
     void deliver(const RowChange &change, const QJsonObject &data);
+
+    // How long since the client last sent a message.
+    std::chrono::milliseconds silentFor() const { return std::chrono::milliseconds(m_lastHeard.elapsed()); }
+    // Closes the socket, telling the client why.
+    void close(const QString &reason);
 
 Q_SIGNALS:
     void closed();
@@ -62,4 +70,5 @@ private:
     QHash<QString, Channel> m_channels; // by topic
     int m_nextBindingId = 1;
     QTimer m_expiryTimer;
+    QElapsedTimer m_lastHeard;
 };

@@ -4,39 +4,31 @@
 #include "server/realtime/change_event_data.h"
 #include "server/realtime/realtime_connection.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
-RealtimeService::RealtimeService(QAbstractHttpServer *http, ChangeFeed *feed, AccessTokenVerifier verifier,
-                                 QString anonKey, QObject *parent)
+RealtimeService::RealtimeService(QWebSocketServer *sockets, ChangeFeed *feed, AccessTokenVerifier verifier,
+                                 QString anonKey, RealtimeLimits limits, QObject *parent)
     : QObject(parent)
-    , m_http(http)
+    , m_sockets(sockets)
     , m_verifier(std::move(verifier))
     , m_anonKey(std::move(anonKey))
+    , m_limits(limits)
 {
-    connect(http, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeService::acceptPendingSockets);
-    if (auto *routedServer = qobject_cast<QHttpServer *>(http)) {
-        routedServer->route(path(), [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            if (!isWebSocketUpgrade(request))
-                responder.write(QHttpServerResponder::StatusCode::UpgradeRequired);
-        });
-    }
+    connect(sockets, &QWebSocketServer::newConnection, this, &RealtimeService::acceptPendingSockets);
     connect(feed, &ChangeFeed::changed, this, &RealtimeService::forward);
-}
-
-bool RealtimeService::isWebSocketUpgrade(const QHttpServerRequest &request)
-{
-    return request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0;
+    m_silenceCheck.setInterval(std::clamp<std::chrono::milliseconds>(m_limits.idleTimeout / 4, std::chrono::milliseconds(10),
+                                                                     std::chrono::milliseconds(5000)));
+    connect(&m_silenceCheck, &QTimer::timeout, this, &RealtimeService::closeSilentSockets);
+    m_silenceCheck.start();
 }
 
 void RealtimeService::acceptPendingSockets()
 {
-    while (m_http->hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = m_http->nextPendingWebSocketConnection();
+    while (m_sockets->hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> socket(m_sockets->nextPendingConnection());
         if (!socket)
             break;
         const QUrl url = socket->requestUrl();
@@ -51,6 +43,8 @@ void RealtimeService::acceptPendingSockets()
             refusal = QStringLiteral("the apikey parameter is not this server's publishable key or a valid access token");
         else if (!version)
             refusal = QStringLiteral("protocol version vsn must be 1.0.0 or 2.0.0");
+        else if (m_connections.size() >= m_limits.maxConnections)
+            refusal = QStringLiteral("too many change-stream sockets are open; try again later");
         if (!refusal.isEmpty()) {
             QWebSocket *refused = socket.release();
             refused->setParent(this);
@@ -69,6 +63,15 @@ void RealtimeService::acceptPendingSockets()
             m_connections.removeOne(connection);
             connection->deleteLater();
         });
+    }
+}
+
+void RealtimeService::closeSilentSockets()
+{
+    const QList<RealtimeConnection *> connections = m_connections;
+    for (RealtimeConnection *connection : connections) {
+        if (connection->silentFor() >= m_limits.idleTimeout)
+            connection->close(QStringLiteral("no message within %1 s; send a heartbeat more often").arg(m_limits.idleTimeout.count() / 1000));
     }
 }
 

@@ -6,30 +6,35 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 class ChangeFeed;
-class QAbstractHttpServer;
-class QHttpServerRequest;
+class QWebSocketServer;
 class RealtimeConnection;
 struct RowChange;
 
-// The change streams at /realtime/v1/websocket: takes the WebSocket upgrades of the HTTP server,
+// How many change-stream sockets the server keeps, and for how long a silent one.
+struct RealtimeLimits
+{
+    int maxConnections = 200;
+    // Clients send a heartbeat every 25-30 s; a socket silent for this long is gone.
+    std::chrono::milliseconds idleTimeout{60'000};
+};
+
+// The change streams at /realtime/v1/websocket: takes the upgraded sockets of a QWebSocketServer,
 // keeps those on that path whose `apikey` is the publishable key or a valid access token, and
-// forwards every committed change from the feed to the sockets of the row's owner.
+// forwards every committed change from the feed to the sockets of the row's owner. Past
+// `maxConnections` a new socket is turned away; a socket silent for `idleTimeout` is closed.
 class RealtimeService : public QObject
 {
     Q_OBJECT
 public:
-    RealtimeService(QAbstractHttpServer *http, ChangeFeed *feed, AccessTokenVerifier verifier, QString anonKey,
-                    QObject *parent = nullptr);
+    RealtimeService(QWebSocketServer *sockets, ChangeFeed *feed, AccessTokenVerifier verifier, QString anonKey,
+                    RealtimeLimits limits = {}, QObject *parent = nullptr);
 
     static QString path() { return QStringLiteral("/realtime/v1/websocket"); }
-
-    // Qt 6.4 hands an upgrade request to the WebSocket side only after the server's
-    // handleRequest() has returned true for it, and that call must write nothing to the socket.
-    // A server with its own handleRequest() asks this first. (On a QHttpServer the service
-    // registers a route for its path itself.)
-    static bool isWebSocketUpgrade(const QHttpServerRequest &request);
 
     qsizetype connectionCount() const { return m_connections.size(); }
 
@@ -40,12 +45,15 @@ public:
 private:
     void acceptPendingSockets();
     void forward(const RowChange &change);
+    void closeSilentSockets();
     // The verifier, with the publishable key accepted as a caller who owns no rows.
     std::optional<AccessClaims> claimsFor(const QString &token) const;
 
-    QAbstractHttpServer *m_http;
+    QWebSocketServer *m_sockets;
     AccessTokenVerifier m_verifier;
     QString m_anonKey;
+    RealtimeLimits m_limits;
     ServerClock m_clock = systemClock();
     QList<RealtimeConnection *> m_connections;
+    QTimer m_silenceCheck;
 };

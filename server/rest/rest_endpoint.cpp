@@ -4,6 +4,7 @@
 #include "server/auth/user_store.h"
 #include "server/change_feed.h"
 #include "server/http/incoming_request.h"
+#include "server/http/json_body.h"
 #include "server/rest/column_values.h"
 #include "server/rest/rest_error.h"
 #include "server/rest/result_range.h"
@@ -20,11 +21,10 @@ const QByteArray ContentRange = QByteArrayLiteral("Content-Range");
 
 QJsonDocument parseBody(const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull())
-        throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
-    return document;
+    auto parsed = JsonBody::parse(body);
+    if (const QString *problem = std::get_if<QString>(&parsed))
+        throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), *problem);
+    return std::get<QJsonDocument>(std::move(parsed));
 }
 
 QJsonObject parseObject(const QByteArray &body)

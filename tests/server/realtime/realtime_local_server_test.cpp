@@ -28,7 +28,7 @@ class RealtimeLocalServerTest : public QObject
 
 private Q_SLOTS:
     void restChangesReachOwnersSocketsOnly();
-    void updateAndDeleteCarryTheOldRow();
+    void updateAndDeleteCarryWhatSupabaseSends();
     void refreshedTokenRenewsTheChannel();
     void plainHttpRequestsStillWork();
 
@@ -77,7 +77,7 @@ void RealtimeLocalServerTest::restChangesReachOwnersSocketsOnly()
     QCOMPARE(bobDesk->received(kTopic, "postgres_changes").size(), 1);
 }
 
-void RealtimeLocalServerTest::updateAndDeleteCarryTheOldRow()
+void RealtimeLocalServerTest::updateAndDeleteCarryWhatSupabaseSends()
 {
     ServerTestFixture fixture;
     const auto alice = fixture.signUp("alice@example.com");
@@ -127,6 +127,9 @@ void RealtimeLocalServerTest::plainHttpRequestsStillWork()
     ServerTestFixture fixture;
     QCOMPARE(fixture.send("GET", "/rest/v1/transactions").status, 200);
     QCOMPARE(fixture.send("GET", "/realtime/v1/websocket").status, 404);
+    // An upgrade to any other path is turned away before the handshake.
+    PhoenixTestClient elsewhere;
+    QVERIFY(!elsewhere.open(fixture.server().port(), fixture.server().anonKey(), QStringLiteral("/rest/v1/accounts")));
 }
 
 QTEST_MAIN(RealtimeLocalServerTest)

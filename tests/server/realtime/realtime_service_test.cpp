@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QHttpServer>
+#include <QWebSocketServer>
 #include <QTest>
 
 namespace {
@@ -55,6 +55,7 @@ private Q_SLOTS:
     void closedSocketsAreForgotten();
     void channelsPerSocketAreCapped();
     void oversizedMessageClosesSocket();
+    void silentSocketsAreClosedAndNewOnesRefusedPastTheCap();
 
 private:
     // A token the fake verifier accepts until `expiresAt` (0: a far future).
@@ -64,7 +65,7 @@ private:
     // Joins kTopic with `token` for all changes of transactions; fails the test otherwise.
     void joinTransactions(PhoenixTestClient &client, const QString &token, const QString &topic = kTopic);
 
-    std::unique_ptr<QHttpServer> m_http;
+    std::unique_ptr<QWebSocketServer> m_sockets;
     std::unique_ptr<ChangeFeed> m_feed;
     std::unique_ptr<RealtimeService> m_service;
     qint64 now() const { return QDateTime::currentSecsSinceEpoch() + m_clockAheadSeconds; }
@@ -78,10 +79,10 @@ void RealtimeServiceTest::init()
 {
     m_tokens.clear();
     m_clockAheadSeconds = 0;
-    m_http = std::make_unique<QHttpServer>();
+    m_sockets = std::make_unique<QWebSocketServer>(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
     m_feed = std::make_unique<ChangeFeed>();
     m_service = std::make_unique<RealtimeService>(
-        m_http.get(), m_feed.get(),
+        m_sockets.get(), m_feed.get(),
         [this](const QString &token) -> std::optional<AccessClaims> {
             const auto it = m_tokens.constFind(token);
             if (it == m_tokens.cend() || it->expiresAt <= now())
@@ -90,15 +91,15 @@ void RealtimeServiceTest::init()
         },
         kAnonKey);
     m_service->setClock([this] { return QDateTime::fromSecsSinceEpoch(now()); });
-    m_port = m_http->listen(QHostAddress::LocalHost, 0);
-    QVERIFY(m_port != 0);
+    QVERIFY(m_sockets->listen(QHostAddress::LocalHost, 0));
+    m_port = m_sockets->serverPort();
 }
 
 void RealtimeServiceTest::cleanup()
 {
     m_service.reset();
     m_feed.reset();
-    m_http.reset();
+    m_sockets.reset();
 }
 
 QString RealtimeServiceTest::tokenFor(const QString &userId, qint64 expiresAt)
@@ -128,7 +129,7 @@ void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion_data()
     QTest::addColumn<QString>("apiKey"); // "<user>" stands for a valid token of a user
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("vsn");
-    QTest::addColumn<QString>("outcome"); // "open", "closed" (after the handshake) or "refused"
+    QTest::addColumn<QString>("outcome"); // "open", or "closed" after the handshake
 
     const QString path = RealtimeService::path();
     QTest::newRow("publishable key, v1") << kAnonKey << path << "1.0.0" << "open";
@@ -137,7 +138,7 @@ void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion_data()
     QTest::newRow("wrong key") << "not-the-key" << path << "1.0.0" << "closed";
     QTest::newRow("no key") << QString() << path << "1.0.0" << "closed";
     QTest::newRow("unknown version") << kAnonKey << path << "3.0.0" << "closed";
-    QTest::newRow("other path") << kAnonKey << "/realtime/v1/other" << "1.0.0" << "refused";
+    QTest::newRow("other path") << kAnonKey << "/realtime/v1/other" << "1.0.0" << "closed";
 }
 
 void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion()
@@ -150,7 +151,7 @@ void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion()
         apiKey = tokenFor("alice");
 
     PhoenixTestClient client(vsn);
-    QCOMPARE(client.open(m_port, apiKey, path), outcome != "refused");
+    QVERIFY(client.open(m_port, apiKey, path));
     if (outcome == "open") {
         // An accepted socket stays open and speaks the protocol.
         QCOMPARE(client.replyTo(client.send("phoenix", "heartbeat", {})).value("status").toString(), "ok");
@@ -467,6 +468,32 @@ void RealtimeServiceTest::oversizedMessageClosesSocket()
     const auto code = client->waitForClose();
     QVERIFY(code.has_value());
     QCOMPARE(*code, int(QWebSocketProtocol::CloseCodeTooMuchData));
+}
+
+void RealtimeServiceTest::silentSocketsAreClosedAndNewOnesRefusedPastTheCap()
+{
+    m_service = std::make_unique<RealtimeService>(
+        m_sockets.get(), m_feed.get(), [](const QString &) { return std::optional<AccessClaims>(); }, kAnonKey,
+        RealtimeLimits{3, std::chrono::milliseconds(1500)});
+    // Three sockets fit; a fourth is turned away while they are open.
+    auto talking = connectedClient();
+    auto silent = connectedClient();
+    auto third = connectedClient();
+    QVERIFY(talking && silent && third);
+    QTRY_COMPARE(m_service->connectionCount(), 3);
+    auto refused = connectedClient();
+    QVERIFY(refused);
+    QCOMPARE(refused->waitForClose(), int(QWebSocketProtocol::CloseCodePolicyViolated));
+
+    // A socket that sends its heartbeats stays; the silent ones are closed after the idle time.
+    QTimer heartbeats;
+    QObject::connect(&heartbeats, &QTimer::timeout, talking.get(), [&] { talking->send("phoenix", "heartbeat", {}); });
+    heartbeats.start(100);
+    QCOMPARE(silent->waitForClose(5000), int(QWebSocketProtocol::CloseCodeGoingAway));
+    QCOMPARE(third->waitForClose(5000), int(QWebSocketProtocol::CloseCodeGoingAway));
+    QVERIFY(!talking->waitForClose(500));
+    QTRY_COMPARE(m_service->connectionCount(), 1);
+    QVERIFY(connectedClient());
 }
 
 QTEST_MAIN(RealtimeServiceTest)
