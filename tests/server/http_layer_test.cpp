@@ -237,17 +237,17 @@ private Q_SLOTS:
         receiving.write("GET / HTTP/1.1\r\n");
         QVERIFY(QTest::qWaitFor([&] { return m_server->connectionCount() == 4; }, 5000));
 
-        // Each newcomer is served, and pushes out the oldest idle connection first. Then it
-        // starts another request, so that it is not idle itself.
+        // Each newcomer is served, and pushes out the oldest idle connection first. The start
+        // of a second request comes with its first, so that the server is reading it (and the
+        // newcomer is not idle) by the time the first is answered.
         std::vector<std::unique_ptr<RawClient>> newcomers;
         for (int i = 0; i < 3; ++i) {
             newcomers.push_back(std::make_unique<RawClient>(m_port));
             RawClient &newcomer = *newcomers.back();
             QVERIFY(newcomer.connected());
-            newcomer.write(get("/n"));
+            newcomer.write(get("/n") + "GET / HTTP/1.1\r\n");
             QCOMPARE(newcomer.replies(1).value(0).second, QByteArray("GET /n? "));
             QVERIFY(idle.at(i)->closedByServer());
-            newcomer.write("GET / HTTP/1.1\r\n");
             QVERIFY(m_server->connectionCount() <= 4);
         }
         QVERIFY(receiving.isOpen());
