@@ -404,7 +404,7 @@ int main(int argc, char *argv[])
         out() << ' ' << it.key() << " x" << it.value();
     out() << Qt::endl;
     const qint64 reconnects = std::accumulate(sockets.cbegin(), sockets.cend(), qint64(0),
-                                              [](qint64 sum, const auto &s) { return sum + s->connects() - 1; });
+                                              [](qint64 sum, const auto &s) { return sum + std::max(s->connects() - 1, 0); });
     out() << "abusive sockets opened again after the server closed them: " << reconnects << Qt::endl;
     out() << "server " << (server.running() ? "still running" : "gone") << Qt::endl;
     return 0;
