@@ -23,3 +23,9 @@ QString moneyText(double amount, MoneyPrefix prefix)
 {
     return prefixText(prefix) + fixedText(amount, 2);
 }
+
+double roundedToCents(double amount)
+{
+    // Read back from the text itself, so that the value and what is shown always agree.
+    return fixedText(amount, 2).toDouble();
+}

@@ -49,6 +49,9 @@ private Q_SLOTS:
         QTest::newRow("gain") << 5000.0 << 5230.5 << "+230.50" << QRgb(0xFFE53935);
         QTest::newRow("loss") << 1000.0 << 950.0 << "-50.00" << QRgb(0xFF43A047);
         QTest::newRow("loss of a cent") << 10.0 << 9.99 << "-0.01" << QRgb(0xFF43A047);
+        // Sign and colour follow the amount as shown: what reads 0.00 is no change.
+        QTest::newRow("loss under half a cent") << 10.0 << 9.996 << "+0.00" << QRgb(0xFFE53935);
+        QTest::newRow("gain under half a cent") << 10.0 << 10.004 << "+0.00" << QRgb(0xFFE53935);
     }
     void profitChip()
     {

@@ -1,5 +1,6 @@
 #include "features/asset/view/asset_card_rules.h"
 
+#include "core/format/money_text.h"
 #include "core/format/number_text.h"
 
 #include <array>
@@ -35,12 +36,12 @@ QColor getAccountColor(const QString &accountName)
 
 QString profitText(double cost, double currentValue)
 {
-    const double profit = currentValue - cost;
+    const double profit = roundedToCents(currentValue - cost);
     const QString number = fixedText(profit, 2);
     return profit >= 0 ? QStringLiteral("+") + number : number;
 }
 
 QColor profitColor(double cost, double currentValue)
 {
-    return QColor::fromRgba(currentValue - cost >= 0 ? gainRed : lossGreen);
+    return QColor::fromRgba(roundedToCents(currentValue - cost) >= 0 ? gainRed : lossGreen);
 }

@@ -135,20 +135,16 @@ QString TransactionListLayout::cardTitle(const TransactionModel &transaction)
 
 QString TransactionListLayout::accountName(qint64 id) const
 {
-    // An account that is gone is shown as the first one; with no accounts at all there is
-    // nothing to show.
-    const qsizetype index = m_accountIndex.value(id, 0);
-    return m_accounts.isEmpty() ? QString() : m_accounts.at(index).name();
+    // An account that is gone is named as such, never as some other account.
+    const auto found = m_accountIndex.constFind(id);
+    return found == m_accountIndex.cend() ? QStringLiteral("未知账户") : m_accounts.at(*found).name();
 }
 
 QString TransactionListLayout::accountText(const TransactionModel &transaction) const
 {
     if (transaction.type() == TransactionTypes::transfer && transaction.fromAccount() && transaction.toAccount()) {
-        const QString from = accountName(*transaction.fromAccount());
-        const QString to = accountName(*transaction.toAccount());
-        if (from.isEmpty() || to.isEmpty())
-            return QString();
-        QString text = from + QStringLiteral(" ➔ ") + to;
+        QString text = accountName(*transaction.fromAccount()) + QStringLiteral(" ➔ ")
+                       + accountName(*transaction.toAccount());
         if (BudgetTransfer::countsAgainstBudget(transaction.category()))
             text += QStringLiteral(" · 计入预算");
         return text;

@@ -58,7 +58,8 @@ public:
     static QString dayTotalsText(const Day &day);
     // The card's title: the note, else the category, else the type's word.
     static QString cardTitle(const TransactionModel &transaction);
-    // The account badge; empty when there is none.
+    // The account badge; empty when the transaction names no account, "未知账户" for an
+    // account that no longer exists.
     QString accountText(const TransactionModel &transaction) const;
     // "已返 ¥3.5" when a cashback was recorded for this expense, else empty.
     QString cashbackText(const TransactionModel &transaction) const;

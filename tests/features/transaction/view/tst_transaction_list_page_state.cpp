@@ -206,9 +206,12 @@ void TestTransactionListPageState::cardTexts_data()
                                                      << "转账" << "微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
     QTest::newRow("expense without account") << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "expense", .time = time})
                                              << "支出" << "" << "- ¥ 5.00" << "remove" << "23:59";
-    QTest::newRow("deleted account shows the first") << Tx({.id = 1, .fromAccount = 99, .amount = 5, .type = "expense",
-                                                            .time = time})
-                                                     << "支出" << "招商银行" << "- ¥ 5.00" << "remove" << "23:59";
+    // A deleted account is named as unknown, never as another account.
+    QTest::newRow("deleted account") << Tx({.id = 1, .fromAccount = 99, .amount = 5, .type = "expense", .time = time})
+                                     << "支出" << "未知账户" << "- ¥ 5.00" << "remove" << "23:59";
+    QTest::newRow("transfer from a deleted account")
+        << Tx({.id = 1, .fromAccount = 99, .toAccount = 2, .amount = 5, .type = "transfer", .time = time}) << "转账"
+        << "未知账户 ➔ 微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
 }
 
 void TestTransactionListPageState::cardTexts()
@@ -234,8 +237,12 @@ void TestTransactionListPageState::accountBadgeWithoutAccounts()
     CheckedListState state;
     state.setData(ledger(), {}, {});
     for (int row = 0; row < state.rows()->rowCount(); ++row) {
-        if (state.rows()->transactionAt(row))
-            QCOMPARE(state.rows()->index(row).data(TransactionListModel::AccountRole).toString(), QString());
+        if (const auto transaction = state.rows()->transactionAt(row)) {
+            const bool namesAnAccount = transaction->type() == "expense" ? bool(transaction->fromAccount())
+                                                                         : bool(transaction->toAccount());
+            const QString badge = state.rows()->index(row).data(TransactionListModel::AccountRole).toString();
+            QVERIFY2(namesAnAccount ? badge.startsWith(QStringLiteral("未知账户")) : badge.isEmpty(), qPrintable(badge));
+        }
     }
 }
 
