@@ -12,8 +12,13 @@ program=build/bin/pennyloft
 [ -x "$program" ] || scripts/build.sh
 mkdir -p "$out"
 
-demo=()
-QT_QPA_PLATFORM=offscreen "$program" --help 2>/dev/null | grep -q -- '--demo-data' && demo=(--demo-data)
+# Every picture relies on these options; a program without one of them is a wrong build, not a
+# reason to take different pictures.
+help=$("$program" --help) || { echo "screenshots: $program --help failed" >&2; exit 1; }
+for option in --screenshot --route --theme --size --demo-data; do
+    grep -q -- "$option" <<<"$help" || { echo "screenshots: $program has no $option option" >&2; exit 1; }
+done
+demo=(--demo-data)
 
 routes=(
     /login
@@ -57,13 +62,16 @@ shoot() {
     local name
     name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/?|home?|' -e 's|^/||' -e 's|[/?=&]|_|g')
     local file="$out/${name}${suffix}-${theme}.png"
-    if xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
-        --theme "$theme" --size 440x880 "$@" 2>/dev/null; then
+    local errors
+    if errors=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
+        --theme "$theme" --size 440x880 "$@" 2>&1 >/dev/null); then
         echo "$file"
     else
-        echo "failed: $route ($theme)" >&2
+        echo "failed: $route ($theme): $errors" >&2
+        failures=$((failures + 1))
     fi
 }
+failures=0
 
 for theme in light dark; do
     for route in "${routes[@]}"; do
@@ -73,3 +81,7 @@ for theme in light dark; do
         shoot "$route" "$theme" "-empty" "$@"
     done
 done
+if [ "$failures" -gt 0 ]; then
+    echo "screenshots: $failures pictures failed" >&2
+    exit 1
+fi

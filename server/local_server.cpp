@@ -67,7 +67,7 @@ bool LocalServer::start(QString *errorMessage)
     QDir dataDir(m_options.dataDir);
     if (!dataDir.exists()) {
         if (!dataDir.mkpath(QStringLiteral(".")))
-            return fail(errorMessage, QStringLiteral("Cannot create the data folder %1").arg(m_options.dataDir));
+            return fail(errorMessage, QStringLiteral("Cannot create the data folder %1; check that this user may write there").arg(m_options.dataDir));
         QFile::setPermissions(dataDir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -91,7 +91,7 @@ bool LocalServer::start(QString *errorMessage)
         m_realtime->setClock(m_options.clock);
     }
 
-    if (!openDatabase(dataDir.filePath(QStringLiteral("pennyloft.sqlite3")), errorMessage))
+    if (!openDatabase(databasePath(dataDir.absolutePath()), errorMessage))
         return false;
 
     AuthEndpoint::Options authOptions;
@@ -113,11 +113,16 @@ bool LocalServer::start(QString *errorMessage)
     return true;
 }
 
+QString LocalServer::databasePath(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("pennyloft.sqlite3"));
+}
+
 bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
 {
     m_lock = std::make_unique<QLockFile>(DatabaseFiles::lockPath(path));
     if (!m_lock->tryLock(0))
-        return fail(errorMessage, QStringLiteral("The database %1 is in use by another Pennyloft").arg(path));
+        return fail(errorMessage, QStringLiteral("The database %1 is in use by another Pennyloft; close that one first").arg(path));
     QFile::setPermissions(DatabaseFiles::lockPath(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A damaged database is never silently replaced: it is moved aside for the user to keep,
@@ -125,7 +130,7 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
     if (QFile::exists(path)) {
         const SqliteFile::Check check = SqliteFile::quickCheck(path);
         if (check.health == SqliteFile::Health::Unreadable)
-            return fail(errorMessage, QStringLiteral("Cannot read the database %1: %2").arg(path, check.detail));
+            return fail(errorMessage, QStringLiteral("Cannot read the database %1 (%2); check its permissions and the disk").arg(path, check.detail));
         if (check.health == SqliteFile::Health::Damaged) {
             const std::optional<QString> aside = DatabaseFiles::setAside(path, QStringLiteral("damaged"),
                                                                          m_options.clock(), errorMessage);

@@ -60,6 +60,8 @@ public:
     QString anonKey() const;                     // the publishable key (an HS256 JWT with role "anon")
     ChangeFeed *changeFeed();
     AccessTokenVerifier accessTokenVerifier() const;
+    // The database file in a data folder.
+    static QString databasePath(const QString &dataDir);
     // Where the database that was found damaged at start now is; empty when it was sound.
     QString damagedDatabase() const { return m_damagedDatabase; }
 

@@ -1,6 +1,8 @@
 #include "app/app_root.h"
 #include "app/demo_data.h"
 #include "app/font_setup.h"
+#include "app/restore_backup_command.h"
+#include "app/startup_failure.h"
 #include "app/startup_options.h"
 #include "app/window_screenshot.h"
 #include "core/backend/backend_client.h"
@@ -9,8 +11,10 @@
 #include "core/store/keychain_credential_store.h"
 #include "core/store/memory_credential_store.h"
 #include "core/view/theme_controller.h"
+#include "server/shutdown_signals.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -20,6 +24,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(PennyloftPlugin)
 
@@ -66,21 +71,71 @@ QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUse
     co_return std::nullopt;
 }
 
+// Help, the version and restoring a backup, which need no window and so no display.
+int runWithoutWindow(int &argc, char **argv, const StartupOptions &options)
+{
+    QCoreApplication app(argc, argv);
+    switch (options.request) {
+    case StartupOptions::Request::Help:
+        std::fputs(qPrintable(StartupOptions::helpText()), stdout);
+        return 0;
+    case StartupOptions::Request::Version:
+        std::fputs(qPrintable(StartupOptions::versionText()), stdout);
+        return 0;
+    case StartupOptions::Request::RestoreBackup:
+        return restoreBackupCommand(options.backupPath, AppRoot::defaultDataDir());
+    case StartupOptions::Request::Window:
+        break;
+    }
+    return 2;
+}
+
+// A failure that ends the program: on the console, and, unless a screenshot is being taken, in
+// a window of its own, since a user who started the program from the desktop sees no console.
+int failAtStart(QGuiApplication &app, const QString &reason, const QString &dataFolder, bool screenshotMode)
+{
+    fail(reason);
+    if (screenshotMode)
+        return 1;
+    QQmlEngine engine;
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);
+    const std::unique_ptr<QQuickWindow> window(openStartupFailure(engine, reason, dataFolder));
+    if (window)
+        app.exec();
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Pennyloft"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(PENNYLOFT_VERSION "+" PENNYLOFT_BUILD_NUMBER));
+    QCoreApplication::setApplicationName(QStringLiteral("Pennyloft"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PENNYLOFT_VERSION "+" PENNYLOFT_BUILD_NUMBER));
 
+    // The command line is read before the window toolkit starts, so that what needs no window
+    // works without a display; once the toolkit has taken its own options, again.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QString error;
-    const auto options = StartupOptions::parse(QGuiApplication::arguments(), &error);
+    auto options = StartupOptions::parse(arguments, &error, false);
+    if (!options) {
+        fail(error);
+        return 2;
+    }
+    if (options->request != StartupOptions::Request::Window)
+        return runWithoutWindow(argc, argv, *options);
+
+    QGuiApplication app(argc, argv);
+    options = StartupOptions::parse(QGuiApplication::arguments(), &error, true);
     if (!options) {
         fail(error);
         return 2;
     }
     const bool screenshotMode = !options->screenshotPath.isEmpty();
+    // Asked to stop (the session ends, Ctrl+C), the program quits as if closed: the embedded
+    // backend closes its database cleanly.
+    quitOnShutdownSignals();
 
     setUpApplicationFonts();
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -98,18 +153,18 @@ int main(int argc, char *argv[])
         rootOptions.dataDir = AppRoot::defaultDataDir();
         rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
     }
+    const QString dataFolder = rootOptions.dataDir;
     AppRoot root(std::move(rootOptions));
-    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != u"/login", options->demoData))) {
-        fail(*startError);
-        return 1;
-    }
+    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != QLatin1String("/login"), options->demoData)))
+        return failAtStart(app, *startError, dataFolder, screenshotMode);
     if (!options->route.isEmpty())
         root.router()->go(options->route);
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
-        return 1;
+        return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"), dataFolder,
+                           screenshotMode);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     window->resize(options->windowSize);
 

@@ -59,10 +59,15 @@ public:
     void stopEmbeddedServer();
     const AppSettings &settings() const { return m_options.settings; }
 
-    // The program's default data folder.
+    // The program's default data folder, and the embedded backend's folder inside a data folder.
     static QString defaultDataDir();
+    static QString backendDataDir(const QString &dataDir);
 
 private:
+    // Says in the window that the database was damaged, where it went and how to get the
+    // ledger back.
+    static void reportDamagedDatabase(const QString &movedTo, const QString &serverDataDir);
+
     Options m_options;
     std::unique_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<EmbeddedServer> m_embeddedServer;

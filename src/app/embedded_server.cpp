@@ -12,6 +12,7 @@ struct StartResult
     QString error; // empty when the server listens
     QUrl url;
     QString anonKey;
+    QString damagedDatabase;
 };
 
 } // namespace
@@ -48,6 +49,7 @@ QCoro::Task<> EmbeddedServer::start()
         if (m_server->start(&result.error)) {
             result.url = m_server->url();
             result.anonKey = m_server->anonKey();
+            result.damagedDatabase = m_server->damagedDatabase();
         } else if (result.error.isEmpty()) {
             result.error = QStringLiteral("unknown failure");
         }
@@ -61,4 +63,5 @@ QCoro::Task<> EmbeddedServer::start()
         throw AppError::backend(QStringLiteral("本地数据服务无法启动: %1").arg(result.error));
     m_url = result.url;
     m_anonKey = result.anonKey;
+    m_damagedDatabase = result.damagedDatabase;
 }

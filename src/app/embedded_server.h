@@ -29,6 +29,8 @@ public:
     // Where it listens and its publishable key; valid once start() is done.
     QUrl url() const { return m_url; }
     QString anonKey() const { return m_anonKey; }
+    // Where the database found damaged at start was moved; empty when it was sound.
+    QString damagedDatabase() const { return m_damagedDatabase; }
 
 private:
     LocalServerOptions m_options;
@@ -37,4 +39,5 @@ private:
     std::unique_ptr<LocalServer> m_server; // touched on m_thread only
     QUrl m_url;
     QString m_anonKey;
+    QString m_damagedDatabase;
 };

@@ -1,43 +1,88 @@
 #include "app/startup_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
-std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments, QString *error)
+namespace {
+
+// The program's options, declared once for parsing and for the help text.
+struct Options
+{
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Render the window into <file> (PNG) and quit."),
+                                  QStringLiteral("file")};
+    QCommandLineOption delay{QStringLiteral("screenshot-delay"),
+                             QStringLiteral("Milliseconds to wait after the first frame (default 900)."),
+                             QStringLiteral("ms")};
+    QCommandLineOption route{QStringLiteral("route"), QStringLiteral("Open this location, for example /transactions."),
+                             QStringLiteral("path")};
+    QCommandLineOption theme{QStringLiteral("theme"), QStringLiteral("light, dark or system (default)."),
+                             QStringLiteral("theme")};
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Window size, for example 440x880."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption demoData{QStringLiteral("demo-data"),
+                                QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data.")};
+    QCommandLineOption restoreBackup{QStringLiteral("restore-backup"),
+                                     QStringLiteral("Put the backup <file> in place of the local database and quit. "
+                                                    "Pennyloft must be closed; the replaced database is kept beside it."),
+                                     QStringLiteral("file")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        // "-platform" is one word, as the toolkit reads it, and not the letters -p -l -a …,
+        // among which a -v or -h would be taken for --version or --help.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(QStringLiteral("Pennyloft bookkeeping"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({screenshot, delay, route, theme, size, demoData, restoreBackup});
+    }
+};
+
+} // namespace
+
+QString StartupOptions::helpText()
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pennyloft bookkeeping"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Render the window into <file> (PNG) and quit."),
-                                        QStringLiteral("file"));
-    const QCommandLineOption delay(QStringLiteral("screenshot-delay"),
-                                   QStringLiteral("Milliseconds to wait after the first frame (default 900)."),
-                                   QStringLiteral("ms"));
-    const QCommandLineOption route(QStringLiteral("route"),
-                                   QStringLiteral("Open this location, for example /transactions."),
-                                   QStringLiteral("path"));
-    const QCommandLineOption theme(QStringLiteral("theme"),
-                                   QStringLiteral("light, dark or system (default)."),
-                                   QStringLiteral("theme"));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Window size, for example 440x880."),
-                                  QStringLiteral("WxH"));
-    const QCommandLineOption demoData(QStringLiteral("demo-data"),
-                                      QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data."));
-    parser.addOptions({screenshot, delay, route, theme, size, demoData});
+    Options().addTo(parser);
+    return parser.helpText();
+}
 
-    if (!parser.parse(arguments)) {
+QString StartupOptions::versionText()
+{
+    return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
+}
+
+std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments, QString *error,
+                                                    bool toolkitOptionsTaken)
+{
+    QCommandLineParser parser;
+    const Options declared;
+    declared.addTo(parser);
+    const auto &[screenshot, delay, route, theme, size, demoData, restoreBackup] = declared;
+
+    // Before the toolkit has taken its options out, an unknown option may be one of them.
+    if (!parser.parse(arguments) && (toolkitOptionsTaken || parser.unknownOptionNames().isEmpty())) {
         *error = parser.errorText();
         return std::nullopt;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
 
     StartupOptions options;
+    if (parser.isSet(QStringLiteral("help"))) {
+        options.request = Request::Help;
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        options.request = Request::Version;
+        return options;
+    }
+    if (parser.isSet(restoreBackup)) {
+        options.request = Request::RestoreBackup;
+        options.backupPath = parser.value(restoreBackup);
+        return options;
+    }
+
     options.screenshotPath = parser.value(screenshot);
     if (parser.isSet(delay)) {
         bool ok = false;

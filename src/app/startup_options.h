@@ -7,9 +7,25 @@
 #include <optional>
 
 // What the command line asks of this run of the program.
+//
+// The command line is read before the window toolkit starts, so that the requests that need
+// no window (help, the version, restoring a backup) work without a display. The toolkit takes
+// its own options (-platform, -style, …) out of the arguments only when it starts: read before
+// that, an unknown option is let through for it; the arguments it leaves are read again once
+// it has started, and then an unknown option is an error. Another request that needs no window
+// is one more Request and option here.
 struct StartupOptions
 {
+    enum class Request {
+        Window,        // the program itself
+        Help,          // --help: print the options
+        Version,       // --version: print the version
+        RestoreBackup, // --restore-backup FILE: put a backup in place of the embedded database
+    };
     enum class Theme { System, Light, Dark };
+
+    Request request = Request::Window;
+    QString backupPath;              // with RestoreBackup
 
     QString screenshotPath;          // render the window into this PNG and quit
     int screenshotDelayMs = 900;     // time after the first frame, so entry animations finish
@@ -18,6 +34,13 @@ struct StartupOptions
     QSize windowSize{440, 880};
     bool demoData = false;           // fill the throw-away user's ledger before the first frame
 
-    // Parses the program's arguments; on a malformed one returns nothing and sets *error.
-    static std::optional<StartupOptions> parse(const QStringList &arguments, QString *error);
+    // Parses the program's arguments (the first is the program itself). toolkitOptionsTaken:
+    // the window toolkit has taken its own options out, so an unknown option is an error. On
+    // a malformed argument returns nothing and sets *error.
+    static std::optional<StartupOptions> parse(const QStringList &arguments, QString *error,
+                                               bool toolkitOptionsTaken);
+
+    // What --help and --version print. Need a QCoreApplication (not a window).
+    static QString helpText();
+    static QString versionText();
 };

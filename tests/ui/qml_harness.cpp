@@ -3,7 +3,7 @@
 #include "await_result.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
-#include "core/store/memory_credential_store.h"
+#include "core/store/credential_store.h"
 #include "core/view/app_context.h"
 
 #include <QQmlProperty>
@@ -14,6 +14,39 @@
 Q_IMPORT_QML_PLUGIN(PennyloftPlugin)
 
 namespace {
+
+// The harness's credentials, kept across runs of the program; keeps nothing when told so.
+class HarnessCredentialStore : public CredentialStore
+{
+public:
+    HarnessCredentialStore(QHash<QString, QString> &entries, bool keeps)
+        : m_entries(entries)
+        , m_keeps(keeps)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const auto found = m_entries.constFind(key);
+        if (found == m_entries.cend())
+            co_return std::nullopt;
+        co_return *found;
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        if (m_keeps)
+            m_entries.insert(key, value);
+        co_return m_keeps;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        m_entries.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> &m_entries;
+    bool m_keeps;
+};
 
 QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
 {
@@ -54,7 +87,7 @@ bool QmlHarness::start()
     options.dataDir = m_dataDir.path();
     options.settings.updateServer = updateServer;
     options.settings.updatePublicKey = updatePublicKey;
-    options.credentials = std::make_unique<MemoryCredentialStore>();
+    options.credentials = std::make_unique<HarnessCredentialStore>(m_credentials, credentialsKept);
     options.collectionRetryInterval = std::chrono::milliseconds(200);
     m_root = std::make_unique<AppRoot>(std::move(options));
     if (const auto failure = awaitFailure(m_root->start())) {
@@ -70,6 +103,16 @@ bool QmlHarness::start()
     m_window->resize(440, 880);
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window);
+}
+
+bool QmlHarness::restart(const std::function<void()> &whileClosed)
+{
+    m_engine.reset();
+    m_window = nullptr;
+    m_root.reset();
+    if (whileClosed)
+        whileClosed();
+    return start();
 }
 
 QString QmlHarness::location() const

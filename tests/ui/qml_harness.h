@@ -4,6 +4,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QHash>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,8 +29,16 @@ public:
     QString updateServer;
     QString updatePublicKey;
 
+    // When false, the credential store keeps nothing, as a keyring that cannot be reached.
+    bool credentialsKept = true;
+
     // Starts the program; false (with a test failure logged) when it cannot.
     bool start();
+    // Ends the program and starts it again on the same data folder and credential store, as a
+    // user closing and reopening it; whileClosed (if given) runs in between.
+    bool restart(const std::function<void()> &whileClosed = {});
+    // The program's data folder: preferences/ and the embedded backend's backend/.
+    QString dataDir() const { return m_dataDir.path(); }
 
     AppRoot &root() { return *m_root; }
     QQuickWindow *window() const { return m_window; }
@@ -56,6 +65,7 @@ public:
 
 private:
     QTemporaryDir m_dataDir;
+    QHash<QString, QString> m_credentials; // outlives each run of the program
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;

@@ -4,6 +4,7 @@
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
 #include "core/view/app_context.h"
+#include "core/view/theme_controller.h"
 
 #include <QQmlProperty>
 #include <QTest>
@@ -58,6 +59,31 @@ private Q_SLOTS:
         QTRY_COMPARE(h->location(), QStringLiteral("/login"));
         QVERIFY(h->waitFor(QStringLiteral("loginTitle")));
         QVERIFY(!h->find(QStringLiteral("mainTabBar")));
+    }
+
+    // Switching between light and dark while the window is shown is one cross-fade of the
+    // whole window over 200 ms: the colours change under a picture of the old ones that fades.
+    void themeChangeFadesTheWholeWindowTogether()
+    {
+        QVERIFY(h->signUp(QStringLiteral("theme@example.com"), QStringLiteral("secret-123")));
+        QTRY_VERIFY(h->find(QStringLiteral("mainTabBar")));
+        ThemeController *theme = ThemeController::instance();
+        const bool wasDark = theme->dark();
+
+        theme->setMode(wasDark ? ThemeController::Mode::Light : ThemeController::Mode::Dark);
+        QQuickItem *fade = h->waitFor(QStringLiteral("themeFade"), 1000);
+        QVERIFY(fade);
+        QCOMPARE(theme->dark(), !wasDark);
+        bool seenHalfway = false;
+        QVERIFY(h->waitUntil([&] {
+            const double opacity = fade->opacity();
+            seenHalfway = seenHalfway || (opacity > 0.05 && opacity < 0.95);
+            return !fade->isVisible();
+        }, 2000));
+        QVERIFY(seenHalfway);
+
+        theme->setMode(ThemeController::Mode::System);
+        QTRY_COMPARE(theme->dark(), wasDark);
     }
 
     void tabsFollowTheLocation()

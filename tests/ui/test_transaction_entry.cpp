@@ -11,6 +11,7 @@
 #include "features/transaction/controller/transactions_provider.h"
 #include "features/transaction/repository/transaction_repository.h"
 
+#include <QPointer>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -198,6 +199,39 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前筛选: 全部收入"));
         QVERIFY(h->click(QStringLiteral("segment_all")));
         QTRY_COMPARE(listRows(), 5);
+    }
+
+    // Tapping 流水 while it is shown changes nothing: the screen is not built anew, so the
+    // filters and the scroll position stay.
+    void tappingTheSelectedTabKeepsFiltersAndPlace()
+    {
+        const auto ledger = storeLedger();
+        QVERIFY(ledger);
+        const QDate today = QDate::currentDate();
+        for (int day = 4; day < 40; ++day) {
+            const TransactionModel meal({.fromAccount = ledger->accountId, .amount = 10, .type = TransactionTypes::expense,
+                                         .category = QStringLiteral("餐饮"), .time = RecordTime(QDateTime(today.addDays(-day), QTime(12, 0)))});
+            const auto stored = awaitResult(h->root().container()->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, meal));
+            QVERIFY(std::holds_alternative<TransactionModel>(stored));
+        }
+        QVERIFY(h->click(QStringLiteral("tab_/transactions")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/transactions"));
+        QVERIFY(h->click(QStringLiteral("segment_expense")));
+        QVERIFY(h->click(QStringLiteral("categoryFilter_餐饮")));
+        QTRY_COMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前分类: 餐饮"));
+        const QPointer<QQuickItem> page = h->find(QStringLiteral("transactionListPage"));
+        QQuickItem *list = h->waitFor(QStringLiteral("transactionList"));
+        QTRY_VERIFY(QQmlProperty::read(list, QStringLiteral("contentHeight")).toDouble() > 3 * list->height());
+        QQmlProperty::write(list, QStringLiteral("contentY"), 1000.0);
+        const double scrolled = QQmlProperty::read(list, QStringLiteral("contentY")).toDouble();
+        QVERIFY(scrolled > 0);
+
+        QVERIFY(h->click(QStringLiteral("tab_/transactions")));
+        QTest::qWait(400);
+        QVERIFY(page);
+        QCOMPARE(h->find(QStringLiteral("transactionListPage")), page.data());
+        QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前分类: 餐饮"));
+        QCOMPARE(QQmlProperty::read(h->find(QStringLiteral("transactionList")), QStringLiteral("contentY")).toDouble(), scrolled);
     }
 
     void deleteAfterConfirmationRestoresTheBalance()

@@ -13,6 +13,10 @@ BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialSto
     // Joined channels follow the session: a new or renewed token, or the key after sign-out.
     connect(&m_auth, &AuthClient::authStateChanged, this,
             [this] { m_realtime.setAccessToken(m_transport.bearerToken()); });
+    // The change streams read their tables only once joined, so a refused token shows here
+    // first, not as a 401.
+    connect(&m_realtime, &RealtimeClient::joinRefused, &m_auth, &AuthClient::onChangeStreamRefused,
+            Qt::QueuedConnection);
 }
 
 std::unique_ptr<TableStream> BackendClient::streamTable(QString table, TableStreamOrder order)

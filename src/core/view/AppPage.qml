@@ -12,6 +12,5 @@ Page {
 
     background: Rectangle {
         color: page.Material.backgroundColor
-        Behavior on color { ColorAnimation { duration: ThemeController.transitionMs } }
     }
 }

@@ -6,7 +6,7 @@ import Pennyloft
 
 // A yes-or-no question in a centred dialog. "confirmed" is the yes; the cancel button, Escape
 // and a tap beside the dialog (unless dismissible is false) are the no.
-// Controls get objectNames from the dialog's: <name>Cancel and <name>Confirm.
+// Controls get objectNames from the dialog's: <name>Message, <name>Cancel and <name>Confirm.
 Dialog {
     id: dialog
 
@@ -15,6 +15,8 @@ Dialog {
     property color iconColor: ThemeController.primary
     property color titleColor: dialog.Material.foreground
     property string cancelText: "取消"
+    // False for a notice that has only the one button.
+    property bool cancelVisible: true
     property string confirmText: "确认"
     property color confirmColor: "#D32F2F"
     // A filled confirm button instead of coloured text.
@@ -69,6 +71,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 16
         Label {
+            objectName: dialog.objectName + "Message"
             Layout.fillWidth: true
             visible: dialog.message !== ""
             text: dialog.message
@@ -90,6 +93,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             objectName: dialog.objectName + "Cancel"
+            visible: dialog.cancelVisible
             flat: true
             text: dialog.cancelText
             enabled: dialog.buttonsEnabled

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
 
-// The root window: title, the two themes, the root navigator and the transient messages.
+// The root window: title, the two themes, the root navigator, notices and the transient
+// messages.
 ApplicationWindow {
     id: root
 
@@ -17,17 +18,84 @@ ApplicationWindow {
     Material.accent: ThemeController.primary
 
     color: Material.backgroundColor
-    Behavior on color { ColorAnimation { duration: ThemeController.transitionMs } }
 
-    StackNavigator {
-        id: rootNavigator
-        objectName: "rootNavigator"
+    Item {
+        id: content
         anchors.fill: parent
-        entries: AppContext.router.rootEntries
+
+        StackNavigator {
+            id: rootNavigator
+            objectName: "rootNavigator"
+            anchors.fill: parent
+            entries: AppContext.router.rootEntries
+        }
+
+        TransientMessage {
+            // Above the floating tab bar while the main layout is on top.
+            bottomOffset: AppContext.router.rootEntries.length === 1 && AppContext.router.shellPath !== "" ? 100 : 24
+        }
     }
 
-    TransientMessage {
-        // Above the floating tab bar while the main layout is on top.
-        bottomOffset: AppContext.router.rootEntries.length === 1 && AppContext.router.shellPath !== "" ? 100 : 24
+    // A change of theme is one cross-fade: a picture of the window as it was is taken first,
+    // the theme changes under it, and the picture fades out over the theme's transition, so
+    // that every colour, the controls' own included, changes over the same time.
+    Image {
+        id: themeFade
+        objectName: "themeFade"
+
+        property var picture // the grab's result: its url is valid while it lives
+
+        anchors.fill: parent
+        visible: false
+        cache: false
+
+        NumberAnimation on opacity {
+            id: fadeOut
+            running: false
+            from: 1
+            to: 0
+            duration: ThemeController.transitionMs
+            onFinished: themeFade.visible = false
+        }
+    }
+    Connections {
+        target: ThemeController
+        function onChangeRequested() {
+            const taking = content.grabToImage(function(picture) {
+                themeFade.picture = picture;
+                themeFade.source = picture.url;
+                themeFade.opacity = 1;
+                themeFade.visible = true;
+                ThemeController.applyChange();
+                fadeOut.restart();
+            });
+            if (!taking)
+                ThemeController.applyChange();
+        }
+    }
+
+    // A notice that must not pass unseen, such as a damaged database moved aside at start.
+    ConfirmDialog {
+        id: notice
+        objectName: "noticeDialog"
+        title: AppContext.noticeTitle
+        message: AppContext.noticeText
+        iconName: "warning"
+        iconColor: "#F57C00"
+        cancelVisible: false
+        confirmText: "知道了"
+        confirmColor: ThemeController.primary
+        dismissible: false
+        onClosed: AppContext.dismissNotice()
+
+        function showIfAny() {
+            if (AppContext.noticeText !== "")
+                open();
+        }
+        Component.onCompleted: showIfAny()
+        Connections {
+            target: AppContext
+            function onNoticeChanged() { notice.showIfAny() }
+        }
     }
 }

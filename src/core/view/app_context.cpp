@@ -37,6 +37,18 @@ void AppContext::showMessage(const QString &text, Tone tone, int durationMs)
     Q_EMIT messageRequested(text, tone, durationMs);
 }
 
+void AppContext::showNotice(const QString &title, const QString &text)
+{
+    m_noticeTitle = title;
+    m_noticeText = text;
+    Q_EMIT noticeChanged();
+}
+
+void AppContext::dismissNotice()
+{
+    showNotice(QString(), QString());
+}
+
 void AppContext::mainLayoutShown(QQuickItem *place)
 {
     Q_EMIT mainLayoutStarted(place);

@@ -17,6 +17,8 @@ class AppContext : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
 
 public:
     enum class Tone { Plain, Success, Warning, Error };
@@ -35,6 +37,14 @@ public:
     // Shows a transient message at the bottom of the window (4 seconds unless told otherwise).
     Q_INVOKABLE void showMessage(const QString &text, Tone tone = Tone::Plain, int durationMs = 4000);
 
+    // A notice that must not pass unseen (a damaged database moved aside at start): the window
+    // shows it in a dialog, also when it was given before the window was made, until the user
+    // closes it.
+    void showNotice(const QString &title, const QString &text);
+    Q_INVOKABLE void dismissNotice();
+    QString noticeTitle() const { return m_noticeTitle; }
+    QString noticeText() const { return m_noticeText; }
+
     // The main layout calls this once its first frame is on screen.
     Q_INVOKABLE void mainLayoutShown(QQuickItem *place);
 
@@ -42,10 +52,13 @@ Q_SIGNALS:
     void messageRequested(const QString &text, AppContext::Tone tone, int durationMs);
     // The start hook of the main layout; place is where dialogs of the hook's work belong.
     void mainLayoutStarted(QQuickItem *place);
+    void noticeChanged();
 
 private:
     // Not default-constructible, so QML takes the one instance from create().
     explicit AppContext(QObject *parent);
 
     QPointer<AppRouter> m_router;
+    QString m_noticeTitle;
+    QString m_noticeText;
 };

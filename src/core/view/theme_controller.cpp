@@ -1,6 +1,7 @@
 #include "core/view/theme_controller.h"
 
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QSettings>
 
@@ -19,8 +20,11 @@ ThemeController *ThemeController::create(QQmlEngine *, QJSEngine *)
 ThemeController::ThemeController(QObject *parent)
     : QObject(parent)
 {
+    m_changeDeadline.setSingleShot(true);
+    m_changeDeadline.setInterval(500);
+    connect(&m_changeDeadline, &QTimer::timeout, this, &ThemeController::applyChange);
     qApp->installEventFilter(this);
-    update();
+    m_dark = wantsDark();
 }
 
 void ThemeController::setMode(Mode mode)
@@ -43,9 +47,27 @@ bool ThemeController::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool ThemeController::wantsDark() const
+{
+    return m_mode == Mode::Dark || (m_mode == Mode::System && systemPrefersDark());
+}
+
 void ThemeController::update()
 {
-    const bool dark = m_mode == Mode::Dark || (m_mode == Mode::System && systemPrefersDark());
+    if (wantsDark() == m_dark || m_changeDeadline.isActive())
+        return;
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ThemeController::changeRequested))) {
+        applyChange();
+        return;
+    }
+    m_changeDeadline.start();
+    Q_EMIT changeRequested();
+}
+
+void ThemeController::applyChange()
+{
+    m_changeDeadline.stop();
+    const bool dark = wantsDark();
     if (dark == m_dark)
         return;
     m_dark = dark;

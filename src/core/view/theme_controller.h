@@ -3,9 +3,16 @@
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
+#include <QTimer>
 
 // Whether the program draws its light or its dark theme. It follows the operating system's
 // setting while the program runs; the command line can pin one for screenshots.
+//
+// A change while a window shows the theme is drawn as one cross-fade, so that every colour
+// (backgrounds, text, cards, the tab bar, the controls' own) changes over the same
+// transitionMs: the change is announced with changeRequested(), the window takes a picture of
+// itself and calls applyChange(), and the picture fades out over the new colours (MyApp.qml).
+// Without a window to draw it, or when the window does not answer, it applies at once.
 class ThemeController : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,8 @@ public:
     static ThemeController *create(QQmlEngine *, QJSEngine *);
 
     void setMode(Mode mode);
+    // The change announced by changeRequested(); nothing when none is waiting.
+    Q_INVOKABLE void applyChange();
 
     bool dark() const { return m_dark; }
     QColor primary() const;
@@ -75,6 +84,7 @@ public:
 
 Q_SIGNALS:
     void darkChanged();
+    void changeRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,6 +94,9 @@ private:
     void update();
     static bool systemPrefersDark();
 
+    bool wantsDark() const;
+
     Mode m_mode = Mode::System;
     bool m_dark = false;
+    QTimer m_changeDeadline; // applies a requested change that no window took up
 };

@@ -218,6 +218,14 @@ void AuthClient::onAccessTokenRejected(const QString &token)
     renewRejectedSession();
 }
 
+void AuthClient::onChangeStreamRefused(const QString &token)
+{
+    if (!m_session || token != m_session->accessToken || m_renewedForStreams)
+        return;
+    m_renewedForStreams = true;
+    renewRejectedSession();
+}
+
 QCoro::Task<> AuthClient::renewRejectedSession()
 {
     QPointer self(this);
@@ -235,6 +243,8 @@ void AuthClient::applySession(std::optional<Session> session, AuthEvent event)
 {
     m_session = std::move(session);
     ++m_sessionGeneration;
+    if (event != AuthEvent::TokenRefreshed)
+        m_renewedForStreams = false;
     m_transport->setAccessToken(m_session ? m_session->accessToken : QString());
     if (m_session)
         scheduleRefresh(refreshDelay(m_session->expiresAt, QDateTime::currentMSecsSinceEpoch()));

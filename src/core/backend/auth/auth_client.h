@@ -56,6 +56,12 @@ public:
     // when less than two minutes remain; at once when expired.
     static std::chrono::milliseconds refreshDelay(qint64 expiresAt, qint64 nowMsecs);
 
+    // A change stream refused a join that carried this access token. The refusal does not
+    // say whether the token is at fault, so the session is renewed once per sign-in: a
+    // refused renewal (the backend no longer knows the user) ends the session as a 401 does,
+    // a granted one hands the streams a fresh token. Further refusals are the streams' own.
+    void onChangeStreamRefused(const QString &token);
+
 Q_SIGNALS:
     void authStateChanged(AuthEvent event);
     // A renewal finished, successfully or not.
@@ -77,6 +83,7 @@ private:
     Transport *m_transport;
     SessionStore m_store;
     std::optional<Session> m_session;
+    bool m_renewedForStreams = false; // since the last sign-in or sign-out
     quint64 m_sessionGeneration = 0; // bumped by every change, so a late renewal cannot undo one
     QTimer m_refreshTimer;
     bool m_refreshing = false;

@@ -45,5 +45,6 @@ private:
     QJsonObject m_config;
     State m_state = State::Closed;
     QString m_joinRef;
+    QString m_joinToken; // the access token the last join carried
     QTimer m_joinTimeout;
 };

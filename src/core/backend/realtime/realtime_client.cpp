@@ -149,7 +149,8 @@ void RealtimeClient::sendJoin(RealtimeChannel *channel)
     channel->setState(RealtimeChannel::State::Joining);
     channel->m_joinRef = nextRef();
     channel->m_joinTimeout.start(m_joinTimeout);
-    send(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(m_transport->bearerToken()),
+    channel->m_joinToken = m_transport->bearerToken();
+    send(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(channel->m_joinToken),
          channel->m_joinRef, channel->m_joinRef);
 }
 
@@ -226,7 +227,9 @@ void RealtimeClient::onReply(RealtimeChannel *channel, const QString &ref, const
         Q_EMIT channel->joined();
     } else {
         channel->setState(RealtimeChannel::State::Failed);
+        const QString token = channel->m_joinToken;
         Q_EMIT channel->failed(replyReason(payload));
+        Q_EMIT joinRefused(token);
     }
 }
 

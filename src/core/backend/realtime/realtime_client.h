@@ -32,6 +32,11 @@ public:
     void setHeartbeatInterval(std::chrono::milliseconds interval);
     void setJoinTimeout(std::chrono::milliseconds timeout) { m_joinTimeout = timeout; }
 
+Q_SIGNALS:
+    // The server answered a join with an error; accessToken is the token the join carried.
+    // The reason may be the token (expired, or its user gone), or the channel's config.
+    void joinRefused(const QString &accessToken);
+
 private:
     friend class RealtimeChannel;
     void join(RealtimeChannel *channel);
