@@ -19,9 +19,17 @@ ApplicationWindow {
 
     color: Material.backgroundColor
 
-    Item {
+    // Escape goes back from any screen stacked above another, unless the screen or an open
+    // popup took the key first (popups close on Escape themselves).
+    FocusScope {
         id: content
         anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: event => {
+            event.accepted = AppContext.router.canPop
+            if (event.accepted)
+                AppContext.router.pop()
+        }
 
         StackNavigator {
             id: rootNavigator

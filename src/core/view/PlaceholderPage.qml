@@ -4,21 +4,16 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
 
-// Stands in for a screen that is still to come, under that screen's title.
+// Stands in for a screen that is still to come, under that screen's title; stacked above
+// another screen, it offers the way back.
 AppPage {
     id: page
 
     title: routeEntry.title || "Pennyloft"
 
-    header: ToolBar {
-        Material.background: "transparent"
-        Material.elevation: 0
-        Label {
-            anchors.centerIn: parent
-            text: page.title
-            font.pixelSize: 20
-            font.weight: Font.Medium
-        }
+    header: PageHeader {
+        title: page.title
+        showBack: page.StackView.index > 0
     }
 
     ColumnLayout {

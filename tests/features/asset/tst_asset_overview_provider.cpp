@@ -1,24 +1,10 @@
 #include "features/asset/controller/asset_overview_provider.h"
 
+#include "fake_collection.h"
+
 #include <QTest>
 
 namespace {
-
-// A collection whose state and list the test sets.
-template<typename Model>
-class FakeCollection : public ObservableState
-{
-public:
-    QList<Model> list;
-
-    void deliver(QList<Model> records)
-    {
-        list = std::move(records);
-        markData();
-    }
-    void fail(const QString &text) { markError(text); }
-    void restart() override {}
-};
 
 AccountModel account(double balance)
 {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include <algorithm>
+
+// A list model over a list of rows that replaces its rows by changing only what differs, so
+// that a list view keeps its scroll position and its delegates when new data arrives.
+//
+// Row has a member `key` that identifies a row across lists (a record's id). The rows before
+// the first and after the last difference of keys stay; in between, as many rows as both
+// lists have are changed in place and the rest are inserted or removed: one structural change
+// at most, so the model is never between the two lists. Every row is then reported changed,
+// since any of its texts may have moved.
+template<typename Row>
+class RowListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+    const QList<Row> &rows() const { return m_rows; }
+
+    // The row at this position, or null.
+    const Row *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+
+protected:
+    void setRows(QList<Row> rows)
+    {
+        const qsizetype oldCount = m_rows.size();
+        const qsizetype newCount = rows.size();
+        qsizetype same = 0;
+        while (same < oldCount && same < newCount && m_rows.at(same).key == rows.at(same).key)
+            ++same;
+        qsizetype sameAtEnd = 0;
+        while (sameAtEnd < oldCount - same && sameAtEnd < newCount - same
+               && m_rows.at(oldCount - 1 - sameAtEnd).key == rows.at(newCount - 1 - sameAtEnd).key)
+            ++sameAtEnd;
+        const qsizetype oldMiddle = oldCount - same - sameAtEnd;
+        const qsizetype newMiddle = newCount - same - sameAtEnd;
+        const qsizetype changedInPlace = std::min(oldMiddle, newMiddle);
+        const int firstMoved = int(same + changedInPlace);
+        if (newMiddle > oldMiddle) {
+            beginInsertRows({}, firstMoved, int(same + newMiddle - 1));
+            m_rows = std::move(rows);
+            endInsertRows();
+        } else if (newMiddle < oldMiddle) {
+            beginRemoveRows({}, firstMoved, int(same + oldMiddle - 1));
+            m_rows = std::move(rows);
+            endRemoveRows();
+        } else {
+            m_rows = std::move(rows);
+        }
+        if (newCount > 0)
+            Q_EMIT dataChanged(index(0), index(int(newCount - 1)));
+    }
+
+private:
+    QList<Row> m_rows;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/state/list_source.h"
+#include "features/account/models/account_model.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+// The accounts a form offers in its drop-down, following the accounts collection: whether the
+// collection is still loading, failed or holds no account, the names in the collection's
+// order, and the one the user chose. The choice is kept by the account's id, so a new list
+// that moves the account keeps it chosen, and one without it clears the choice.
+class AccountChoice : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Status { Loading, Error, NoAccounts, Ready };
+
+    // The collection's state must outlive the choice.
+    explicit AccountChoice(ListSource<AccountModel> accounts, QObject *parent = nullptr);
+
+    Status status() const;
+    QString errorText() const { return m_accounts.state->errorText(); }
+
+    QStringList names() const { return m_names; }
+    // The chosen entry's position in names(), or -1.
+    int chosenIndex() const;
+    std::optional<qint64> chosenId() const { return m_chosenId; }
+    // An index outside the entries chooses none.
+    void choose(int index);
+
+Q_SIGNALS:
+    // The status, the names or the choice changed.
+    void changed();
+
+private:
+    void follow();
+
+    ListSource<AccountModel> m_accounts;
+    QList<qint64> m_ids;
+    QStringList m_names;
+    std::optional<qint64> m_chosenId;
+};
