@@ -33,6 +33,7 @@ routes=(
     "/transactions?dialog=delete"
     /budgets
     /cashbacks
+    "/cashbacks?dialog=delete"
     /statistics
     /ai
     /add_account
@@ -53,6 +54,9 @@ empty_routes=(
     /
     /transactions
     /add_transaction
+    /budgets
+    /cashbacks
+    /add_budget
 )
 
 # shoot ROUTE THEME NAME-SUFFIX [pennyloft options...]

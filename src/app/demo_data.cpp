@@ -4,7 +4,9 @@
 #include "core/ledger/transaction_types.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
+#include "features/budget/controller/budgets_provider.h"
 #include "features/budget/repository/budget_repository.h"
+#include "features/cashback/controller/cashbacks_provider.h"
 #include "features/cashback/repository/cashback_repository.h"
 #include "features/investment/repository/investment_repository.h"
 #include "features/transaction/controller/transactions_provider.h"
@@ -108,14 +110,21 @@ QCoro::Task<> seedDemoData(AppContainer *container)
     for (const InvestmentModel &holding : holdings)
         co_await investments->addInvestment(holding);
 
-    // Budgets first, so the month's expenses are counted against them.
+    // Budgets first, so the month's expenses are counted against them. From the tenth of a
+    // month on, when all demo expenses fall into it, the three cards show the three states:
+    // 微信钱包 on track, 支付宝 running low, the credit card over its limit.
     const QDateTime now = QDateTime::currentDateTime();
     const QString month = RecordTime(now).monthKey();
     BudgetRepository *budgets = container->budgetRepositoryProvider();
-    const BudgetModel creditBudget({.month = month, .accountId = accountIds.value(QStringLiteral("招商银行信用卡")), .limitAmount = 3000});
-    co_await budgets->setBudget(creditBudget);
-    const BudgetModel walletBudget({.month = month, .accountId = accountIds.value(QStringLiteral("微信钱包")), .limitAmount = 800});
-    co_await budgets->setBudget(walletBudget);
+    const QList<std::pair<QString, double>> monthlyLimits{
+        {QStringLiteral("微信钱包"), 800},
+        {QStringLiteral("支付宝"), 450},
+        {QStringLiteral("招商银行信用卡"), 1000},
+    };
+    for (const auto &[accountName, limit] : monthlyLimits) {
+        const BudgetModel budget({.month = month, .accountId = accountIds.value(accountName), .limitAmount = limit});
+        co_await budgets->setBudget(budget);
+    }
 
     TransactionRepository *transactions = container->transactionRepositoryProvider();
     QList<TransactionModel> stored;
@@ -139,22 +148,31 @@ QCoro::Task<> seedDemoData(AppContainer *container)
         stored.append(co_await transactions->saveTransaction(false, std::nullopt, transaction));
     }
 
-    // Cashback on the shoes bought by credit card and on the earphones, paid into the card and
-    // into 支付宝.
+    // Cashback on the shoes and the earphones bought by credit card, paid into the card and into
+    // 支付宝, on the takeaway, and on the phone bill.
+    const QList<CashbackModel> demoCashbacks{
+        CashbackModel({.expenseTransactionId = *stored.at(2).id(), .cashbackAmount = 12.60,
+                       .receiveAccount = accountIds.value(QStringLiteral("招商银行信用卡"))}),
+        CashbackModel({.expenseTransactionId = *stored.at(12).id(), .cashbackAmount = 20.00,
+                       .receiveAccount = accountIds.value(QStringLiteral("支付宝"))}),
+        CashbackModel({.expenseTransactionId = *stored.at(11).id(), .cashbackAmount = 5.00,
+                       .receiveAccount = accountIds.value(QStringLiteral("微信钱包"))}),
+        // Booked last month, so that the banner's month and running totals differ.
+        CashbackModel({.expenseTransactionId = *stored.at(20).id(), .cashbackAmount = 8.80,
+                       .receiveAccount = accountIds.value(QStringLiteral("农行储蓄卡")), .time = RecordTime(now.addMonths(-1))}),
+    };
     CashbackRepository *cashbacks = container->cashbackRepositoryProvider();
-    const CashbackModel shoesCashback({.expenseTransactionId = *stored.at(2).id(), .cashbackAmount = 12.60,
-                                       .receiveAccount = accountIds.value(QStringLiteral("招商银行信用卡"))});
-    co_await cashbacks->recordCashback(shoesCashback);
-    const CashbackModel earphonesCashback({.expenseTransactionId = *stored.at(12).id(), .cashbackAmount = 20.00,
-                                           .receiveAccount = accountIds.value(QStringLiteral("支付宝"))});
-    co_await cashbacks->recordCashback(earphonesCashback);
+    for (const CashbackModel &cashback : demoCashbacks)
+        co_await cashbacks->recordCashback(cashback);
     co_await transactions->refreshAllCaches();
 
     // The program's lists follow the writes through their streams a moment later; the first
     // screen (and a sheet it opens at once) should already show them.
     for (int tries = 0; tries < 50; ++tries) {
         if (container->accountsProvider()->value().size() == demoAccounts.size()
-            && container->transactionsProvider()->value().size() == demoTransactions.size())
+            && container->transactionsProvider()->value().size() == demoTransactions.size()
+            && container->cashbacksProvider()->value().size() == demoCashbacks.size()
+            && container->budgetsProvider()->value().size() == monthlyLimits.size())
             break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
     }

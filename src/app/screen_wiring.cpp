@@ -10,7 +10,14 @@
 #include "features/asset/view/data_reset_state.h"
 #include "features/auth/controller/auth_controller.h"
 #include "features/auth/view/login_page_state.h"
+#include "features/budget/controller/budgets_provider.h"
+#include "features/budget/repository/budget_repository.h"
+#include "features/budget/view/add_budget_page_state.h"
+#include "features/budget/view/budget_dashboard_page_state.h"
 #include "features/cashback/controller/cashbacks_provider.h"
+#include "features/cashback/repository/cashback_repository.h"
+#include "features/cashback/view/add_cashback_page_state.h"
+#include "features/cashback/view/cashback_dashboard_page_state.h"
 #include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/controller/investments_provider.h"
 #include "features/investment/repository/investment_repository.h"
@@ -57,6 +64,8 @@ ScreenWiring::ScreenWiring(AppContainer *container, AuthController *auth)
     install<LoginPageState>([auth] { return LoginPageState::Services{.auth = auth}; });
     installTransactionScreens();
     installAssetScreens();
+    installBudgetScreens();
+    installCashbackScreens();
     installEditors();
 }
 
@@ -108,6 +117,47 @@ void ScreenWiring::installAssetScreens()
             .clearLocalCache = [accounts] { return accounts->clearLocalCache(); },
             .signOut = [auth] { return signOutIfSignedIn(auth); },
             .restartStates = [container] { container->ledgerStates().restartAfterReset(); },
+        };
+    });
+}
+
+void ScreenWiring::installBudgetScreens()
+{
+    AppContainer *container = m_container;
+    install<BudgetDashboardPageState>([container] {
+        return BudgetDashboardPageState::Services{
+            .budgets = ListSource<BudgetModel>::of(container->budgetsProvider()),
+            .accounts = ListSource<AccountModel>::of(container->accountsProvider()),
+        };
+    });
+    install<AddBudgetPageState>([container] {
+        BudgetRepository *repository = container->budgetRepositoryProvider();
+        return AddBudgetPageState::Services{
+            .accounts = ListSource<AccountModel>::of(container->accountsProvider()),
+            .setBudget = [repository](BudgetModel budget) { return repository->setBudget(std::move(budget)); },
+        };
+    });
+}
+
+void ScreenWiring::installCashbackScreens()
+{
+    AppContainer *container = m_container;
+    install<CashbackDashboardPageState>([container] {
+        CashbackRepository *repository = container->cashbackRepositoryProvider();
+        return CashbackDashboardPageState::Services{
+            .cashbacks = ListSource<CashbackModel>::of(container->cashbacksProvider()),
+            .deleteCashback = [repository](CashbackModel cashback) {
+                return repository->deleteCashback(std::move(cashback));
+            },
+        };
+    });
+    install<AddCashbackPageState>([container] {
+        CashbackRepository *repository = container->cashbackRepositoryProvider();
+        return AddCashbackPageState::Services{
+            .accounts = ListSource<AccountModel>::of(container->accountsProvider()),
+            .recordCashback = [repository](CashbackModel cashback) {
+                return repository->recordCashback(std::move(cashback));
+            },
         };
     });
 }

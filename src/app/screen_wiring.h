@@ -32,6 +32,8 @@ private:
 
     void installTransactionScreens();
     void installAssetScreens();
+    void installBudgetScreens();
+    void installCashbackScreens();
     void installEditors();
 
     AppContainer *m_container;

@@ -4,6 +4,7 @@
 #include "core/time/record_time.h"
 
 #include <QJsonObject>
+#include <QMetaType>
 
 #include <optional>
 
@@ -43,3 +44,5 @@ private:
     qint64 m_receiveAccount;
     RecordTime m_time;
 };
+
+Q_DECLARE_METATYPE(CashbackModel)

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Pennyloft
+
+// One budget of the month: the account, a warning while it runs low or is exceeded, the bar of
+// its used share and its amounts. The values come from the dashboard's card model.
+Item {
+    id: card
+
+    required property string accountName
+    required property string month
+    required property string statusText
+    required property string statusIcon
+    required property color stateColor
+    required property real barFill
+    required property string limitText
+    required property string usedText
+    required property string remainingText
+    required property color remainingColor
+    required property string dailySuggestionText
+
+    readonly property color greyText: Material.hintTextColor
+
+    implicitHeight: column.implicitHeight + 40
+
+    // Raised a little above the page.
+    RectangularGlow {
+        anchors.fill: parent
+        anchors.topMargin: 2
+        glowRadius: 6
+        spread: 0.05
+        cornerRadius: 12 + glowRadius
+        color: Qt.rgba(0, 0, 0, ThemeController.dark ? 0.45 : 0.10)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: ThemeController.surface
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "budgetAccountName"
+                Layout.fillWidth: true
+                text: card.accountName
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Label { text: card.month; color: card.greyText }
+        }
+
+        RowLayout {
+            objectName: "budgetStatus"
+            visible: card.statusText !== ""
+            spacing: 6
+            Icon { name: card.statusIcon; size: 18; color: card.stateColor }
+            Label {
+                objectName: "budgetStatusText"
+                text: card.statusText
+                font.pixelSize: 13
+                font.weight: Font.Bold
+                color: card.stateColor
+            }
+            SequentialAnimation on opacity {
+                running: card.statusText !== ""
+                loops: Animation.Infinite
+                NumberAnimation { from: 0; to: 1; duration: 1000 }
+                NumberAnimation { from: 1; to: 0; duration: 1000 }
+            }
+        }
+
+        Rectangle {
+            objectName: "budgetBar"
+            Layout.fillWidth: true
+            implicitHeight: 12
+            radius: 6
+            color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.2)
+            Rectangle {
+                objectName: "budgetBarFill"
+                width: parent.width * card.barFill
+                height: parent.height
+                radius: 6
+                color: card.stateColor
+                visible: width > 0
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            AmountColumn { label: "预算总额"; amount: card.limitText; amountName: "budgetLimit" }
+            Item { Layout.fillWidth: true }
+            AmountColumn { label: "已用"; amount: card.usedText; amountName: "budgetUsed"; alignRight: true }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: card.greyText
+            opacity: 0.25
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            AmountColumn {
+                label: "剩余可用"; amount: card.remainingText; amountName: "budgetRemaining"
+                size: 18; bold: true; amountColor: card.remainingColor
+            }
+            Item { Layout.fillWidth: true }
+            AmountColumn {
+                label: "日均建议"; amount: card.dailySuggestionText; amountName: "budgetDaily"
+                size: 18; bold: true; alignRight: true
+            }
+        }
+    }
+
+    component AmountColumn: ColumnLayout {
+        id: amountColumn
+        property string label
+        property string amount
+        property string amountName
+        property int size: 16
+        property bool bold: false
+        property bool alignRight: false
+        property color amountColor: card.Material.foreground
+        spacing: 4
+        Label {
+            Layout.alignment: amountColumn.alignRight ? Qt.AlignRight : Qt.AlignLeft
+            text: amountColumn.label
+            font.pixelSize: 13
+            color: card.greyText
+        }
+        Label {
+            objectName: amountColumn.amountName
+            Layout.alignment: amountColumn.alignRight ? Qt.AlignRight : Qt.AlignLeft
+            text: amountColumn.amount
+            font.pixelSize: amountColumn.size
+            font.weight: amountColumn.bold ? Font.Bold : Font.Normal
+            color: amountColumn.amountColor
+        }
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The budget tab: a card for every budget of the current month, and the button that opens
+// the budget editor.
+AppPage {
+    id: page
+    objectName: "budgetDashboardPage"
+
+    readonly property color greyText: page.Material.hintTextColor
+
+    BudgetDashboardPageState {
+        id: pageState
+    }
+
+    header: PageHeader {
+        title: "月度预算"
+        showBack: false
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: pageState.body === BudgetDashboardPageState.Loading
+        running: visible
+    }
+
+    Label {
+        objectName: "budgetError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: pageState.body === BudgetDashboardPageState.Error
+        text: pageState.errorText
+        color: page.greyText
+    }
+
+    Column {
+        objectName: "noBudgetsView"
+        anchors.centerIn: parent
+        // Centred in the space above the floating tab bar.
+        anchors.verticalCenterOffset: -40
+        visible: pageState.body === BudgetDashboardPageState.NoBudgets
+        spacing: 12
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "pie_chart_outline"
+            size: 64
+            color: ThemeController.dark ? "#616161" : "#BDBDBD"
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "暂无预算配置"
+            font.pixelSize: 18
+            color: page.greyText
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "点击右下角为账户设置月度预算"
+            color: page.greyText
+        }
+    }
+
+    Label {
+        objectName: "noBudgetThisMonth"
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -40
+        visible: pageState.body === BudgetDashboardPageState.NoneThisMonth
+        text: pageState.noBudgetThisMonthText
+        color: page.greyText
+    }
+
+    ListView {
+        id: list
+        objectName: "budgetList"
+        anchors.fill: parent
+        visible: pageState.body === BudgetDashboardPageState.Cards
+        model: pageState.cards
+        spacing: 16
+        topMargin: 8
+        // Clear of the editor button and the floating tab bar.
+        bottomMargin: 180
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: BudgetCard {
+            required property int index
+            objectName: "budgetCard_" + index
+            x: 16
+            width: list.width - 32
+        }
+    }
+
+    RoundButton {
+        objectName: "setBudgetButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 20
+        // Above the main layout's floating tab bar.
+        anchors.bottomMargin: 100
+        width: fabRow.implicitWidth + 36
+        height: 52
+        radius: 16
+        Material.background: ThemeController.filled
+        Material.elevation: 6
+        contentItem: Row {
+            id: fabRow
+            spacing: 8
+            anchors.centerIn: parent
+            Icon { name: "add"; size: 22; color: "white" }
+            Label { text: "设置预算"; color: "white"; font.pixelSize: 15; font.weight: Font.Bold; anchors.verticalCenter: parent.verticalCenter }
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        onClicked: AppContext.router.push("/add_budget")
+    }
+}

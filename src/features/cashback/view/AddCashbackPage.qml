@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The cashback form for one expense (the route's expenseId): the receiving account and the
+// amount.
+AppPage {
+    id: page
+    objectName: "addCashbackPage"
+
+    AddCashbackPageState {
+        id: pageState
+        expenseId: Number((page.routeEntry.query || {}).expenseId || 0)
+        onMessage: text => AppContext.showMessage(text)
+        onCloseRequested: AppContext.router.pop()
+    }
+
+    header: PageHeader {
+        title: pageState.title
+        titleObjectName: "editorTitle"
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: pageState.body === AddCashbackPageState.Loading
+        running: visible
+    }
+    Label {
+        objectName: "cashbackFormBodyText"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: pageState.body === AddCashbackPageState.Error || pageState.body === AddCashbackPageState.NoAccounts
+        text: pageState.bodyText
+        color: page.Material.hintTextColor
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: pageState.body === AddCashbackPageState.Form
+        contentHeight: form.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: form
+            x: (page.width - width) / 2
+            y: 16
+            width: Math.min(page.width - 48, 480)
+            spacing: 20
+
+            FormDropDown {
+                objectName: "cashbackAccount"
+                Layout.fillWidth: true
+                label: "返现存入账户"
+                iconName: "account_balance_wallet"
+                model: pageState.accountNames
+                chosenIndex: pageState.accountIndex
+                onChosen: index => pageState.accountIndex = index
+            }
+            FormTextField {
+                objectName: "cashbackAmountField"
+                Layout.fillWidth: true
+                label: "返现金额"
+                placeholder: "0.00"
+                iconName: "attach_money"
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                text: pageState.amount
+                errorText: pageState.amountError
+                onTextChanged: pageState.amount = text
+                onAccepted: pageState.saveCashback()
+            }
+            PrimaryButton {
+                objectName: "saveCashbackButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                text: "保存返现记录"
+                busy: pageState.isSaving
+                onClicked: pageState.saveCashback()
+            }
+        }
+    }
+}

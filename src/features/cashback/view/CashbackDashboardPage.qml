@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Pennyloft
+
+// The cashback tab: this month's and the running total, and every cashback record. A record
+// is deleted by swiping its row to the left, from its right-click menu or with the delete
+// button its row shows under the mouse, each time after a confirmation.
+AppPage {
+    id: page
+    objectName: "cashbackDashboardPage"
+
+    readonly property color greyText: page.Material.hintTextColor
+
+    CashbackDashboardPageState {
+        id: pageState
+        onMessage: text => AppContext.showMessage(text)
+    }
+
+    // Asks before the record of this row is deleted; `swiped` is the row to slide back when
+    // the answer is no.
+    function confirmDelete(row, swiped) {
+        pageState.chooseRow(row)
+        deleteDialog.swipedRow = swiped
+        deleteDialog.open()
+    }
+
+    // "/cashbacks?dialog=delete" opens the confirmation for the first record once the list
+    // has loaded, so that the dialog can be reached by its address.
+    property bool deleteRequested: false
+    Component.onCompleted: {
+        deleteRequested = (page.routeEntry.query || {}).dialog === "delete"
+        openRequestedDialog()
+    }
+    Connections {
+        target: pageState
+        function onChanged() { page.openRequestedDialog() }
+    }
+    function openRequestedDialog() {
+        if (!deleteRequested || pageState.isEmpty)
+            return
+        deleteRequested = false
+        confirmDelete(0, null)
+    }
+
+    header: PageHeader {
+        title: "羊毛返现"
+        showBack: false
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: pageState.body === CashbackDashboardPageState.Loading
+        running: visible
+    }
+    Label {
+        objectName: "cashbackError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: pageState.body === CashbackDashboardPageState.Error
+        text: pageState.errorText
+        color: page.greyText
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 8
+        visible: pageState.body === CashbackDashboardPageState.Data
+        spacing: 16
+
+        SummaryBanner {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+        }
+
+        Label {
+            Layout.leftMargin: 20
+            text: "返现记录"
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            color: page.greyText
+        }
+
+        Item {
+            objectName: "cashbackEmptyView"
+            visible: pageState.isEmpty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Column {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -50
+                spacing: 12
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "money_off"
+                    size: 64
+                    color: ThemeController.dark ? "#616161" : "#BDBDBD"
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "暂无返现记录"
+                    font.pixelSize: 18
+                    color: page.greyText
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "在流水列表中点击支出记录即可录入返现"
+                    color: page.greyText
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "cashbackList"
+            visible: !pageState.isEmpty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: pageState.rows
+            clip: true
+            // Clear of the floating tab bar.
+            bottomMargin: 100
+            ScrollBar.vertical: ScrollBar {}
+            delegate: CashbackRow {
+                width: list.width
+                onDeleteRequested: (index, swiped) => page.confirmDelete(index, swiped)
+            }
+        }
+    }
+
+    component SummaryBanner: Item {
+        implicitHeight: 120
+
+        RectangularGlow {
+            anchors.fill: parent
+            anchors.topMargin: 6
+            glowRadius: 14
+            spread: 0.1
+            cornerRadius: 16 + glowRadius
+            color: Qt.rgba(1, 0.6, 0.2, ThemeController.dark ? 0.25 : 0.35)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#FFB74D" }
+                GradientStop { position: 1; color: "#FF8A65" }
+            }
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 0
+            Total { label: "本月薅到 (元)"; amount: pageState.monthTotalText; amountName: "monthTotal" }
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.topMargin: 6
+                Layout.bottomMargin: 6
+                implicitWidth: 1
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            Total { label: "累计节省 (元)"; amount: pageState.runningTotalText; amountName: "runningTotal" }
+        }
+    }
+
+    component Total: ColumnLayout {
+        id: total
+        property string label
+        property string amount
+        property string amountName
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 6
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: total.label
+            font.pixelSize: 14
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        Label {
+            objectName: total.amountName
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            text: total.amount
+            font.pixelSize: 32
+            font.weight: Font.Bold
+            color: "white"
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 18
+        }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteCashbackDialog"
+        property Item swipedRow: null
+        title: "确认删除"
+        message: "删除此返现记录将自动扣除对应的账户余额并恢复相关的预算占用。是否继续？"
+        cancelText: "取消"
+        confirmText: "确认删除"
+        onConfirmed: pageState.deleteChosen()
+        // A no, however given, slides the swiped row back; a yes has removed it by now.
+        onClosed: {
+            if (swipedRow)
+                swipedRow.swipe.close()
+            swipedRow = null
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// One cashback record. Swiping it to the left shows a red strip beneath it and asks to delete
+// it once the swipe completes; on a desktop its right-click menu and the delete button it shows
+// under the mouse ask the same: deleteRequested, with the row to slide back on a no.
+SwipeDelegate {
+    id: row
+
+    required property int index
+    required property string title
+    required property string timeText
+    required property string amountText
+    required property bool deletable
+
+    readonly property color greyText: Material.hintTextColor
+
+    signal deleteRequested(int index, Item swiped)
+
+    objectName: "cashbackRow_" + index
+    height: 72
+    padding: 0
+    leftPadding: 16
+    rightPadding: 16
+    swipe.enabled: deletable
+    swipe.right: Rectangle {
+        objectName: "cashbackDeleteStrip"
+        width: row.width
+        height: row.height
+        color: "#E53935"
+        Icon {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            name: "delete"
+            color: "white"
+        }
+    }
+    swipe.onCompleted: row.deleteRequested(row.index, row)
+
+    background: Rectangle {
+        color: hover.hovered ? (ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : "#F7F9FC") : row.Material.backgroundColor
+        Rectangle {
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.leftMargin: 72
+            anchors.right: parent.right
+            height: 1
+            color: row.greyText
+            opacity: 0.15
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 14
+        Rectangle {
+            implicitWidth: 42
+            implicitHeight: 42
+            radius: 21
+            color: Qt.rgba(1, 0.6, 0, 0.1)
+            Icon { anchors.centerIn: parent; name: "monetization_on"; size: 22; color: "#FB8C00" }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                objectName: "cashbackRowTitle"
+                Layout.fillWidth: true
+                text: row.title
+                font.pixelSize: 15
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            Label { text: row.timeText; font.pixelSize: 12; color: row.greyText }
+        }
+        ToolButton {
+            objectName: "cashbackDeleteButton_" + row.index
+            visible: row.deletable && hover.hovered
+            contentItem: Icon { name: "delete_outline"; size: 22; color: "#E53935" }
+            ToolTip.visible: hovered
+            ToolTip.text: "删除此返现记录"
+            onClicked: row.deleteRequested(row.index, null)
+        }
+        Label {
+            objectName: "cashbackRowAmount"
+            text: row.amountText
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            color: "#43A047"
+        }
+    }
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: row.deletable
+        onTapped: contextMenu.popup()
+    }
+    Menu {
+        id: contextMenu
+        objectName: "cashbackRowMenu"
+        MenuItem {
+            objectName: "cashbackRowMenuDelete"
+            text: "删除此返现记录"
+            onTriggered: row.deleteRequested(row.index, null)
+        }
+    }
+}
