@@ -19,6 +19,8 @@ ColumnLayout {
 
     signal chosen(int index)
 
+    onChosenIndexChanged: box.showChosen()
+
     spacing: 6
 
     Label {
@@ -33,16 +35,25 @@ ColumnLayout {
         objectName: field.objectName ? field.objectName + "Box" : ""
         Layout.fillWidth: true
         implicitHeight: 52
+        // As tall as a FormTextField's box: no Material insets around the outline.
+        topInset: 0
+        bottomInset: 0
         model: field.model
         font.pixelSize: 16
         leftPadding: field.iconName !== "" ? 48 : 14
         displayText: currentIndex < 0 ? field.placeholder : currentText
 
-        // The box shows what its owner chose, not what it set itself (a new model resets it).
-        currentIndex: field.chosenIndex
-        onCurrentIndexChanged: if (currentIndex !== field.chosenIndex) currentIndex = field.chosenIndex
-        onCountChanged: currentIndex = field.chosenIndex
-        onActivated: index => field.chosen(index)
+        // The box shows what its owner chose. A click sets the box's index itself before it
+        // reports the entry, and a new model resets it: each time the owner's choice is put
+        // back once the box is done.
+        function showChosen() { currentIndex = field.chosenIndex }
+        Component.onCompleted: showChosen()
+        onModelChanged: Qt.callLater(showChosen)
+        onCountChanged: Qt.callLater(showChosen)
+        onActivated: index => {
+            field.chosen(index)
+            Qt.callLater(showChosen)
+        }
 
         contentItem: Label {
             leftPadding: 0
@@ -63,10 +74,10 @@ ColumnLayout {
         }
         background: Rectangle {
             radius: 12
-            color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(0, 0, 0, 0.03)
+            color: ThemeController.field
             border.width: box.activeFocus || box.popup.visible ? 2 : 1
             border.color: box.activeFocus || box.popup.visible ? ThemeController.primary
-                        : (ThemeController.dark ? Qt.rgba(1, 1, 1, 0.18) : Qt.rgba(0, 0, 0, 0.15))
+                        : ThemeController.fieldBorder
             Icon {
                 visible: field.iconName !== ""
                 anchors.left: parent.left

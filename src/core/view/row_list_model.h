@@ -9,10 +9,10 @@
 // that a list view keeps its scroll position and its delegates when new data arrives.
 //
 // Row has a member `key` that identifies a row across lists (a record's id). The rows before
-// the first and after the last difference of keys stay; in between, as many rows as both
-// lists have are changed in place and the rest are inserted or removed: one structural change
-// at most, so the model is never between the two lists. Every row is then reported changed,
-// since any of its texts may have moved.
+// the first and after the last difference of keys stay; of the rows in between, as many as
+// both lists have are kept in place and the rest are inserted or removed: one structural
+// change at most. The rows the change does not touch keep their old contents until it is
+// announced; then every row is reported changed, since any of its texts may have moved.
 template<typename Row>
 class RowListModel : public QAbstractListModel
 {
@@ -40,19 +40,20 @@ protected:
             ++sameAtEnd;
         const qsizetype oldMiddle = oldCount - same - sameAtEnd;
         const qsizetype newMiddle = newCount - same - sameAtEnd;
-        const qsizetype changedInPlace = std::min(oldMiddle, newMiddle);
-        const int firstMoved = int(same + changedInPlace);
+        const qsizetype firstMoved = same + std::min(oldMiddle, newMiddle);
         if (newMiddle > oldMiddle) {
-            beginInsertRows({}, firstMoved, int(same + newMiddle - 1));
-            m_rows = std::move(rows);
+            const qsizetype added = newMiddle - oldMiddle;
+            beginInsertRows({}, int(firstMoved), int(firstMoved + added - 1));
+            m_rows.insert(firstMoved, added, rows.at(firstMoved));
+            std::copy(rows.cbegin() + firstMoved, rows.cbegin() + firstMoved + added, m_rows.begin() + firstMoved);
             endInsertRows();
         } else if (newMiddle < oldMiddle) {
-            beginRemoveRows({}, firstMoved, int(same + oldMiddle - 1));
-            m_rows = std::move(rows);
+            const qsizetype dropped = oldMiddle - newMiddle;
+            beginRemoveRows({}, int(firstMoved), int(firstMoved + dropped - 1));
+            m_rows.remove(firstMoved, dropped);
             endRemoveRows();
-        } else {
-            m_rows = std::move(rows);
         }
+        m_rows = std::move(rows);
         if (newCount > 0)
             Q_EMIT dataChanged(index(0), index(int(newCount - 1)));
     }

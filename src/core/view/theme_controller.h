@@ -32,6 +32,7 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor fieldBorder READ fieldBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor heroStart READ heroStart NOTIFY darkChanged)
     Q_PROPERTY(QColor heroEnd READ heroEnd NOTIFY darkChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -80,6 +81,8 @@ public:
         tint.setAlphaF(0.2f);
         return tint;
     }
+    // The soft shadow under a raised card: deeper on the dark background to be seen at all.
+    QColor shadow() const { return m_dark ? QColor::fromRgbF(0, 0, 0, 0.45) : QColor::fromRgbF(0, 0, 0, 0.10); }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

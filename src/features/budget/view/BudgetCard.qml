@@ -33,7 +33,7 @@ Item {
         glowRadius: 6
         spread: 0.05
         cornerRadius: 12 + glowRadius
-        color: Qt.rgba(0, 0, 0, ThemeController.dark ? 0.45 : 0.10)
+        color: ThemeController.shadow
     }
     Rectangle {
         anchors.fill: parent
@@ -98,9 +98,9 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            AmountColumn { label: "预算总额"; amount: card.limitText; amountName: "budgetLimit" }
+            BudgetAmount { label: "预算总额"; amount: card.limitText; amountName: "budgetLimit" }
             Item { Layout.fillWidth: true }
-            AmountColumn { label: "已用"; amount: card.usedText; amountName: "budgetUsed"; alignRight: true }
+            BudgetAmount { label: "已用"; amount: card.usedText; amountName: "budgetUsed"; alignRight: true }
         }
 
         Rectangle {
@@ -112,41 +112,15 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            AmountColumn {
+            BudgetAmount {
                 label: "剩余可用"; amount: card.remainingText; amountName: "budgetRemaining"
                 size: 18; bold: true; amountColor: card.remainingColor
             }
             Item { Layout.fillWidth: true }
-            AmountColumn {
+            BudgetAmount {
                 label: "日均建议"; amount: card.dailySuggestionText; amountName: "budgetDaily"
                 size: 18; bold: true; alignRight: true
             }
-        }
-    }
-
-    component AmountColumn: ColumnLayout {
-        id: amountColumn
-        property string label
-        property string amount
-        property string amountName
-        property int size: 16
-        property bool bold: false
-        property bool alignRight: false
-        property color amountColor: card.Material.foreground
-        spacing: 4
-        Label {
-            Layout.alignment: amountColumn.alignRight ? Qt.AlignRight : Qt.AlignLeft
-            text: amountColumn.label
-            font.pixelSize: 13
-            color: card.greyText
-        }
-        Label {
-            objectName: amountColumn.amountName
-            Layout.alignment: amountColumn.alignRight ? Qt.AlignRight : Qt.AlignLeft
-            text: amountColumn.amount
-            font.pixelSize: amountColumn.size
-            font.weight: amountColumn.bold ? Font.Bold : Font.Normal
-            color: amountColumn.amountColor
         }
     }
 }

@@ -49,7 +49,8 @@ AppPage {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "pie_chart_outline"
             size: 64
-            color: ThemeController.dark ? "#616161" : "#BDBDBD"
+            color: page.greyText
+            opacity: 0.5
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

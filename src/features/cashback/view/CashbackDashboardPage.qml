@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Pennyloft
 
 // The cashback tab: this month's and the running total, and every cashback record. A record
@@ -72,8 +71,10 @@ AppPage {
         visible: pageState.body === CashbackDashboardPageState.Data
         spacing: 16
 
-        SummaryBanner {
+        CashbackBanner {
             Layout.fillWidth: true
+            monthTotal: pageState.monthTotalText
+            runningTotal: pageState.runningTotalText
             Layout.leftMargin: 16
             Layout.rightMargin: 16
         }
@@ -99,7 +100,8 @@ AppPage {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "money_off"
                     size: 64
-                    color: ThemeController.dark ? "#616161" : "#BDBDBD"
+                    color: page.greyText
+                    opacity: 0.5
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -130,69 +132,6 @@ AppPage {
                 width: list.width
                 onDeleteRequested: (index, swiped) => page.confirmDelete(index, swiped)
             }
-        }
-    }
-
-    component SummaryBanner: Item {
-        implicitHeight: 120
-
-        RectangularGlow {
-            anchors.fill: parent
-            anchors.topMargin: 6
-            glowRadius: 14
-            spread: 0.1
-            cornerRadius: 16 + glowRadius
-            color: Qt.rgba(1, 0.6, 0.2, ThemeController.dark ? 0.25 : 0.35)
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 16
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#FFB74D" }
-                GradientStop { position: 1; color: "#FF8A65" }
-            }
-        }
-        RowLayout {
-            anchors.fill: parent
-            anchors.margins: 20
-            spacing: 0
-            Total { label: "本月薅到 (元)"; amount: pageState.monthTotalText; amountName: "monthTotal" }
-            Rectangle {
-                Layout.fillHeight: true
-                Layout.topMargin: 6
-                Layout.bottomMargin: 6
-                implicitWidth: 1
-                color: Qt.rgba(1, 1, 1, 0.6)
-            }
-            Total { label: "累计节省 (元)"; amount: pageState.runningTotalText; amountName: "runningTotal" }
-        }
-    }
-
-    component Total: ColumnLayout {
-        id: total
-        property string label
-        property string amount
-        property string amountName
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        spacing: 6
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: total.label
-            font.pixelSize: 14
-            color: Qt.rgba(1, 1, 1, 0.7)
-        }
-        Label {
-            objectName: total.amountName
-            Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: parent.width
-            text: total.amount
-            font.pixelSize: 32
-            font.weight: Font.Bold
-            color: "white"
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 18
         }
     }
 

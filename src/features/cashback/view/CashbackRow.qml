@@ -42,7 +42,7 @@ SwipeDelegate {
     swipe.onCompleted: row.deleteRequested(row.index, row)
 
     background: Rectangle {
-        color: hover.hovered ? (ThemeController.dark ? Qt.rgba(1, 1, 1, 0.06) : "#F7F9FC") : row.Material.backgroundColor
+        color: hover.hovered ? ThemeController.cardHover : row.Material.backgroundColor
         Rectangle {
             anchors.bottom: parent.bottom
             anchors.left: parent.left

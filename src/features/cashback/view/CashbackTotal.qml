@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One half of the cashback banner: a white label above a large white total, centred.
+ColumnLayout {
+    id: total
+
+    property string label
+    property string amount
+    property string amountName
+
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    spacing: 6
+
+    Label {
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        text: total.label
+        font.pixelSize: 14
+        color: Qt.rgba(1, 1, 1, 0.7)
+    }
+    Label {
+        objectName: total.amountName
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        text: total.amount
+        font.pixelSize: 32
+        font.weight: Font.Bold
+        color: "white"
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 18
+    }
+}
