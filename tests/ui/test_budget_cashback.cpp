@@ -191,7 +191,8 @@ private Q_SLOTS:
         QTRY_VERIFY(h->messages().contains(QStringLiteral("已删除返现并回退资金")));
         QVERIFY(h->waitFor(QStringLiteral("cashbackEmptyView")));
         QVERIFY(showsText(QStringLiteral("runningTotal"), QStringLiteral("0.00")));
-        QTRY_COMPARE(balanceOf(*account), 1000.0);
+        // Back to the balance after the expense alone.
+        QTRY_COMPARE(balanceOf(*account), 900.0);
         h->root().router()->go(QStringLiteral("/budgets"));
         QVERIFY(showsText(QStringLiteral("budgetUsed"), QStringLiteral("¥ 100.00")));
     }
