@@ -8,6 +8,7 @@
 #include "server/rest/column_values.h"
 #include "server/rest/rest_error.h"
 #include "server/rest/result_range.h"
+#include "server/rest/row_json.h"
 #include "server/storage/database.h"
 
 #include <QJsonArray>
@@ -175,7 +176,7 @@ RestEndpoint::Caller RestEndpoint::identify(const IncomingRequest &request) cons
 HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape)
 {
     const bool owner = !caller.userId.isEmpty();
-    const QList<QJsonObject> rows = owner ? m_rows.select(table, caller.userId, query) : QList<QJsonObject>();
+    const QList<QVariantList> rows = owner ? m_rows.selectValues(table, caller.userId, query) : QList<QVariantList>();
     std::optional<qint64> total;
     if (shape.prefer.count)
         total = owner ? m_rows.count(table, caller.userId, query.filter) : 0;
@@ -189,9 +190,16 @@ HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, 
         reply.headers.append({ContentRange, range.contentRange});
         return reply;
     }
-    HttpReply reply = rowsReply(range.status, rows, query.selected, shape.singular);
-    if (shape.singular)
+    HttpReply reply;
+    if (shape.singular) {
+        reply = rowsReply(range.status, wholeRowsToJson(table, rows), query.selected, true);
         reply.status = 200;
+    } else {
+        // A list goes from SQLite's values straight to JSON text: one object per row would
+        // cost more than the query itself.
+        reply.status = range.status;
+        reply.body = RowJson::array(table, rows, query.selected);
+    }
     reply.headers.append({ContentRange, range.contentRange});
     if (shape.head)
         reply.body.clear();

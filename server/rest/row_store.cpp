@@ -13,19 +13,6 @@ using TableSql::allColumns;
 using TableSql::quoted;
 using TableSql::whereClause;
 
-QList<QJsonObject> rowsToJson(const TableSpec &table, const QList<QVariantList> &rows)
-{
-    QList<QJsonObject> result;
-    result.reserve(rows.size());
-    for (const QVariantList &row : rows) {
-        QJsonObject json;
-        for (qsizetype i = 0; i < table.columns.size(); ++i)
-            json.insert(table.columns.at(i).name, ColumnValues::toJson(table.columns.at(i), row.at(i)));
-        result.append(json);
-    }
-    return result;
-}
-
 QList<QVariantList> runWrite(Database &database, const TableSpec &table, const QString &sql, const QVariantList &values)
 {
     try {
@@ -41,6 +28,19 @@ QList<QVariantList> runWrite(Database &database, const TableSpec &table, const Q
 
 } // namespace
 
+QList<QJsonObject> wholeRowsToJson(const TableSpec &table, const QList<QVariantList> &rows)
+{
+    QList<QJsonObject> result;
+    result.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        QJsonObject json;
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            json.insert(table.columns.at(i).name, ColumnValues::toJson(table.columns.at(i), row.at(i)));
+        result.append(json);
+    }
+    return result;
+}
+
 RowStore::RowStore(Database &database)
     : m_database(database)
 {
@@ -48,8 +48,13 @@ RowStore::RowStore(Database &database)
 
 QList<QJsonObject> RowStore::select(const TableSpec &table, const QString &ownerId, const TableQuery &query)
 {
+    return wholeRowsToJson(table, selectValues(table, ownerId, query));
+}
+
+QList<QVariantList> RowStore::selectValues(const TableSpec &table, const QString &ownerId, const TableQuery &query)
+{
     const SqlStatement statement = TableSql::select(table, ownerId, query);
-    return rowsToJson(table, m_database.query(statement.sql, statement.values));
+    return m_database.query(statement.sql, statement.values);
 }
 
 qint64 RowStore::count(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
@@ -71,7 +76,7 @@ QJsonObject RowStore::insert(const TableSpec &table, const QString &ownerId, con
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                             .arg(quoted(table.name), names.join(QStringLiteral(", ")),
                                  placeholders.join(QStringLiteral(", ")), allColumns(table));
-    return rowsToJson(table, runWrite(m_database, table, sql, bound)).first();
+    return wholeRowsToJson(table, runWrite(m_database, table, sql, bound)).first();
 }
 
 QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
@@ -92,7 +97,7 @@ QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId
     const QString sql = QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ")
                         + assignments.join(QStringLiteral(", ")) + whereClause(ownerId, filter, bound)
                         + QStringLiteral(" RETURNING ") + allColumns(table);
-    const QList<QJsonObject> after = rowsToJson(table, runWrite(m_database, table, sql, bound));
+    const QList<QJsonObject> after = wholeRowsToJson(table, runWrite(m_database, table, sql, bound));
 
     // Pair each new row with its old one by id. An update that sets the id itself can only
     // succeed on a single row (ids are unique), so then the one old row is its pair.
@@ -126,7 +131,7 @@ RowUpdate RowStore::increment(const TableSpec &table, const QString &ownerId, qi
     const int columnIndex = int(&column - table.columns.constData());
     if (!std::isfinite(changed.first().at(columnIndex).toDouble()))
         throw RestError(400, QStringLiteral("22003"), QStringLiteral("value out of range: overflow"));
-    return {before.first(), rowsToJson(table, changed).first()};
+    return {before.first(), wholeRowsToJson(table, changed).first()};
 }
 
 QList<QJsonObject> RowStore::remove(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
@@ -134,7 +139,7 @@ QList<QJsonObject> RowStore::remove(const TableSpec &table, const QString &owner
     QVariantList bound;
     const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.name) + whereClause(ownerId, filter, bound)
                         + QStringLiteral(" RETURNING ") + allColumns(table);
-    return rowsToJson(table, m_database.query(sql, bound));
+    return wholeRowsToJson(table, m_database.query(sql, bound));
 }
 
 QJsonObject projectRow(const QJsonObject &row, const QList<SelectedColumn> &columns)

@@ -25,6 +25,8 @@ public:
     explicit RowStore(Database &database);
 
     QList<QJsonObject> select(const TableSpec &table, const QString &ownerId, const TableQuery &query);
+    // The same rows as SQLite returns them: every column of the table, in table order.
+    QList<QVariantList> selectValues(const TableSpec &table, const QString &ownerId, const TableQuery &query);
     qint64 count(const TableSpec &table, const QString &ownerId, const FilterNode &filter);
     QJsonObject insert(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values);
     QList<RowUpdate> update(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
@@ -38,6 +40,9 @@ public:
 private:
     Database &m_database;
 };
+
+// Whole rows as SQLite returns them (all columns, in table order) as JSON objects.
+QList<QJsonObject> wholeRowsToJson(const TableSpec &table, const QList<QVariantList> &rows);
 
 // The selected columns of a whole row, under the keys the client asked for.
 QJsonObject projectRow(const QJsonObject &row, const QList<SelectedColumn> &columns);
