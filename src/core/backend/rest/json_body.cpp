@@ -2,7 +2,34 @@
 
 #include "core/errors/app_error.h"
 
+#include <QCoroFuture>
 #include <QJsonDocument>
+#include <QtConcurrent>
+
+#include <optional>
+
+namespace {
+
+// Below this a parse takes less than a millisecond, about what handing it to a worker costs.
+constexpr qsizetype workerParseBytes = 64 * 1024;
+
+struct ParsedArray
+{
+    QJsonArray rows;
+    std::optional<AppError> error;
+};
+
+// Runs on a worker thread: the error goes back to the caller's thread to be thrown there.
+ParsedArray parseCatching(const QByteArray &body)
+{
+    try {
+        return {jsonArrayBody(body), std::nullopt};
+    } catch (const AppError &error) {
+        return {{}, error};
+    }
+}
+
+} // namespace
 
 QJsonValue jsonBody(const QByteArray &body)
 {
@@ -25,4 +52,15 @@ QJsonArray jsonArrayBody(const QByteArray &body)
     if (!value.isArray())
         throw AppError::format(QStringLiteral("The backend's reply is not a list of rows"));
     return value.toArray();
+}
+
+QCoro::Task<QJsonArray> parseJsonArrayBody(QByteArray body)
+{
+    if (body.size() < workerParseBytes)
+        co_return jsonArrayBody(body);
+    QFuture<ParsedArray> parsing = QtConcurrent::run(parseCatching, std::move(body));
+    ParsedArray parsed = co_await parsing;
+    if (parsed.error)
+        throw *parsed.error;
+    co_return std::move(parsed.rows);
 }

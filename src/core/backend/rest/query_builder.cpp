@@ -122,8 +122,9 @@ HttpRequest QueryBuilder::withPrefer() const
 
 QCoro::Task<QJsonArray> QueryBuilder::list() const
 {
-    const HttpResponse response = co_await m_transport->send(withPrefer());
-    co_return jsonArrayBody(response.body);
+    HttpResponse response = co_await m_transport->send(withPrefer());
+    QCoro::Task<QJsonArray> parsing = parseJsonArrayBody(std::move(response.body));
+    co_return co_await std::move(parsing);
 }
 
 QCoro::Task<QJsonObject> QueryBuilder::single() const
