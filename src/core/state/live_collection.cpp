@@ -40,6 +40,7 @@ void LiveCollection::start()
 {
     ++m_runId;
     m_deliveredThisRun = false;
+    m_streamDeliveredThisRun = false;
     m_source = m_watch();
     // The run begins on the next pass of the event loop even when the snapshot is at hand at
     // once: whoever creates or restarts the collection connects to it first, and nothing is
@@ -59,6 +60,7 @@ void LiveCollection::restart()
 void LiveCollection::suspend()
 {
     m_suspended = true;
+    m_streamDeliveredThisRun = false;
     m_retryTimer.stop();
     cancelSubscription();
     ++m_runId; // a pending run, its conversions and its snapshot writes stop at their next step
@@ -128,13 +130,16 @@ QCoro::Task<> LiveCollection::convertDelivery(quint64 subscription, QJsonArray r
     deliver(std::move(*records));
     // A list that does not convert is not saved either: the snapshot keeps the last list the
     // program could read, so the next offline start still shows it.
-    if (m_subscription == subscription) // a listener may have restarted the collection
+    if (m_subscription == subscription) { // a listener may have restarted the collection
+        m_streamDeliveredThisRun = true;
         saveSnapshot(rows);
+    }
 }
 
 void LiveCollection::onStreamFailed()
 {
     cancelSubscription();
+    m_streamDeliveredThisRun = false;
     const quint64 runId = m_runId;
     if (!m_deliveredThisRun)
         deliver(m_convert(QJsonArray()));
@@ -175,6 +180,11 @@ void LiveCollection::deliver(std::any records)
     markData();
 }
 
+bool LiveCollection::isSettled() const
+{
+    return m_streamDeliveredThisRun && !m_writingSnapshot && !m_pendingSnapshot;
+}
+
 void LiveCollection::saveSnapshot(const QJsonArray &rows)
 {
     m_pendingSnapshot = PendingSnapshot{rows, m_runId};
@@ -203,4 +213,6 @@ QCoro::Task<> LiveCollection::writeSnapshots()
             co_return;
     }
     m_writingSnapshot = false;
+    if (isSettled())
+        Q_EMIT settled();
 }

@@ -54,6 +54,14 @@ public:
     // Replaces the value with an empty list, for a value that belongs to another user.
     void discardValue();
 
+    // True once this run shows a list from the backend stream and has saved it as the
+    // snapshot, with no newer list waiting to be saved: the collection has caught up.
+    bool isSettled() const;
+
+Q_SIGNALS:
+    // isSettled() has become true.
+    void settled();
+
 protected:
     // Makes records made by the converter the collection's value.
     virtual void adopt(std::any records) = 0;
@@ -89,6 +97,7 @@ private:
     quint64 m_runId = 0;
     bool m_suspended = false;
     bool m_deliveredThisRun = false;
+    bool m_streamDeliveredThisRun = false;
     // Counts subscriptions; a failure or restart moves it on, so that conversions of lists
     // from a cancelled subscription are dropped.
     quint64 m_subscription = 0;

@@ -238,6 +238,33 @@ private Q_SLOTS:
         QCOMPARE(f.delivered.last(), (QStringList{"fresh", "a"}));
     }
 
+    // A collection has caught up once a list from its stream is shown and saved; the snapshot
+    // alone does not count, and a restart or a broken stream sets it back.
+    void settlesOnceTheStreamsListIsSaved()
+    {
+        Fixture f;
+        f.setSnapshot(encodeSnapshot(rows({{1, "old"}})));
+        f.start(1s);
+        QSignalSpy settled(f.collection.get(), &LiveCollection::settled);
+        QTRY_VERIFY(f.streams.current());
+        QCOMPARE(f.collection->value(), QStringList{"old"});
+        QVERIFY(!f.collection->isSettled());
+
+        Q_EMIT f.streams.current()->delivered(rows({{2, "new"}}));
+        QTRY_COMPARE(settled.size(), 1);
+        QVERIFY(f.collection->isSettled());
+        QCOMPARE(f.snapshot(), std::optional(encodeSnapshot(rows({{2, "new"}}))));
+
+        f.collection->restart();
+        QVERIFY(!f.collection->isSettled());
+        QTRY_COMPARE(f.streams.opened, 2);
+        Q_EMIT f.streams.current()->delivered(rows({{2, "new"}}));
+        QTRY_COMPARE(settled.size(), 2);
+
+        Q_EMIT f.streams.current()->failed(QStringLiteral("Connection reset by peer"));
+        QVERIFY(!f.collection->isSettled());
+    }
+
     // After the snapshots were removed (a local reset) a restarted collection that cannot reach
     // the backend shows the empty list, not the data from before the reset.
     void restartWithoutSnapshotOrBackendShowsEmptyList()
