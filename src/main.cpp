@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -155,13 +156,19 @@ int main(int argc, char *argv[])
     }
     const QString dataFolder = rootOptions.dataDir;
     AppRoot root(std::move(rootOptions));
+
+    // The interface compiles on the engine's loader thread while the backend starts and the
+    // stored session is read; load() below then finds it compiled.
+    const QUrl interfaceUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml"));
+    QQmlApplicationEngine engine;
+    const QQmlComponent interfaceCompiling(&engine, interfaceUrl, QQmlComponent::Asynchronous);
+
     if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != QLatin1String("/login"), options->demoData)))
         return failAtStart(app, *startError, dataFolder, screenshotMode);
     if (!options->route.isEmpty())
         root.router()->go(options->route);
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));
+    engine.load(interfaceUrl);
     if (engine.rootObjects().isEmpty())
         return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"), dataFolder,
                            screenshotMode);
