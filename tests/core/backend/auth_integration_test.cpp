@@ -1,10 +1,12 @@
 #include "local_backend.h"
 
 #include "await_result.h"
+#include "core/backend/realtime/realtime_channel.h"
 #include "core/store/memory_credential_store.h"
 #include "pending_call.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTest>
@@ -326,6 +328,58 @@ private Q_SLOTS:
             QVERIFY(std::holds_alternative<QJsonArray>(rows));
             QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
         }
+    }
+
+    // A change stream reads its table only once joined, so a token the backend no longer takes
+    // shows first as a refused join. A refusal does not say whether the token is at fault: the
+    // session is renewed once per sign-in. A backend that lost the user refuses the renewal too
+    // and the client signs out; a refusal for the channel's own fault leaves the renewed
+    // session alone, and further refusals renew nothing until the next sign-in.
+    void refusedChangeStreamJoinRenewsTheSessionOnce()
+    {
+        LocalBackend backend;
+        MemoryCredentialStore credentials;
+        auto client = backend.client(&credentials);
+        const QString email = signUpFresh(*client);
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+
+        const QJsonObject refusedConfig{
+            {QStringLiteral("postgres_changes"),
+             QJsonArray{QJsonObject{{QStringLiteral("event"), QStringLiteral("TRUNCATE")},
+                                    {QStringLiteral("schema"), QStringLiteral("public")},
+                                    {QStringLiteral("table"), QStringLiteral("accounts")}}}}};
+        const auto joinRefused = [&] {
+            std::unique_ptr<RealtimeChannel> channel = client->realtime().channel(QStringLiteral("refused"), refusedConfig);
+            QSignalSpy failed(channel.get(), &RealtimeChannel::failed);
+            channel->subscribe();
+            return failed.wait(5000);
+        };
+
+        QVERIFY(joinRefused());
+        QVERIFY(waitForAuthEvent(spy, AuthEvent::TokenRefreshed));
+        QVERIFY(joinRefused());
+        QVERIFY(joinRefused());
+        QTest::qWait(300);
+        QCOMPARE(events(spy), QList{AuthEvent::TokenRefreshed});
+
+        // A new sign-in may renew once again.
+        QVERIFY(std::holds_alternative<AuthResponse>(
+            awaitResult(client->auth().signInWithPassword(email, QStringLiteral("secret-123")))));
+        QVERIFY(joinRefused());
+        QTRY_COMPARE(events(spy), (QList{AuthEvent::TokenRefreshed, AuthEvent::SignedIn, AuthEvent::TokenRefreshed}));
+
+        // The next start finds the backend's database replaced: the stored session's first
+        // join, and then its renewal, are refused.
+        client.reset();
+        backend.restart([&] { QVERIFY(QFile::remove(backend.dataDir() + QStringLiteral("/pennyloft.sqlite3"))); });
+        auto restarted = backend.client(&credentials);
+        QSignalSpy restartedSpy(&restarted->auth(), &AuthClient::authStateChanged);
+        QCOMPARE(awaitFailure(restarted->restoreSession()), std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg, "The sign-in session could not be renewed and has ended");
+        auto stream = restarted->streamTable(QStringLiteral("transactions"), {QStringLiteral("time")});
+        QVERIFY(waitForAuthEvent(restartedSpy, AuthEvent::SignedOut));
+        QCOMPARE(events(restartedSpy), (QList{AuthEvent::InitialSession, AuthEvent::SignedOut}));
+        QTRY_VERIFY(!credentials.entries().contains(sessionKey));
     }
 
     void offlineStartKeepsTheSession()
