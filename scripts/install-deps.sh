@@ -7,7 +7,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git
     # Qt 6 and the QML modules the screens use
-    qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev
+    qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-charts-dev
     qt6-5compat-dev libqt6sql6-sqlite qt6-l10n-tools
     qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
