@@ -3,7 +3,9 @@
 // uses: sign-up, sign-in, sign-out, the user and updateUser; select, insert, update and delete
 // with eq filters, column lists, order desc nullslast, single() and maybeSingle(); rpc; and a
 // realtime postgres_changes subscription. Then through the rest of the query builder as its documentation
-// describes it: the other filters, renamed columns, counts and ranges, bulk inserts and upserts.
+// describes it: the other filters, renamed columns, counts and ranges, bulk inserts and upserts;
+// and what the server refuses from a client bent on harm: overflowing sums, text PostgreSQL
+// cannot hold, queries past the size limits and a flood of sign-ins.
 //
 //   node supabase_js_compat.mjs --server <pennyloft-server> --packages <folder for npm>
 //
@@ -194,6 +196,57 @@ async function checkQueryBuilder(supabase) {
   ok(await supabase.from('accounts').delete().like('name', 'up-*'), 'delete with like')
 }
 
+// What the server refuses as PostgreSQL and GoTrue would, seen through the client's errors.
+async function checkRefusals(supabase) {
+  const base = { type: 'cash', balance: 0, created_time: '2026-08-01T09:00:00', updated_time: '2026-08-01T09:00:00' }
+  const account = ok(await supabase.from('accounts').insert({ ...base, name: 'overflow' }).select('id').single(),
+    'account for the overflow')
+  const huge = { account_id: account.id, delta: 1e308 }
+  ok(await supabase.rpc('adjust_account_balance', huge), 'rpc up to the largest double')
+  const overflow = await supabase.rpc('adjust_account_balance', huge)
+  assert.equal(overflow.error?.code, '22003', 'an overflowing sum is refused')
+  const kept = ok(await supabase.from('accounts').select('balance').eq('id', account.id).single(), 'balance after the overflow')
+  assert.equal(kept.balance, 1e308, 'the balance before the refused sum stays')
+
+  const namesNow = async (what) => ok(await supabase.from('accounts').select('name').order('id'), what).map((r) => r.name)
+  const before = await namesNow('accounts before the refusals')
+  const many = (n) => Array.from({ length: n }, (_, i) => i)
+  const cases = [
+    ['NUL in text', () => supabase.from('accounts').insert({ ...base, name: 'a\u0000b' }), 400, '22P05'],
+    ['a lone surrogate', () => supabase.from('accounts').insert({ ...base, name: 'x\uD800y' }), 400, 'PGRST102'],
+    ['1,001 list values', () => supabase.from('accounts').select('id').in('id', many(1001)), 400, '54001'],
+    ['101 filters', () => many(101).reduce((q, i) => q.neq('id', i), supabase.from('accounts').select('id')), 400, '54001'],
+    ['21 order terms', () => many(21).reduce((q) => q.order('id'), supabase.from('accounts').select('id')), 400, '54001'],
+    ['an unknown operator', () => supabase.from('accounts').select('id').filter('id', 'between', '1'), 400, 'PGRST100'],
+    ['SQL as a column', () => supabase.from('accounts').select('id').eq('id;drop table accounts', 1), 400, '42703'],
+  ]
+  for (const [what, send, status, code] of cases) {
+    const refused = await send()
+    assert.equal(refused.status, status, `${what}: ${JSON.stringify(refused.error)}`)
+    assert.equal(refused.error?.code, code, `${what}: ${JSON.stringify(refused.error)}`)
+    console.log(`ok - refused: ${what}`)
+  }
+  assert.deepEqual(await namesNow('accounts after the refusals'), before, 'no refused row was stored')
+  ok(await supabase.from('accounts').delete().eq('id', account.id), 'delete the overflow account')
+}
+
+// Sign-ins with ever new addresses from one client end in 429 once the address's share of
+// password checks is spent. Every later password check from this machine is refused too.
+async function checkSignInFlood(createClient, server, options) {
+  const flooder = createClient(server.url, server.anonKey, options)
+  for (let attempt = 0; attempt < 40; ++attempt) {
+    const { error } = await flooder.auth.signInWithPassword({ email: `flood-${attempt}@example.com`, password: 'not it 1' })
+    assert.ok(error, 'a sign-in of an unknown address fails')
+    if (error.status === 429) {
+      assert.equal(error.code, 'over_request_rate_limit')
+      console.log(`ok - sign-in flood answered 429 after ${attempt} attempts`)
+      return
+    }
+    assert.equal(error.status, 400, `sign-in attempt ${attempt}: ${error.message}`)
+  }
+  assert.fail('40 sign-ins with new addresses were never answered 429')
+}
+
 async function run(createClient, WebSocket, server) {
   const options = { auth: { persistSession: false, autoRefreshToken: false }, realtime: { transport: WebSocket } }
   const supabase = createClient(server.url, server.anonKey, options)
@@ -276,6 +329,7 @@ async function run(createClient, WebSocket, server) {
   assert.equal(ok(await other.from('transactions').select('id'), 'other user rows').length, 1, 'other rows untouched')
 
   await checkQueryBuilder(supabase)
+  await checkRefusals(supabase)
 
   // The other user's insert never reached this subscription.
   assert.ok(!changes.items.some((p) => p.new?.user_id && p.new.user_id !== userId), 'only own rows on the stream')
@@ -291,6 +345,7 @@ async function run(createClient, WebSocket, server) {
 
   await supabase.removeChannel(channel)
   ok(await supabase.auth.signOut(), 'final sign-out')
+  await checkSignInFlood(createClient, server, options)
   for (const client of [supabase, other, legacy, fresh]) client.realtime.disconnect()
 }
 
