@@ -9,9 +9,13 @@
 // Goal: the median read under 50 ms in both modes, and no read left unanswered.
 //
 //   server_abuse_bench [--server PATH] [--idle N] [--slowloris N] [--floods N] [--reads N]
+//                      [--sign-in-limit N]
 //
 // PATH defaults to the pennyloft-server built beside this program; pass an older build to
-// compare. Talks to 127.0.0.1 only.
+// compare. The sign-in floods spend the address's share of password checks (30 in 5 minutes)
+// within a second and are answered 429 from then on; `--sign-in-limit` passes a higher share
+// to the server, so that every attempt is hashed and the floods keep the hashing thread busy.
+// Talks to 127.0.0.1 only.
 
 #include "http_answer.h"
 
@@ -64,11 +68,12 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
 class ServerProcess
 {
 public:
-    explicit ServerProcess(const QString &program)
+    ServerProcess(const QString &program, const QStringList &options)
     {
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--data"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("--port"),
-                                QStringLiteral("0")});
+        m_process.setArguments(QStringList{QStringLiteral("--data"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("--port"),
+                                           QStringLiteral("0")}
+                               + options);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] {
             const rlimit limit{ServerFileLimit, ServerFileLimit};
@@ -333,10 +338,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption floodOption(QStringLiteral("floods"), QStringLiteral("Sign-in floods."), QStringLiteral("N"), QStringLiteral("4"));
     const QCommandLineOption readsOption(QStringLiteral("reads"), QStringLiteral("Timed reads per mode."), QStringLiteral("N"),
                                          QStringLiteral("300"));
-    parser.addOptions({serverOption, idleOption, slowOption, floodOption, readsOption});
+    const QCommandLineOption signInLimitOption(QStringLiteral("sign-in-limit"),
+                                               QStringLiteral("Password checks one address may ask for in 5 minutes (the server's option)."),
+                                               QStringLiteral("N"));
+    parser.addOptions({serverOption, idleOption, slowOption, floodOption, readsOption, signInLimitOption});
     parser.process(app);
 
-    ServerProcess server(parser.value(serverOption));
+    QStringList serverOptions;
+    if (parser.isSet(signInLimitOption))
+        serverOptions << QStringLiteral("--sign-in-limit") << parser.value(signInLimitOption);
+    ServerProcess server(parser.value(serverOption), serverOptions);
     if (!server.started()) {
         out() << "the server did not start: " << parser.value(serverOption) << Qt::endl;
         return 1;
@@ -368,7 +379,8 @@ int main(int argc, char *argv[])
     }
     const QByteArray read = request("GET", "/rest/v1/accounts?select=id,balance&id=eq." + accountId, server.anonKey(), token);
 
-    out() << "server " << parser.value(serverOption) << ", open-file limit " << ServerFileLimit << Qt::endl;
+    out() << "server " << (QStringList(parser.value(serverOption)) + serverOptions).join(QStringLiteral(" ")) << ", open-file limit " << ServerFileLimit
+          << Qt::endl;
     report("quiet, kept-alive", timeReads(port, read, parser.value(readsOption).toInt() / 3, false));
 
     std::vector<std::unique_ptr<AbusiveSocket>> sockets;
