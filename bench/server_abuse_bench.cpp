@@ -141,11 +141,11 @@ public:
         connect(&m_socket, &QTcpSocket::readyRead, this, &Client::readAnswer);
         connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
             if (m_done)
-                QTimer::singleShot(0, this, [this] { transmit(); });
+                QTimer::singleShot(0, this, [this] { transmitAgain(); });
         });
         connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError && m_done)
-                QTimer::singleShot(100, this, [this] { transmit(); });
+                QTimer::singleShot(100, this, [this] { transmitAgain(); });
         });
     }
 
@@ -157,8 +157,16 @@ public:
     }
 
     void close() { m_socket.abort(); }
+    // How often a request went out again because its connection ended before the answer.
+    int resent() const { return m_resent; }
 
 private:
+    void transmitAgain()
+    {
+        ++m_resent;
+        transmit();
+    }
+
     void transmit()
     {
         if (m_socket.state() == QAbstractSocket::UnconnectedState) {
@@ -182,6 +190,7 @@ private:
     QByteArray m_request;
     QByteArray m_buffer;
     Done m_done;
+    int m_resent = 0;
 };
 
 // A socket that connects and then sends `trickle` one byte a second (a slowloris), or nothing
@@ -251,6 +260,7 @@ public:
 
     void stop() { m_stopped = true; }
     const QMap<int, int> &statuses() const { return m_statuses; }
+    int resent() const { return m_client.resent(); }
 
 private:
     void next()
@@ -415,6 +425,9 @@ int main(int argc, char *argv[])
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         out() << ' ' << it.key() << " x" << it.value();
     out() << Qt::endl;
+    out() << "sign-in attempts sent again after their connection closed unanswered: "
+          << std::accumulate(floods.cbegin(), floods.cend(), 0, [](int sum, const auto &flood) { return sum + flood->resent(); })
+          << Qt::endl;
     const qint64 reconnects = std::accumulate(sockets.cbegin(), sockets.cend(), qint64(0),
                                               [](qint64 sum, const auto &s) { return sum + std::max(s->connects() - 1, 0); });
     out() << "abusive sockets opened again after the server closed them: " << reconnects << Qt::endl;
