@@ -2,11 +2,23 @@
 // delivers it (rows read through TransactionModel::fromJson, local times, newest first): the
 // category totals of one month, the month-by-month totals, and both, as the statistics screen
 // recomputes them on every delivery. Goal: both together under 10 ms.
+//
+// Then the whole update of the statistics tab after one new transaction: the collection
+// delivers the list with one more expense, both states recompute, and the screen's state
+// rebuilds the ring's sections and the two trend charts' shapes. Goal: under 16 ms, one frame.
 
+#include "core/state/observable_state.h"
+#include "features/statistics/controller/category_expense_provider.h"
+#include "features/statistics/controller/monthly_trend_provider.h"
 #include "features/statistics/models/expense_aggregation.h"
+#include "features/statistics/view/statistics_dashboard_page_state.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <map>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +81,76 @@ void BM_BothAggregations(benchmark::State &state)
     }
 }
 
+// The transactions collection, delivering the lists the benchmark gives it.
+class Transactions : public ObservableState
+{
+public:
+    QList<TransactionModel> list;
+
+    void deliver(QList<TransactionModel> transactions)
+    {
+        list = std::move(transactions);
+        markData();
+    }
+    void restart() override {}
+    TransactionListSource source()
+    {
+        return {this, [this]() -> const QList<TransactionModel> & { return list; }};
+    }
+};
+
+void BM_StatisticsTabAfterOneNewTransaction(benchmark::State &state)
+{
+    const QList<TransactionModel> &before = hundredThousand();
+    QList<TransactionModel> after = before;
+    after.prepend(TransactionModel({.id = 100'001, .fromAccount = 1, .amount = 42.5, .type = QStringLiteral("expense"),
+                                    .category = QStringLiteral("餐饮"),
+                                    .time = RecordTime(QDateTime(QDate(2026, 12, 15), QTime(22, 30)))}));
+
+    Transactions transactions;
+    std::map<QDate, std::unique_ptr<CategoryExpenseProvider>> categories;
+    MonthlyTrendProvider trend(transactions.source());
+    StatisticsDashboardPageState screen({
+        .categoryExpenses = [&](QDate month) {
+            auto &slot = categories[month];
+            if (!slot)
+                slot = std::make_unique<CategoryExpenseProvider>(transactions.source(), month);
+            return slot.get();
+        },
+        .monthlyTrend = &trend,
+        .now = [] { return QDateTime(QDate(2026, 12, 15), QTime(23, 0)); },
+    });
+    // The charts as the window lays them out at 440 units wide.
+    for (AxisChartModel *chart : {static_cast<AxisChartModel *>(screen.lineChart()),
+                                  static_cast<AxisChartModel *>(screen.barChart())}) {
+        chart->setPlotWidth(350);
+        chart->setPlotHeight(214);
+    }
+    transactions.deliver(before);
+
+    bool added = false;
+    for (auto _ : state) {
+        added = !added;
+        transactions.deliver(added ? after : before);
+        benchmark::DoNotOptimize(screen.sections()->rowCount());
+    }
+    state.counters["sections"] = screen.sections()->rowCount();
+    state.counters["months"] = screen.lineChart()->count();
+}
+
 } // namespace
 
 BENCHMARK(BM_CategoryExpenses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthlyTrend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BothAggregations)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_StatisticsTabAfterOneNewTransaction)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // The charts animate their new values with Qt's animation timer.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,12 +7,12 @@ packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git
     # Qt 6 and the QML modules the screens use
-    qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-charts-dev
+    qt6-base-dev qt6-declarative-dev qt6-websockets-dev
     qt6-5compat-dev libqt6sql6-sqlite qt6-l10n-tools
     qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
-    qml6-module-qtcharts qml6-module-qttest
+    qml6-module-qttest
     # libraries
     qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libsimdjson-dev
     # bill import: .xlsx files are zip archives

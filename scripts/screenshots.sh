@@ -35,7 +35,12 @@ routes=(
     /cashbacks
     "/cashbacks?dialog=delete"
     /statistics
+    "/statistics?tab=1"
+    "/statistics?month=2020-01"
+    "/statistics?dialog=picker"
     /ai
+    "/ai?generate=1"
+    "/ai?dialog=settings"
     /add_account
     /add_transaction
     "/add_transaction?type=income"
@@ -57,6 +62,15 @@ empty_routes=(
     /budgets
     /cashbacks
     /add_budget
+    /statistics
+    "/statistics?tab=1"
+)
+
+# The AI report while the service writes it and once it is there, from a stand-in service
+# ("/ai?generate=1" alone shows the failure of a user who has set no key yet).
+ai_modes=(
+    slow
+    report
 )
 
 # shoot ROUTE THEME NAME-SUFFIX [pennyloft options...]
@@ -84,6 +98,11 @@ for theme in light dark; do
     for route in "${empty_routes[@]}"; do
         shoot "$route" "$theme" "-empty" "$@"
     done
+    if [ ${#demo[@]} -gt 0 ]; then
+        for mode in "${ai_modes[@]}"; do
+            shoot "/ai?generate=1" "$theme" "-$mode" "${demo[@]}" --demo-ai "$mode" "$@"
+        done
+    fi
 done
 if [ "$failures" -gt 0 ]; then
     echo "screenshots: $failures pictures failed" >&2

@@ -1,4 +1,5 @@
 #include "app/app_root.h"
+#include "app/demo_ai_service.h"
 #include "app/demo_data.h"
 #include "app/font_setup.h"
 #include "app/restore_backup_command.h"
@@ -58,14 +59,18 @@ QCoro::Task<> signUpThrowAwayUser(AppRoot *root)
 }
 
 // Brings the backend up before the first screen; the failure's text when it cannot.
-QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUser, bool withDemoData)
+// demoAiBaseUrl: where the throw-away user's AI settings point, when not empty.
+QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUser, bool withDemoData,
+                                            QUrl demoAiBaseUrl)
 {
     try {
         co_await root->start();
         if (withThrowAwayUser)
             co_await signUpThrowAwayUser(root);
         if (withThrowAwayUser && withDemoData)
-            co_await seedDemoData(root->container());
+            co_await seedDemoData(root->container(), root->client());
+        if (withThrowAwayUser && !demoAiBaseUrl.isEmpty())
+            co_await useDemoAiService(root->container(), demoAiBaseUrl);
     } catch (const AppError &error) {
         co_return error.message();
     }
@@ -156,6 +161,14 @@ int main(int argc, char *argv[])
     }
     const QString dataFolder = rootOptions.dataDir;
     AppRoot root(std::move(rootOptions));
+    DemoAiService demoAi;
+    QUrl demoAiBaseUrl;
+    if (!options->demoAi.isEmpty()) {
+        if (!demoAi.listen())
+            return failAtStart(app, QStringLiteral("the stand-in AI service could not listen on 127.0.0.1"), dataFolder,
+                               screenshotMode);
+        demoAiBaseUrl = options->demoAi == u"slow" ? demoAi.slowBaseUrl() : demoAi.reportBaseUrl();
+    }
 
     // The interface compiles on the engine's loader thread while the backend starts and the
     // stored session is read; load() below then finds it compiled.
@@ -163,7 +176,8 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     const QQmlComponent interfaceCompiling(&engine, interfaceUrl, QQmlComponent::Asynchronous);
 
-    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != QLatin1String("/login"), options->demoData)))
+    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != QLatin1String("/login"),
+                                                       options->demoData, demoAiBaseUrl)))
         return failAtStart(app, *startError, dataFolder, screenshotMode);
     if (!options->route.isEmpty())
         root.router()->go(options->route);

@@ -1,6 +1,7 @@
 #include "app/app_container.h"
 
 #include "core/backend/backend_client.h"
+#include "core/export_service/export_service.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/ai_analysis/controller/ai_analysis_controller.h"
@@ -20,6 +21,7 @@
 #include "features/statistics/controller/monthly_trend_provider.h"
 #include "features/transaction/controller/transactions_provider.h"
 #include "features/transaction/repository/transaction_repository.h"
+#include "features/transaction/services/transaction_export.h"
 
 AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, Options options, QObject *parent)
     : QObject(parent)
@@ -185,4 +187,18 @@ AiAnalysisController *AppContainer::aiAnalysisControllerProvider()
         return std::make_unique<AiAnalysisController>(*aiConfigProvider(), *aiConfigRepoProvider(),
                                                       *aiServiceProvider(), this);
     });
+}
+
+ExportService *AppContainer::exportServiceProvider()
+{
+    Q_ASSERT_X(m_options.sharer, "AppContainer", "exports need a sharer");
+    return lazily(m_exportService, [this] {
+        return std::make_unique<ExportService>(*m_options.sharer, m_options.exportDirectory);
+    });
+}
+
+TransactionExport *AppContainer::transactionExportProvider()
+{
+    return lazily(m_transactionExport,
+                  [this] { return std::make_unique<TransactionExport>(*exportServiceProvider()); });
 }

@@ -33,6 +33,9 @@ class AiConfigRepository;
 class AiConfigProvider;
 class AiService;
 class AiAnalysisController;
+class FileSharer;
+class ExportService;
+class TransactionExport;
 
 // The application's named states and repositories: the one place that knows every feature and
 // wires them together. Each is created on first use and kept for the life of the container,
@@ -59,6 +62,10 @@ public:
         CredentialStore *credentials = nullptr;
         // The AI service address used until the user sets one (AppSettings::aiDefaultBaseUrl).
         QString aiDefaultBaseUrl;
+        // Where exports go and how they are handed to the user; the sharer must outlive the
+        // container. Without one nothing can be exported.
+        FileSharer *sharer = nullptr;
+        QString exportDirectory;
     };
 
     // The client and the store must outlive the container.
@@ -97,6 +104,9 @@ public:
     AiService *aiServiceProvider();
     AiAnalysisController *aiAnalysisControllerProvider();
 
+    ExportService *exportServiceProvider();
+    TransactionExport *transactionExportProvider();
+
 private:
     // A new live collection that runs only while a user is signed in.
     template<typename T>
@@ -128,6 +138,8 @@ private:
     std::unique_ptr<AiConfigRepository> m_aiConfigRepository;
     std::unique_ptr<FundApiService> m_fundApiService;
     std::unique_ptr<AiService> m_aiService;
+    std::unique_ptr<ExportService> m_exportService;
+    std::unique_ptr<TransactionExport> m_transactionExport;
 
     std::unique_ptr<TransactionsProvider> m_transactions;
     std::unique_ptr<AccountsProvider> m_accounts;

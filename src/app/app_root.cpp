@@ -5,6 +5,7 @@
 #include "app/screen_wiring.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
+#include "core/export_service/file_sharer.h"
 #include "core/router/app_router.h"
 #include "core/router/router_refresh_stream.h"
 #include "core/store/credential_store.h"
@@ -26,6 +27,12 @@ AppRoot::AppRoot(Options options, QObject *parent)
     , m_options(std::move(options))
     , m_preferences(std::make_unique<PreferencesStore>(m_options.dataDir + QStringLiteral("/preferences")))
 {
+    if (!m_options.sharer) {
+        m_options.sharer = std::make_unique<DesktopFileSharer>(
+            [](const QString &text) { AppContext::instance()->showMessage(text, AppContext::Tone::Success, 6000); });
+    }
+    if (m_options.exportDirectory.isEmpty())
+        m_options.exportDirectory = QDir::tempPath();
 }
 
 AppRoot::~AppRoot()
@@ -86,6 +93,8 @@ QCoro::Task<> AppRoot::start()
     containerOptions.fundQuoteReferer = m_options.settings.fundQuoteReferer;
     containerOptions.credentials = m_options.credentials.get();
     containerOptions.aiDefaultBaseUrl = m_options.settings.aiDefaultBaseUrl;
+    containerOptions.sharer = m_options.sharer.get();
+    containerOptions.exportDirectory = m_options.exportDirectory;
     m_container = std::make_unique<AppContainer>(m_client.get(), m_preferences.get(), containerOptions);
     m_authRepository = std::make_unique<AuthRepository>(m_client.get());
     m_authController = std::make_unique<AuthController>(m_authRepository.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/app_settings.h"
+#include "core/export_service/file_sharer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -40,6 +41,10 @@ public:
         // The session's protected storage.
         std::unique_ptr<CredentialStore> credentials;
         std::chrono::milliseconds collectionRetryInterval = std::chrono::seconds(10);
+        // How exported files reach the user: shown in the file manager unless a test gives
+        // its own; and where they are written: the system's temporary folder unless given.
+        std::unique_ptr<FileSharer> sharer;
+        QString exportDirectory;
     };
 
     explicit AppRoot(Options options, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "app/demo_data.h"
 
 #include "app/app_container.h"
+#include "core/backend/backend_client.h"
 #include "core/ledger/transaction_types.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
@@ -15,7 +16,10 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
+
+#include <cmath>
 
 namespace {
 
@@ -63,7 +67,7 @@ const QList<DemoTransaction> demoTransactions{
     {4, QStringLiteral("22:15"), TransactionTypes::income, {}, QStringLiteral("支付宝"), 66.60, QStringLiteral("理财收益"), QStringLiteral("余额宝收益")},
     {4, QStringLiteral("19:05"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 58.00, QStringLiteral("餐饮"), QStringLiteral("外卖")},
     {4, QStringLiteral("15:20"), TransactionTypes::expense, QStringLiteral("招商银行信用卡"), {}, 399.00, QStringLiteral("数码"), QStringLiteral("蓝牙耳机")},
-    {5, QStringLiteral("13:00"), TransactionTypes::expense, QStringLiteral("建行储蓄卡"), {}, 2200.00, QStringLiteral("住房"), QStringLiteral("房租")},
+    {5, QStringLiteral("13:00"), TransactionTypes::expense, QStringLiteral("建行储蓄卡"), {}, 2200.00, QStringLiteral("住"), QStringLiteral("房租")},
     {5, QStringLiteral("11:45"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 28.00, QStringLiteral("餐饮"), QStringLiteral("咖啡")},
     {6, QStringLiteral("20:30"), TransactionTypes::transfer, QStringLiteral("建行储蓄卡"), QStringLiteral("招商银行信用卡"), 1500.00, QStringLiteral("还款"), QStringLiteral("信用卡还款")},
     {6, QStringLiteral("17:50"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 128.00, QStringLiteral("医疗"), QStringLiteral("药店")},
@@ -76,6 +80,51 @@ const QList<DemoTransaction> demoTransactions{
     {9, QStringLiteral("08:05"), TransactionTypes::expense, QStringLiteral("微信钱包"), {}, 9.00, QStringLiteral("餐饮"), {}},
     {9, QStringLiteral("07:55"), TransactionTypes::expense, QStringLiteral("支付宝"), {}, 3.00, QStringLiteral("交通"), QStringLiteral("共享单车")},
 };
+
+// The monthly spending before the current month: on these days of each month, in these
+// categories, around these amounts (which vary a little from month to month).
+struct DemoMonthlyExpense
+{
+    int day;
+    QString category;
+    QString from;
+    double amount;
+    QString note;
+};
+
+const QList<DemoMonthlyExpense> demoMonthlyExpenses{
+    {2, QStringLiteral("餐饮"), QStringLiteral("微信钱包"), 420.00, QStringLiteral("午饭")},
+    {5, QStringLiteral("住"), QStringLiteral("建行储蓄卡"), 2200.00, QStringLiteral("房租")},
+    {9, QStringLiteral("交通"), QStringLiteral("支付宝"), 168.00, QStringLiteral("地铁公交")},
+    {12, QStringLiteral("购物"), QStringLiteral("招商银行信用卡"), 356.00, QStringLiteral("网购")},
+    {16, QStringLiteral("餐饮"), QStringLiteral("招商银行信用卡"), 310.00, QStringLiteral("聚餐")},
+    {20, QStringLiteral("娱乐"), QStringLiteral("支付宝"), 128.00, QStringLiteral("电影")},
+    {24, QStringLiteral("学习"), QStringLiteral("农行储蓄卡"), 99.00, QStringLiteral("网课")},
+    {27, QStringLiteral("餐饮"), QStringLiteral("微信钱包"), 386.00, QStringLiteral("外卖")},
+};
+
+constexpr int demoHistoryMonths = 13;
+
+// The earlier months' expenses, oldest month last. Their effects on the balances lie in the
+// past, so they are stored as they are, without moving today's balances.
+QList<TransactionModel> demoHistory(const QHash<QString, qint64> &accountIds, const QDate &today)
+{
+    QList<TransactionModel> history;
+    const QDate thisMonth(today.year(), today.month(), 1);
+    for (int back = 1; back <= demoHistoryMonths; ++back) {
+        const QDate month = thisMonth.addMonths(-back);
+        // Spending swings by up to a third from month to month, more around the new year.
+        const double swing = 0.8 + 0.35 * ((back * 7) % 5) / 4.0 + (month.month() <= 2 ? 0.25 : 0);
+        for (auto demo = demoMonthlyExpenses.crbegin(); demo != demoMonthlyExpenses.crend(); ++demo) {
+            const double amount = demo->category == QStringLiteral("住") ? demo->amount : std::round(demo->amount * swing * 10) / 10;
+            history.append(TransactionModel({.fromAccount = accountIds.value(demo->from), .amount = amount,
+                                             .type = TransactionTypes::expense, .category = demo->category,
+                                             .description = demo->note,
+                                             .time = RecordTime(QDateTime(month.addDays(demo->day - 1), QTime(19, 30)))}));
+        }
+    }
+    return history;
+}
 
 // The transaction's local time: its clock on that day, but never later than `now`, so that
 // the current day's entries exist already when the program is run early in the morning.
@@ -90,7 +139,7 @@ RecordTime timeOf(const DemoTransaction &demo, const QDateTime &now, int indexOf
 
 } // namespace
 
-QCoro::Task<> seedDemoData(AppContainer *container)
+QCoro::Task<> seedDemoData(AppContainer *container, BackendClient *client)
 {
     AccountRepository *accounts = container->accountRepositoryProvider();
     QHash<QString, qint64> accountIds;
@@ -148,6 +197,11 @@ QCoro::Task<> seedDemoData(AppContainer *container)
         stored.append(co_await transactions->saveTransaction(false, std::nullopt, transaction));
     }
 
+    QJsonArray historyRows;
+    for (const TransactionModel &transaction : demoHistory(accountIds, now.date()))
+        historyRows.append(transaction.toJson());
+    co_await client->from(QStringLiteral("transactions")).insert(historyRows).execute();
+
     // Cashback on the shoes and the earphones bought by credit card, paid into the card and into
     // 支付宝, on the takeaway, and on the phone bill.
     const QList<CashbackModel> demoCashbacks{
@@ -170,7 +224,8 @@ QCoro::Task<> seedDemoData(AppContainer *container)
     // screen (and a sheet it opens at once) should already show them.
     for (int tries = 0; tries < 50; ++tries) {
         if (container->accountsProvider()->value().size() == demoAccounts.size()
-            && container->transactionsProvider()->value().size() == demoTransactions.size()
+            && container->transactionsProvider()->value().size()
+                   == demoTransactions.size() + demoHistoryMonths * demoMonthlyExpenses.size()
             && container->cashbacksProvider()->value().size() == demoCashbacks.size()
             && container->budgetsProvider()->value().size() == monthlyLimits.size())
             break;

@@ -5,6 +5,10 @@
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/account/view/add_account_page_state.h"
+#include "features/ai_analysis/controller/ai_analysis_controller.h"
+#include "features/ai_analysis/controller/ai_config_provider.h"
+#include "features/ai_analysis/view/ai_analysis_page_state.h"
+#include "features/ai_analysis/view/ledger_export_action.h"
 #include "features/asset/controller/asset_overview_provider.h"
 #include "features/asset/view/account_list_page_state.h"
 #include "features/asset/view/data_reset_state.h"
@@ -23,8 +27,12 @@
 #include "features/investment/repository/investment_repository.h"
 #include "features/investment/services/fund_api_service.h"
 #include "features/investment/view/add_investment_page_state.h"
+#include "features/statistics/controller/category_expense_provider.h"
+#include "features/statistics/controller/monthly_trend_provider.h"
+#include "features/statistics/view/statistics_dashboard_page_state.h"
 #include "features/transaction/controller/transactions_provider.h"
 #include "features/transaction/repository/transaction_repository.h"
+#include "features/transaction/services/transaction_export.h"
 #include "features/transaction/view/add_transaction_page_state.h"
 #include "features/transaction/view/ledger_actions.h"
 #include "features/transaction/view/transaction_list_page_state.h"
@@ -49,6 +57,15 @@ LedgerActions ledgerActions(AppContainer *container)
     };
 }
 
+// A collection's list as it is at this moment, or nothing while it has none yet.
+template<typename Collection>
+auto currentList(const Collection *collection) -> std::optional<std::decay_t<decltype(collection->value())>>
+{
+    if (!collection->hasValue())
+        return std::nullopt;
+    return collection->value();
+}
+
 QCoro::Task<> signOutIfSignedIn(QPointer<AuthController> auth)
 {
     if (auth)
@@ -67,6 +84,8 @@ ScreenWiring::ScreenWiring(AppContainer *container, AuthController *auth)
     installBudgetScreens();
     installCashbackScreens();
     installEditors();
+    installStatisticsScreen();
+    installAiScreen();
 }
 
 ScreenWiring::~ScreenWiring()
@@ -185,6 +204,45 @@ void ScreenWiring::installEditors()
             },
             .deleteInvestment = [repository](qint64 id) { return repository->deleteInvestment(id); },
             .fetchFundInfo = [quotes](QString code) { return quotes->fetchFundInfo(std::move(code)); },
+        };
+    });
+}
+
+void ScreenWiring::installStatisticsScreen()
+{
+    AppContainer *container = m_container;
+    install<StatisticsDashboardPageState>([container] {
+        return StatisticsDashboardPageState::Services{
+            .categoryExpenses = [container](QDate month) { return container->categoryExpenseProvider(month); },
+            .monthlyTrend = container->monthlyTrendProvider(),
+            .now = [] { return QDateTime::currentDateTime(); },
+        };
+    });
+}
+
+void ScreenWiring::installAiScreen()
+{
+    AppContainer *container = m_container;
+    // The collections are read when the user asks, not when the screen opens: one that has not
+    // been started by then counts as having no list yet.
+    install<AiAnalysisPageState>([container] {
+        return AiAnalysisPageState::Services{
+            .controller = container->aiAnalysisControllerProvider(),
+            .config = container->aiConfigProvider(),
+            .currentBudgets = [container] { return currentList(container->budgetsProvider()); },
+            .currentTransactions = [container] { return currentList(container->transactionsProvider()); },
+        };
+    });
+    install<LedgerExportAction>([container] {
+        TransactionExport *exporter = container->transactionExportProvider();
+        return LedgerExportAction::Services{
+            .currentTransactions = [container] { return currentList(container->transactionsProvider()); },
+            .currentAccounts = [container] { return currentList(container->accountsProvider()); },
+            .exportTransactionsToCsv = [exporter](QPointer<ExportHost> screen, QList<TransactionModel> transactions,
+                                                  QList<AccountModel> accounts) {
+                return exporter->exportTransactionsToCsv(std::move(screen), std::move(transactions),
+                                                         std::move(accounts));
+            },
         };
     });
 }

@@ -35,6 +35,8 @@ private:
     void installBudgetScreens();
     void installCashbackScreens();
     void installEditors();
+    void installStatisticsScreen();
+    void installAiScreen();
 
     AppContainer *m_container;
     QPointer<AuthController> m_auth;

@@ -27,6 +27,10 @@ struct Options
                                      QStringLiteral("Put the backup <file> in place of the local database and quit. "
                                                     "Pennyloft must be closed; the replaced database is kept beside it."),
                                      QStringLiteral("file")};
+    QCommandLineOption demoAi{QStringLiteral("demo-ai"),
+                              QStringLiteral("With --demo-data: set the AI service to a stand-in that answers with a "
+                                             "sample report (report) or never answers (slow)."),
+                              QStringLiteral("mode")};
 
     void addTo(QCommandLineParser &parser) const
     {
@@ -36,7 +40,7 @@ struct Options
         parser.setApplicationDescription(QStringLiteral("Pennyloft bookkeeping"));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({screenshot, delay, route, theme, size, demoData, restoreBackup});
+        parser.addOptions({screenshot, delay, route, theme, size, demoData, restoreBackup, demoAi});
     }
 };
 
@@ -60,7 +64,7 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
     QCommandLineParser parser;
     const Options declared;
     declared.addTo(parser);
-    const auto &[screenshot, delay, route, theme, size, demoData, restoreBackup] = declared;
+    const auto &[screenshot, delay, route, theme, size, demoData, restoreBackup, demoAi] = declared;
 
     // Before the toolkit has taken its options out, an unknown option may be one of them.
     if (!parser.parse(arguments) && (toolkitOptionsTaken || parser.unknownOptionNames().isEmpty())) {
@@ -95,6 +99,15 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
     options.demoData = parser.isSet(demoData);
     if (options.demoData && options.screenshotPath.isEmpty()) {
         *error = QStringLiteral("--demo-data works only with --screenshot");
+        return std::nullopt;
+    }
+    options.demoAi = parser.value(demoAi);
+    if (!options.demoAi.isEmpty() && options.demoAi != u"report" && options.demoAi != u"slow") {
+        *error = QStringLiteral("--demo-ai takes report or slow, not \"%1\"").arg(options.demoAi);
+        return std::nullopt;
+    }
+    if (!options.demoAi.isEmpty() && !options.demoData) {
+        *error = QStringLiteral("--demo-ai works only with --demo-data");
         return std::nullopt;
     }
     options.route = parser.value(route);

@@ -33,6 +33,9 @@ struct StartupOptions
     Theme theme = Theme::System;
     QSize windowSize{440, 880};
     bool demoData = false;           // fill the throw-away user's ledger before the first frame
+    // With demoData: point the AI settings at a stand-in service that answers with a sample
+    // report ("report") or never answers ("slow"); empty leaves them unset.
+    QString demoAi;
 
     // Parses the program's arguments (the first is the program itself). toolkitOptionsTaken:
     // the window toolkit has taken its own options out, so an unknown option is an error. On

@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "await_result.h"
+#include "recording_sharer.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
 #include "core/store/credential_store.h"
@@ -89,6 +90,10 @@ bool QmlHarness::start()
     options.settings.updatePublicKey = updatePublicKey;
     options.credentials = std::make_unique<HarnessCredentialStore>(m_credentials, credentialsKept);
     options.collectionRetryInterval = std::chrono::milliseconds(200);
+    auto sharer = std::make_unique<RecordingSharer>();
+    m_sharer = sharer.get();
+    options.sharer = std::move(sharer);
+    options.exportDirectory = m_dataDir.path();
     m_root = std::make_unique<AppRoot>(std::move(options));
     if (const auto failure = awaitFailure(m_root->start())) {
         qWarning().noquote() << "the program did not start:" << failure->message();

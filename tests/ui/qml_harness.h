@@ -13,6 +13,7 @@
 #include <memory>
 
 class BackendClient;
+class RecordingSharer;
 
 // The whole program in a test: an embedded backend on a free loopback port with its data in a
 // temporary folder, an in-memory credential store, and the real root window on the offscreen
@@ -41,6 +42,9 @@ public:
     QString dataDir() const { return m_dataDir.path(); }
 
     AppRoot &root() { return *m_root; }
+    // What exports handed to the share facility; nothing is opened on the desktop. Exports are
+    // written into dataDir().
+    RecordingSharer &sharer() { return *m_sharer; }
     QQuickWindow *window() const { return m_window; }
     QString location() const;
     // Every transient message shown so far, oldest first.
@@ -66,6 +70,7 @@ public:
 private:
     QTemporaryDir m_dataDir;
     QHash<QString, QString> m_credentials; // outlives each run of the program
+    RecordingSharer *m_sharer = nullptr;
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;

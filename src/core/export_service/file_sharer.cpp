@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+DesktopFileSharer::DesktopFileSharer(std::function<void(const QString &text)> notify)
+    : m_notify(std::move(notify))
+{
+}
+
 QCoro::Task<> DesktopFileSharer::shareFile(QString path, QString text, QRect anchor)
 {
     Q_UNUSED(text)
@@ -24,8 +29,12 @@ QCoro::Task<> DesktopFileSharer::shareFile(QString path, QString text, QRect anc
     fileManager.setProgram(QStringLiteral("xdg-open"));
     fileManager.setArguments({file.absolutePath()});
 #endif
+    const QString shownPath = QDir::toNativeSeparators(file.absoluteFilePath());
+    // The file is written by now: a failure names it, so the user can still find it.
     if (!fileManager.startDetached())
         throw AppError::invalidArgument(
-            QStringLiteral("无法打开文件所在的文件夹: %1").arg(fileManager.errorString()));
+            QStringLiteral("文件已写入 %1，但无法打开所在的文件夹: %2").arg(shownPath, fileManager.errorString()));
+    if (m_notify)
+        m_notify(QStringLiteral("已导出到 %1").arg(shownPath));
     co_return;
 }

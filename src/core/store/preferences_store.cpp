@@ -7,8 +7,10 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -23,10 +25,15 @@ struct Outcome {
     std::exception_ptr error;
 };
 
+// The outcome of a queued read or write. A store destroyed meanwhile (a program or a test
+// closing while a read is under way) resumes nobody: the callers' frames reach into the store
+// and its owners, which are gone, so they stay suspended for good.
 template<typename T>
-QCoro::Task<T> outcomeOf(QFuture<Outcome<T>> pending)
+QCoro::Task<T> outcomeOf(std::weak_ptr<const int> storeAlive, QFuture<Outcome<T>> pending)
 {
     Outcome<T> outcome = co_await pending;
+    if (storeAlive.expired())
+        co_await std::suspend_always{};
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(outcome.value);
@@ -102,6 +109,8 @@ public:
 
     const QString directory;
     QThreadPool worker;
+    // Expires with the store; the operations still waiting look at it when they resume.
+    const std::shared_ptr<const int> alive = std::make_shared<const int>(0);
 };
 
 PreferencesStore::PreferencesStore(QString directory, QObject *parent)
@@ -119,18 +128,18 @@ QString PreferencesStore::directory() const
 
 QCoro::Task<std::optional<QString>> PreferencesStore::getString(QString key)
 {
-    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
+    auto value = co_await outcomeOf(d->alive, d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
     co_return valueOfKind<QString>(key, std::move(value));
 }
 
 QCoro::Task<> PreferencesStore::setString(QString key, QString value)
 {
-    co_await outcomeOf(d->enqueueWrite(key, std::move(value)));
+    co_await outcomeOf(d->alive, d->enqueueWrite(key, std::move(value)));
 }
 
 QCoro::Task<std::optional<QByteArray>> PreferencesStore::getUtf8Text(QString key)
 {
-    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Utf8));
+    auto value = co_await outcomeOf(d->alive, d->enqueueRead(key, PreferenceFile::TextForm::Utf8));
     const std::optional<Utf8Text> text = valueOfKind<Utf8Text>(key, std::move(value));
     co_return text ? std::optional(text->bytes) : std::nullopt;
 }
@@ -138,23 +147,23 @@ QCoro::Task<std::optional<QByteArray>> PreferencesStore::getUtf8Text(QString key
 QCoro::Task<> PreferencesStore::setUtf8Text(QString key, QByteArray utf8)
 {
     Utf8Text text{std::move(utf8)};
-    co_await outcomeOf(d->enqueueWrite(key, std::move(text)));
+    co_await outcomeOf(d->alive, d->enqueueWrite(key, std::move(text)));
 }
 
 QCoro::Task<std::optional<QStringList>> PreferencesStore::getStringList(QString key)
 {
-    auto value = co_await outcomeOf(d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
+    auto value = co_await outcomeOf(d->alive, d->enqueueRead(key, PreferenceFile::TextForm::Decoded));
     co_return valueOfKind<QStringList>(key, std::move(value));
 }
 
 QCoro::Task<> PreferencesStore::setStringList(QString key, QStringList value)
 {
-    co_await outcomeOf(d->enqueueWrite(key, std::move(value)));
+    co_await outcomeOf(d->alive, d->enqueueWrite(key, std::move(value)));
 }
 
 QCoro::Task<> PreferencesStore::remove(QString key)
 {
-    co_await outcomeOf(d->enqueue<Done>(key, [](const PreferenceFile &file) {
+    co_await outcomeOf(d->alive, d->enqueue<Done>(key, [](const PreferenceFile &file) {
         file.remove();
         return Done{};
     }));

@@ -3,11 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
 
-// A full-width filled button that shows a small white spinner instead of its text while busy.
+// A full-width filled button, with an optional icon before its text, that shows a small white
+// spinner instead of them while busy.
 Button {
     id: button
 
     property bool busy: false
+    property string iconName
     property color fillColor: ThemeController.filled
 
     implicitHeight: 52
@@ -18,13 +20,24 @@ Button {
     contentItem: Item {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
-        Label {
+        Row {
             id: label
             anchors.centerIn: parent
             visible: !button.busy
-            text: button.text
-            font: button.font
-            color: "white"
+            spacing: 8
+            Icon {
+                visible: button.iconName !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: button.iconName
+                size: 22
+                color: "white"
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: "white"
+            }
         }
         BusyIndicator {
             objectName: button.objectName ? button.objectName + "Busy" : ""

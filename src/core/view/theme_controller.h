@@ -33,6 +33,8 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor heroStart READ heroStart NOTIFY darkChanged)
     Q_PROPERTY(QColor heroEnd READ heroEnd NOTIFY darkChanged)
     Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
+    Q_PROPERTY(QColor tooltip READ tooltip NOTIFY darkChanged)
+    Q_PROPERTY(QColor tooltipText READ tooltipText NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -83,6 +85,9 @@ public:
     }
     // The soft shadow under a raised card: deeper on the dark background to be seen at all.
     QColor shadow() const { return m_dark ? QColor::fromRgbF(0, 0, 0, 0.45) : QColor::fromRgbF(0, 0, 0, 0.10); }
+    // A chart's tooltip: a dark box with white text on the light theme, the reverse on the dark.
+    QColor tooltip() const { return m_dark ? QColor(0xEC, 0xEF, 0xF1) : QColor(0x37, 0x47, 0x4F); }
+    QColor tooltipText() const { return m_dark ? QColor(0x26, 0x32, 0x38) : QColor(0xFF, 0xFF, 0xFF); }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

@@ -6,35 +6,14 @@
 #include "features/statistics/controller/monthly_trend_provider.h"
 #include "features/statistics/models/expense_aggregation.h"
 
+#include "fake_transactions.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// One transaction of a table row: type, ISO time (with "Z" for a time stored in UTC),
-// category (absent when null), amount.
-struct Entry
-{
-    QString type;
-    QString time;
-    std::optional<QString> category;
-    double amount;
-};
-using Entries = QList<Entry>;
-
 const std::optional<QString> none;
-
-QList<TransactionModel> transactionsOf(const Entries &entries)
-{
-    QList<TransactionModel> transactions;
-    for (const Entry &entry : entries) {
-        const auto time = RecordTime::fromIsoText(entry.time);
-        Q_ASSERT(time);
-        transactions.append(TransactionModel({.fromAccount = 1, .toAccount = 2, .amount = entry.amount,
-                                              .type = entry.type, .category = entry.category, .time = *time}));
-    }
-    return transactions;
-}
 
 QStringList textOf(const QList<CategoryExpenseModel> &list)
 {
@@ -51,26 +30,6 @@ QStringList textOf(const QList<MonthlyTrendModel> &list)
         texts.append(item.month() + u' ' + QString::number(item.amount()));
     return texts;
 }
-
-// A transactions collection the test drives.
-class FakeTransactions : public ObservableState
-{
-public:
-    QList<TransactionModel> list;
-
-    void deliver(const Entries &entries)
-    {
-        list = transactionsOf(entries);
-        markData();
-    }
-    void fail(const QString &text) { markError(text); }
-    void restart() override {}
-
-    TransactionListSource source()
-    {
-        return {this, [this]() -> const QList<TransactionModel> & { return list; }};
-    }
-};
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "core/export_service/export_service.h"
 #include "core/export_service/file_sharer.h"
 
+#include "recording_sharer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -38,27 +40,6 @@ QByteArray readFile(const QString &path)
 
 const QByteArray bom = "\xEF\xBB\xBF";
 const QByteArray header = "\"时间\",\"类型\",\"金额\",\"支出账户\",\"收入账户\",\"分类\",\"备注\"";
-
-class FakeSharer : public FileSharer
-{
-public:
-    struct Call
-    {
-        QString path;
-        QString text;
-        QRect anchor;
-    };
-    QList<Call> calls;
-    std::optional<QString> failure;
-
-    QCoro::Task<> shareFile(QString path, QString text, QRect anchor) override
-    {
-        calls.append({path, text, anchor});
-        if (failure)
-            throw AppError::invalidArgument(*failure);
-        co_return;
-    }
-};
 
 class FakeScreen : public ExportHost
 {
@@ -120,7 +101,7 @@ private slots:
         QFETCH(QByteArray, expected);
 
         QTemporaryDir dir;
-        FakeSharer sharer;
+        RecordingSharer sharer;
         ExportService files(sharer, dir.path());
         TransactionExport service(files);
         FakeScreen screen;
@@ -150,7 +131,7 @@ private slots:
     void exportingAgainReplacesTheFile()
     {
         QTemporaryDir dir;
-        FakeSharer sharer;
+        RecordingSharer sharer;
         ExportService files(sharer, dir.path());
         TransactionExport service(files);
         FakeScreen screen;
@@ -167,7 +148,7 @@ private slots:
     void closedScreenGetsNoShareAndNoMessage()
     {
         QTemporaryDir dir;
-        FakeSharer sharer;
+        RecordingSharer sharer;
         ExportService files(sharer, dir.path());
         TransactionExport service(files);
 
@@ -197,7 +178,7 @@ private slots:
         QFETCH(int, expectedShares);
 
         QTemporaryDir dir;
-        FakeSharer sharer;
+        RecordingSharer sharer;
         sharer.failure = shareFailure;
         ExportService files(sharer, writable ? dir.path() : dir.filePath("missing/folder"));
         TransactionExport service(files);

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The first inner tab: the month selector, the ring chart of the month's spending per
+// category, and its legend.
+Item {
+    id: tab
+
+    required property StatisticsDashboardPageState pageState
+    readonly property int view: pageState.categoryView
+
+    function openPicker() {
+        picker.openAt(pageState.pickerInitialDate, pageState.pickerEarliestDate, pageState.pickerLatestDate);
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: tab.view === StatisticsDashboardPageState.Loading
+        running: visible
+    }
+    Label {
+        objectName: "categoryError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: tab.view === StatisticsDashboardPageState.Error
+        text: tab.pageState.categoryErrorText
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.bottomMargin: 0
+        spacing: 16
+        visible: tab.view === StatisticsDashboardPageState.Empty || tab.view === StatisticsDashboardPageState.Content
+
+        MonthSelector {
+            Layout.fillWidth: true
+            pageState: tab.pageState
+            onPickerRequested: tab.openPicker()
+        }
+
+        Item {
+            objectName: "categoryEmpty"
+            visible: tab.view === StatisticsDashboardPageState.Empty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Column {
+                anchors.centerIn: parent
+                // Centred in the space above the floating tab bar.
+                anchors.verticalCenterOffset: -44
+                spacing: 12
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "pie_chart_outline"; size: 48; color: "grey" }
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "该月份暂无支出记录"; color: "grey"; font.pixelSize: 16 }
+            }
+        }
+
+        RingChart {
+            objectName: "ringChart"
+            visible: tab.view === StatisticsDashboardPageState.Content
+            Layout.fillWidth: true
+            Layout.preferredHeight: 280
+            model: tab.pageState.sections
+            touchedIndex: tab.pageState.touchedIndex
+            onTouched: index => tab.pageState.touchedIndex = index
+        }
+
+        ListView {
+            objectName: "legend"
+            visible: tab.view === StatisticsDashboardPageState.Content
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            // Room to scroll the last rows above the floating tab bar.
+            bottomMargin: 104
+            model: tab.pageState.sections
+            delegate: Item {
+                id: row
+                required property string name
+                required property string valueText
+                required property color sectionColor
+                objectName: "legendRow_" + name
+                width: ListView.view.width
+                height: 48
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    spacing: 14
+                    Rectangle { implicitWidth: 24; implicitHeight: 24; radius: 12; color: row.sectionColor }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.name
+                        font.pixelSize: 15
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "legendAmount_" + row.name
+                        text: row.valueText
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: picker
+        objectName: "datePicker"
+        onPicked: date => tab.pageState.showMonthOf(date)
+    }
+}

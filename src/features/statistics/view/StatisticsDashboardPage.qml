@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The statistics tab: one month's spending by category on the first inner tab, the spending
+// of every month on the second.
+AppPage {
+    id: page
+    objectName: "statisticsPage"
+
+    StatisticsDashboardPageState {
+        id: pageState
+    }
+
+    // A location such as "/statistics?tab=1", "/statistics?month=2020-01" or
+    // "/statistics?dialog=picker" opens a tab, a month or the date picker straight away, so
+    // that every state of the screen can be reached by its address.
+    Component.onCompleted: {
+        const query = page.routeEntry.query || {};
+        if (query.tab === "1")
+            pageState.currentTab = 1;
+        if (query.month)
+            pageState.showMonthOf(query.month + "-01");
+        if (query.dialog === "picker")
+            categoryTab.openPicker();
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        implicitHeight: headerColumn.implicitHeight
+        ColumnLayout {
+            id: headerColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 14
+                Layout.bottomMargin: 8
+                text: "统计数据"
+                font.pixelSize: 20
+                font.weight: Font.Medium
+            }
+            TabBar {
+                id: tabs
+                Layout.fillWidth: true
+                currentIndex: pageState.currentTab
+                onCurrentIndexChanged: pageState.currentTab = currentIndex
+                Material.background: "transparent"
+                Repeater {
+                    model: [{ name: "pieTab", icon: "pie_chart", text: "月度分类占比" },
+                            { name: "trendTab", icon: "show_chart", text: "历史月度趋势" }]
+                    delegate: TabButton {
+                        id: tabButton
+                        required property var modelData
+                        required property int index
+                        objectName: modelData.name
+                        readonly property color tint: checked ? ThemeController.primary : Material.hintTextColor
+                        contentItem: Item {
+                            implicitWidth: tabRow.implicitWidth
+                            implicitHeight: tabRow.implicitHeight
+                            Row {
+                                id: tabRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Icon { name: tabButton.modelData.icon; size: 20; color: tabButton.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Label {
+                                    text: tabButton.modelData.text
+                                    font.pixelSize: 15
+                                    color: tabButton.tint
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: pageState.currentTab
+
+        CategoryShareTab {
+            id: categoryTab
+            pageState: pageState
+        }
+        TrendChartTab {
+            pageState: pageState
+        }
+    }
+}

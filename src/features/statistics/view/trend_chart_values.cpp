@@ -1,0 +1,32 @@
+#include "features/statistics/view/trend_chart_values.h"
+
+#include "core/format/money_text.h"
+
+#include <cmath>
+
+double trendTop(const QList<MonthlyTrendModel> &trend)
+{
+    double largest = 0;
+    for (const MonthlyTrendModel &month : trend)
+        largest = qMax(largest, month.amount());
+    return largest > 0 ? largest * 1.2 : 100;
+}
+
+double trendLineEnd(qsizetype months)
+{
+    return months >= 2 ? double(months - 1) : 1;
+}
+
+QString trendMonthLabel(const QList<MonthlyTrendModel> &trend, double position)
+{
+    const double truncated = std::trunc(position);
+    if (!(truncated >= 0) || truncated >= double(trend.size()))
+        return {};
+    return trend.at(qsizetype(truncated)).month().mid(5);
+}
+
+QString trendTooltip(const MonthlyTrendModel &month)
+{
+    const QString &key = month.month();
+    return key.left(4) + u'年' + key.mid(5) + QStringLiteral("月\n") + moneyText(month.amount(), MoneyPrefix::YenAndBlank);
+}
