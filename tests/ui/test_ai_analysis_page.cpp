@@ -107,7 +107,9 @@ private Q_SLOTS:
         QVERIFY(retype(QStringLiteral("aiConfigDialogApiKeyInput"), QStringLiteral("sk-test-42")));
         QVERIFY(retype(QStringLiteral("aiConfigDialogModelInput"), QStringLiteral("deepseek-chat ")));
         QVERIFY(h->click(QStringLiteral("aiConfigDialogSave")));
-        QTRY_VERIFY(!h->find(QStringLiteral("aiConfigDialog")));
+        // The dialog is a popup, not an item: its buttons stay until its closing transition ends,
+        // and until then its modal overlay takes the clicks meant for the page.
+        QTRY_VERIFY(!h->find(QStringLiteral("aiConfigDialogSave")));
         AiConfigProvider *config = container()->aiConfigProvider();
         QTRY_COMPARE(config->value().apiKey, QStringLiteral("sk-test-42"));
         QCOMPARE(config->value().baseUrl, peer->baseAddress() + QStringLiteral("/v1/"));
@@ -116,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("settingsButton")));
         QTRY_COMPARE(h->text(QStringLiteral("aiConfigDialogModelInput")), QStringLiteral("deepseek-chat"));
         QVERIFY(h->click(QStringLiteral("aiConfigDialogCancel")));
-        QTRY_VERIFY(!h->find(QStringLiteral("aiConfigDialog")));
+        QTRY_VERIFY(!h->find(QStringLiteral("aiConfigDialogCancel")));
 
         QVERIFY(h->click(QStringLiteral("generateButton")));
         QTRY_COMPARE(h->text(QStringLiteral("reportText")), report);

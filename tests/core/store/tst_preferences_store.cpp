@@ -178,6 +178,28 @@ private slots:
                  QStringList{QStringLiteral("kept")});
     }
 
+    // A caller waiting on a store that is closed meanwhile stays suspended: its frame reaches
+    // into objects that went with the store (a repository holding a reference to it), so
+    // resuming it would touch freed memory.
+    void closingResumesNoWaitingCaller()
+    {
+        auto store = std::make_unique<PreferencesStore>(m_dir);
+        bool resumed = false;
+        const auto reader = [](PreferencesStore *store, bool *resumed) -> QCoro::Task<> {
+            co_await store->getString(QStringLiteral("k"));
+            *resumed = true;
+        };
+        QCoro::Task<> reading = reader(store.get(), &resumed);
+        store.reset();
+        QTest::qWait(50);
+        QVERIFY(!resumed);
+
+        // An open store resumes its callers as usual.
+        PreferencesStore open(m_dir);
+        QCoro::Task<> readingOpen = reader(&open, &resumed);
+        QTRY_VERIFY(resumed);
+    }
+
     // A key, whatever it holds, names one file directly inside the store's directory, and
     // distinct keys name distinct files.
     void hostileKeysStayInside_data()
