@@ -32,28 +32,10 @@ AppPage {
             pageState.openSettingsOnceLoaded();
     }
 
-    header: ToolBar {
-        Material.background: "transparent"
-        Material.elevation: 0
-        ToolButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            visible: AppContext.router.canPop
-            contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
-            ToolTip.visible: hovered
-            ToolTip.text: "返回"
-            onClicked: AppContext.router.pop()
-        }
-        Label {
-            anchors.centerIn: parent
-            text: "AI 财务分析"
-            font.pixelSize: 20
-            font.weight: Font.Medium
-        }
-        RowLayout {
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+    header: PageHeader {
+        title: "AI 财务分析"
+        showBack: AppContext.router.canPop
+        trailing: RowLayout {
             spacing: 0
             ToolButton {
                 objectName: "exportButton"

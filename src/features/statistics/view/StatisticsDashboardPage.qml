@@ -27,52 +27,41 @@ AppPage {
             categoryTab.openPicker();
     }
 
-    header: ToolBar {
-        Material.background: "transparent"
-        Material.elevation: 0
-        implicitHeight: headerColumn.implicitHeight
-        ColumnLayout {
-            id: headerColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            spacing: 0
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 14
-                Layout.bottomMargin: 8
-                text: "统计数据"
-                font.pixelSize: 20
-                font.weight: Font.Medium
-            }
-            TabBar {
-                id: tabs
-                Layout.fillWidth: true
-                currentIndex: pageState.currentTab
-                onCurrentIndexChanged: pageState.currentTab = currentIndex
-                Material.background: "transparent"
-                Repeater {
-                    model: [{ name: "pieTab", icon: "pie_chart", text: "月度分类占比" },
-                            { name: "trendTab", icon: "show_chart", text: "历史月度趋势" }]
-                    delegate: TabButton {
-                        id: tabButton
-                        required property var modelData
-                        required property int index
-                        objectName: modelData.name
-                        readonly property color tint: checked ? ThemeController.primary : Material.hintTextColor
-                        contentItem: Item {
-                            implicitWidth: tabRow.implicitWidth
-                            implicitHeight: tabRow.implicitHeight
-                            Row {
-                                id: tabRow
-                                anchors.centerIn: parent
-                                spacing: 6
-                                Icon { name: tabButton.modelData.icon; size: 20; color: tabButton.tint; anchors.verticalCenter: parent.verticalCenter }
-                                Label {
-                                    text: tabButton.modelData.text
-                                    font.pixelSize: 15
-                                    color: tabButton.tint
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
+    header: ColumnLayout {
+        spacing: 0
+        PageHeader {
+            Layout.fillWidth: true
+            title: "统计数据"
+            showBack: false
+        }
+        TabBar {
+            id: tabs
+            Layout.fillWidth: true
+            currentIndex: pageState.currentTab
+            onCurrentIndexChanged: pageState.currentTab = currentIndex
+            Material.background: "transparent"
+            Repeater {
+                model: [{ name: "pieTab", icon: "pie_chart", text: "月度分类占比" },
+                        { name: "trendTab", icon: "show_chart", text: "历史月度趋势" }]
+                delegate: TabButton {
+                    id: tabButton
+                    required property var modelData
+                    required property int index
+                    objectName: modelData.name
+                    readonly property color tint: checked ? ThemeController.primary : Material.hintTextColor
+                    contentItem: Item {
+                        implicitWidth: tabRow.implicitWidth
+                        implicitHeight: tabRow.implicitHeight
+                        Row {
+                            id: tabRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Icon { name: tabButton.modelData.icon; size: 20; color: tabButton.tint; anchors.verticalCenter: parent.verticalCenter }
+                            Label {
+                                text: tabButton.modelData.text
+                                font.pixelSize: 15
+                                color: tabButton.tint
+                                anchors.verticalCenter: parent.verticalCenter
                             }
                         }
                     }
