@@ -4,6 +4,9 @@
 # freshly signed-up user and demo data, under a virtual display.
 #
 #   scripts/screenshots.sh [out-dir] [extra pennyloft options...]
+#
+# SIZES="440x880 1280x800 1920x1080" renders every screen at each window size (a size other
+# than 440x880 is named in the file name).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-screenshots}"
@@ -79,10 +82,12 @@ shoot() {
     shift 3
     local name
     name=$(printf '%s' "$route" | sed -e 's|^/$|home|' -e 's|^/?|home?|' -e 's|^/||' -e 's|[/?=&]|_|g')
-    local file="$out/${name}${suffix}-${theme}.png"
+    local size_suffix=""
+    [ "$size" = 440x880 ] || size_suffix="-$size"
+    local file="$out/${name}${suffix}${size_suffix}-${theme}.png"
     local errors
-    if errors=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --screenshot "$file" --route "$route" \
-        --theme "$theme" --size 440x880 "$@" 2>&1 >/dev/null); then
+    if errors=$(xvfb-run -a -s "-screen 0 1920x1200x24" "$program" --screenshot "$file" --route "$route" \
+        --theme "$theme" --size "$size" "$@" 2>&1 >/dev/null); then
         echo "$file"
     else
         echo "failed: $route ($theme): $errors" >&2
@@ -91,12 +96,14 @@ shoot() {
 }
 failures=0
 
-for theme in light dark; do
-    for route in "${routes[@]}"; do
-        shoot "$route" "$theme" "" "${demo[@]}" "$@"
-    done
-    for route in "${empty_routes[@]}"; do
-        shoot "$route" "$theme" "-empty" "$@"
+for size in ${SIZES:-440x880}; do
+    for theme in light dark; do
+        for route in "${routes[@]}"; do
+            shoot "$route" "$theme" "" "${demo[@]}" "$@"
+        done
+        for route in "${empty_routes[@]}"; do
+            shoot "$route" "$theme" "-empty" "$@"
+        done
     done
     if [ ${#demo[@]} -gt 0 ]; then
         for mode in "${ai_modes[@]}"; do

@@ -5,6 +5,7 @@
 #include "app/restore_backup_command.h"
 #include "app/startup_failure.h"
 #include "app/startup_options.h"
+#include "app/window_place_keeper.h"
 #include "app/window_screenshot.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
@@ -17,6 +18,7 @@
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
@@ -133,6 +135,12 @@ int main(int argc, char *argv[])
         return runWithoutWindow(argc, argv, *options);
 
     QGuiApplication app(argc, argv);
+    // Desktops match the window to the installed desktop entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.pennyloft.Pennyloft"));
+    QIcon icon;
+    for (const int size : {32, 64, 256})
+        icon.addFile(QStringLiteral(":/icons/pennyloft-%1.png").arg(size), QSize(size, size));
+    QGuiApplication::setWindowIcon(icon);
     options = StartupOptions::parse(QGuiApplication::arguments(), &error, true);
     if (!options) {
         fail(error);
@@ -187,7 +195,13 @@ int main(int argc, char *argv[])
         return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"), dataFolder,
                            screenshotMode);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    window->resize(options->windowSize);
+    WindowPlaceKeeper placeKeeper(window, root.preferences());
+    if (screenshotMode)
+        placeKeeper.showWithSize(options->windowSize.value_or(WindowPlace::preferredSize));
+    else if (options->windowSize)
+        placeKeeper.showWithSize(*options->windowSize);
+    else
+        placeKeeper.restoreAndShow();
 
     if (screenshotMode) {
         auto *screenshot = new WindowScreenshot(window, options->screenshotPath, options->screenshotDelayMs, &app);

@@ -59,6 +59,7 @@ public:
     AppContainer *container() const { return m_container.get(); }
     AppRouter *router() const { return m_router; }
     AuthController *authController() const { return m_authController.get(); }
+    PreferencesStore *preferences() const { return m_preferences.get(); }
     EmbeddedServer *embeddedServer() const { return m_embeddedServer.get(); }
     // Shuts the embedded backend down, so that tests meet a backend that cannot be reached.
     void stopEmbeddedServer();

@@ -19,7 +19,7 @@ struct Options
                              QStringLiteral("path")};
     QCommandLineOption theme{QStringLiteral("theme"), QStringLiteral("light, dark or system (default)."),
                              QStringLiteral("theme")};
-    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Window size, for example 440x880."),
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Window size, for example 440x880 (screenshots: 440x880)."),
                             QStringLiteral("WxH")};
     QCommandLineOption demoData{QStringLiteral("demo-data"),
                                 QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data.")};

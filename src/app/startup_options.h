@@ -31,7 +31,7 @@ struct StartupOptions
     int screenshotDelayMs = 900;     // time after the first frame, so entry animations finish
     QString route;                   // location to open instead of "/"
     Theme theme = Theme::System;
-    QSize windowSize{440, 880};
+    std::optional<QSize> windowSize; // none: where the window was last, or as at first start
     bool demoData = false;           // fill the throw-away user's ledger before the first frame
     // With demoData: point the AI settings at a stand-in service that answers with a sample
     // report ("report") or never answers ("slow"); empty leaves them unset.

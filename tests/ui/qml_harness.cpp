@@ -2,6 +2,7 @@
 
 #include "await_result.h"
 #include "recording_sharer.h"
+#include "app/window_place_keeper.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
 #include "core/store/credential_store.h"
@@ -64,7 +65,8 @@ QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
 
 } // namespace
 
-QmlHarness::QmlHarness()
+QmlHarness::QmlHarness(const QString &dataDir)
+    : m_dataDir(dataDir.isEmpty() ? m_ownDataDir.path() : dataDir)
 {
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -78,6 +80,7 @@ QmlHarness::QmlHarness()
 QmlHarness::~QmlHarness()
 {
     QObject::disconnect(AppContext::instance(), &AppContext::messageRequested, nullptr, nullptr);
+    m_placeKeeper.reset();
     m_engine.reset();
     m_root.reset();
 }
@@ -85,7 +88,7 @@ QmlHarness::~QmlHarness()
 bool QmlHarness::start()
 {
     AppRoot::Options options;
-    options.dataDir = m_dataDir.path();
+    options.dataDir = m_dataDir;
     options.settings.updateServer = updateServer;
     options.settings.updatePublicKey = updatePublicKey;
     options.credentials = std::make_unique<HarnessCredentialStore>(m_credentials, credentialsKept);
@@ -93,7 +96,7 @@ bool QmlHarness::start()
     auto sharer = std::make_unique<RecordingSharer>();
     m_sharer = sharer.get();
     options.sharer = std::move(sharer);
-    options.exportDirectory = m_dataDir.path();
+    options.exportDirectory = m_dataDir;
     m_root = std::make_unique<AppRoot>(std::move(options));
     if (const auto failure = awaitFailure(m_root->start())) {
         qWarning().noquote() << "the program did not start:" << failure->message();
@@ -105,8 +108,11 @@ bool QmlHarness::start()
     if (m_engine->rootObjects().isEmpty())
         return false;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    m_window->resize(440, 880);
-    m_window->show();
+    m_placeKeeper = std::make_unique<WindowPlaceKeeper>(m_window, m_root->preferences());
+    if (windowSize)
+        m_placeKeeper->showWithSize(*windowSize);
+    else
+        m_placeKeeper->restoreAndShow();
     return QTest::qWaitForWindowExposed(m_window);
 }
 

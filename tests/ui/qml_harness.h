@@ -11,9 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BackendClient;
 class RecordingSharer;
+class WindowPlaceKeeper;
 
 // The whole program in a test: an embedded backend on a free loopback port with its data in a
 // temporary folder, an in-memory credential store, and the real root window on the offscreen
@@ -22,7 +24,9 @@ class RecordingSharer;
 class QmlHarness
 {
 public:
-    QmlHarness();
+    // dataDir: where the program keeps its data; a temporary folder of its own when empty.
+    // Two harnesses on the same folder, one after the other, are a restart.
+    explicit QmlHarness(const QString &dataDir = {});
     ~QmlHarness();
 
     // The update server the program asks and the key that signs its releases; no update check
@@ -33,19 +37,24 @@ public:
     // When false, the credential store keeps nothing, as a keyring that cannot be reached.
     bool credentialsKept = true;
 
+    // The window's size; none: the program's own placement (where it was last, or as at first
+    // start), as a user starts it.
+    std::optional<QSize> windowSize = QSize(440, 880);
+
     // Starts the program; false (with a test failure logged) when it cannot.
     bool start();
     // Ends the program and starts it again on the same data folder and credential store, as a
     // user closing and reopening it; whileClosed (if given) runs in between.
     bool restart(const std::function<void()> &whileClosed = {});
     // The program's data folder: preferences/ and the embedded backend's backend/.
-    QString dataDir() const { return m_dataDir.path(); }
+    QString dataDir() const { return m_dataDir; }
 
     AppRoot &root() { return *m_root; }
     // What exports handed to the share facility; nothing is opened on the desktop. Exports are
     // written into dataDir().
     RecordingSharer &sharer() { return *m_sharer; }
     QQuickWindow *window() const { return m_window; }
+    WindowPlaceKeeper *placeKeeper() const { return m_placeKeeper.get(); }
     QString location() const;
     // Every transient message shown so far, oldest first.
     const QStringList &messages() const { return m_messages; }
@@ -68,11 +77,13 @@ public:
     bool signUp(const QString &email, const QString &password);
 
 private:
-    QTemporaryDir m_dataDir;
+    QTemporaryDir m_ownDataDir;
+    QString m_dataDir;
     QHash<QString, QString> m_credentials; // outlives each run of the program
     RecordingSharer *m_sharer = nullptr;
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<WindowPlaceKeeper> m_placeKeeper;
     QQuickWindow *m_window = nullptr;
     QStringList m_messages;
 };

@@ -3,14 +3,16 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
 
-// A sheet that slides up from the bottom of the window: the full width, rounded top corners,
-// a drag handle, and the same dark scrim behind it in both themes (Material's own dim colour
-// lightens a dark page instead of darkening it).
+// A sheet that slides up from the bottom of the window: the window's width (in a wide window
+// a readable width, centred), rounded top corners, a drag handle, and the same dark scrim
+// behind it in both themes (Material's own dim colour lightens a dark page instead of
+// darkening it).
 Drawer {
     id: sheet
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 400
+    width: parent ? Math.min(parent.width, 640) : 400
+    x: parent ? (parent.width - width) / 2 : 0
     topPadding: 24
 
     background: Rectangle {
@@ -36,4 +38,11 @@ Drawer {
         }
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
+    // Escape closes the sheet (the drawer's own close policy), and so does Alt+Left.
+    Shortcut {
+        sequence: "Alt+Left"
+        enabled: sheet.visible
+        onActivated: sheet.close()
+    }
 }

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
 
-// A yes-or-no question in a centred dialog. "confirmed" is the yes; the cancel button, Escape
-// and a tap beside the dialog (unless dismissible is false) are the no.
+// A yes-or-no question in a centred dialog. "confirmed" is the yes; the cancel button, Escape,
+// Alt+Left and a tap beside the dialog (unless dismissible is false) are the no.
 // Controls get objectNames from the dialog's: <name>Message, <name>Cancel and <name>Confirm.
 Dialog {
     id: dialog
@@ -45,6 +45,13 @@ Dialog {
         color: dialog.Material.dialogColor
     }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
+
+    // Alt+Left is a no, like Escape; Qt keeps the window's own shortcuts away while it is open.
+    Shortcut {
+        sequence: "Alt+Left"
+        enabled: dialog.visible && dialog.dismissible
+        onActivated: dialog.close()
+    }
 
     header: RowLayout {
         spacing: 10

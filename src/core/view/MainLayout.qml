@@ -12,6 +12,11 @@ AppPage {
 
     readonly property color barText: Material.foreground
 
+    // Room for the tab screens that lay out two columns; each screen centres itself within.
+    maxContentWidth: twoColumnWidth
+    // The tab screen shown, which handles the keyboard shortcuts meant for a screen.
+    readonly property Item currentScreen: shell.currentItem
+
     MainLayoutState {
         id: tabState
         path: AppContext.router.shellPath
@@ -28,13 +33,13 @@ AppPage {
         id: tabBar
         objectName: "mainTabBar"
         anchors {
-            left: parent.left
-            right: parent.right
+            horizontalCenter: parent.horizontalCenter
             bottom: parent.bottom
-            leftMargin: 16
-            rightMargin: 16
             bottomMargin: 24
         }
+        // Inset 16 from the sides of a narrow window; in a wide one no wider than a readable
+        // screen, under the middle of the content.
+        width: Math.min(parent.width - 32, 560)
         height: 64
 
         RectangularGlow {
@@ -127,10 +132,14 @@ AppPage {
                     }
 
                     MouseArea {
+                        id: tabMouse
                         anchors.fill: parent
+                        hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: AppContext.router.go(tab.modelData.path)
                     }
+                    ToolTip.visible: tabMouse.containsMouse
+                    ToolTip.text: AppShortcuts.tooltip(tab.modelData.label, "tab" + (tab.index + 1))
                 }
             }
         }

@@ -9,9 +9,8 @@ ApplicationWindow {
     id: root
 
     title: "Pennyloft"
-    visible: true
-    minimumWidth: 360
-    minimumHeight: 640
+    // Shown by the program once it knows where (WindowPlaceKeeper).
+    visible: false
 
     Material.theme: ThemeController.dark ? Material.Dark : Material.Light
     Material.primary: ThemeController.primary
@@ -105,5 +104,32 @@ ApplicationWindow {
             target: AppContext
             function onNoticeChanged() { notice.showIfAny() }
         }
+    }
+
+    // The keyboard shortcuts of AppShortcuts' table. The screen on top handles an action
+    // itself when its shortcutActions name it; otherwise the table's fallback runs. While a
+    // dialog or sheet is open, Qt keeps these from firing and the popup handles Escape.
+    Instantiator {
+        model: AppShortcuts.entries
+        delegate: Shortcut {
+            required property var modelData
+            sequences: modelData.sequences
+            autoRepeat: false
+            onActivated: root.runShortcut(modelData.action)
+        }
+    }
+
+    // The screen the user sees: the pushed screen on top, or the main layout's current tab.
+    function topScreen() {
+        const top = rootNavigator.currentItem
+        return top && top.currentScreen !== undefined ? top.currentScreen : top
+    }
+    function runShortcut(action) {
+        const screen = topScreen()
+        const own = screen && screen.shortcutActions ? screen.shortcutActions[action] : undefined
+        if (own)
+            own()
+        else
+            AppShortcuts.trigger(action)
     }
 }

@@ -54,6 +54,16 @@ Button {
         radius: 14
         color: button.fillColor
         opacity: button.enabled || button.busy ? (button.down ? 0.85 : 1) : 0.5
+        // Keyboard focus: a ring around the button.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: parent.radius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: button.fillColor
+            visible: button.visualFocus
+        }
     }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }

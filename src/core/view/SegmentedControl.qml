@@ -8,6 +8,8 @@ import Pennyloft
 // and may bring a colour of its own ({ value, label, color }): then the chosen segment is tinted
 // with it and labelled in it; otherwise it is filled with ThemeController.segment and labelled
 // in the primary colour. Tapping a segment emits chosen(value); `current` follows the caller.
+// From the keyboard: Tab reaches the control (a border shows it has the focus), Left and Right
+// choose the segment beside the current one.
 Rectangle {
     id: control
 
@@ -26,6 +28,18 @@ Rectangle {
     implicitHeight: 38
     radius: 10
     color: ThemeController.band
+    activeFocusOnTab: true
+    border.width: activeFocus ? 2 : 0
+    border.color: ThemeController.primary
+
+    function step(by) {
+        const values = segments.map(segment => segment.value)
+        const next = values.indexOf(current) + by
+        if (next >= 0 && next < values.length)
+            chosen(values[next])
+    }
+    Keys.onLeftPressed: step(-1)
+    Keys.onRightPressed: step(1)
 
     RowLayout {
         anchors.fill: parent

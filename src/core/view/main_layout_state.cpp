@@ -32,6 +32,14 @@ int MainLayoutState::tabIndexForPath(const QString &path)
     return 0;
 }
 
+QStringList MainLayoutState::tabPaths()
+{
+    QStringList paths;
+    for (const Tab &tab : tabTable)
+        paths.append(QString::fromLatin1(tab.path));
+    return paths;
+}
+
 void MainLayoutState::setPath(const QString &path)
 {
     if (path == m_path)

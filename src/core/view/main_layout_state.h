@@ -18,6 +18,8 @@ public:
 
     // The tab a location path selects; the first matching rule wins, anything else is tab 0.
     static int tabIndexForPath(const QString &path);
+    // The five tabs' paths, left to right.
+    static QStringList tabPaths();
 
     QString path() const { return m_path; }
     void setPath(const QString &path);

@@ -23,6 +23,8 @@ AppPage {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: AppShortcuts.tooltip("返回", "back")
             onClicked: AppContext.router.pop()
         }
         Label {

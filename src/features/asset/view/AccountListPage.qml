@@ -15,6 +15,16 @@ AppPage {
                                     : state.investmentsView === AccountListPageState.Content
     readonly property bool refreshing: state.currentTab === 0 ? state.cashRefreshing : state.investmentsRefreshing
 
+    // The account and investment cards lay out in two columns where there is room.
+    maxContentWidth: twoColumnWidth
+    // F5 refreshes the selected tab's list as pulling the page down does.
+    shortcutActions: ({
+        refresh: () => {
+            if (page.canPull && !page.refreshing)
+                page.refresh()
+        }
+    })
+
     AccountListPageState {
         id: state
     }

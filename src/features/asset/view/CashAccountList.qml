@@ -38,9 +38,11 @@ Item {
         font.pixelSize: 15
     }
 
-    Column {
+    // Two columns where the screen has room for two cards side by side.
+    Grid {
         id: cards
         width: parent.width
+        columns: width >= 720 ? 2 : 1
         spacing: 12
         visible: list.pageState.accountsView === AccountListPageState.Content
 
@@ -56,7 +58,7 @@ Item {
 
                 objectName: "accountCard_" + name
                 position: index
-                width: cards.width
+                width: (cards.width - cards.spacing * (cards.columns - 1)) / cards.columns
                 implicitHeight: 124
                 // From 70 % of the account colour at the top left to full colour at the bottom right.
                 startColor: Qt.rgba(cardColor.r, cardColor.g, cardColor.b, 0.7)

@@ -38,9 +38,11 @@ Item {
         font.pixelSize: 15
     }
 
-    Column {
+    // Two columns where the screen has room for two cards side by side.
+    Grid {
         id: cards
         width: parent.width
+        columns: width >= 720 ? 2 : 1
         spacing: 12
         visible: list.pageState.investmentsView === AccountListPageState.Content
 
@@ -57,7 +59,7 @@ Item {
 
                 objectName: "investmentCard_" + name
                 position: index
-                width: cards.width
+                width: (cards.width - cards.spacing * (cards.columns - 1)) / cards.columns
                 implicitHeight: 118
                 startColor: "#616161"
                 endColor: "#212121"

@@ -18,6 +18,9 @@ AppPage {
         onSaved: AppContext.router.pop()
     }
     // Back without saving; a save under way finishes in the ledger without touching the screen.
+    // Escape and Alt+Left close the screen as its close button does.
+    shortcutActions: ({ back: () => page.close() })
+
     function close() {
         pageState.close()
         AppContext.router.pop()
@@ -70,6 +73,8 @@ AppPage {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "close"; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: AppShortcuts.tooltip("关闭", "back")
             onClicked: page.close()
         }
         Label {

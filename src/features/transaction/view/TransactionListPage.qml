@@ -19,15 +19,23 @@ AppPage {
         onChanged: page.openRequestedPopup()
     }
 
-    // A location such as "/transactions?type=expense&sheet=actions" starts on a type and opens
-    // the first card's action sheet ("sheet=actions") or its delete confirmation
-    // ("dialog=delete") once the list has loaded, so that every state of the screen can be
+    shortcutActions: ({
+        refresh: () => pageState.refresh(),
+        find: () => typeFilter.forceActiveFocus(Qt.ShortcutFocusReason)
+    })
+
+    // A location such as "/transactions?type=expense&sheet=actions" starts on a type, focuses
+    // the type filter ("focus=filter", where Ctrl+F leads), and opens the first card's action
+    // sheet ("sheet=actions") or its delete confirmation ("dialog=delete") once the list has
+    // loaded, so that every state of the screen can be
     // reached by its address.
     property var requestedPopup: null
     Component.onCompleted: {
         const query = page.routeEntry.query || {}
         if (LedgerTypes.entries.some(entry => entry.type === query.type))
             pageState.typeFilter = query.type
+        if (query.focus === "filter")
+            typeFilter.forceActiveFocus(Qt.ShortcutFocusReason)
         if (query.sheet === "actions")
             requestedPopup = actionSheet
         else if (query.dialog === "delete")
@@ -61,7 +69,10 @@ AppPage {
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
+            // Ctrl+F focuses the type filter; Left and Right then move between the types.
             SegmentedControl {
+                id: typeFilter
+                objectName: "typeFilter"
                 Layout.fillWidth: true
                 segments: [{ value: "all", label: "全部" }].concat(
                               LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word })))
@@ -200,6 +211,8 @@ AppPage {
             Label { text: "记一笔"; color: "white"; font.pixelSize: 15; font.weight: Font.Bold; anchors.verticalCenter: parent.verticalCenter }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
+        ToolTip.visible: hovered
+        ToolTip.text: AppShortcuts.tooltip("记一笔", "newTransaction")
         onClicked: AppContext.router.push("/add_transaction")
     }
 
