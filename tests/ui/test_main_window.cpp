@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("maximised") << WindowPlace{QRect(50, 60, 400, 560), true}.toText() << QRect() << true;
         QTest::newRow("on a monitor no longer attached: as at first start")
             << WindowPlace{QRect(5000, 3000, 400, 560), false}.toText() << QRect() << false;
-        QTest::newRow("a damaged saved place: as at first start") << u"{\"x\": "_qs << QRect() << false;
+        QTest::newRow("a damaged saved place: as at first start") << QStringLiteral("{\"x\": ") << QRect() << false;
     }
     void savedPlaceOpensTheWindow()
     {
@@ -125,39 +125,42 @@ private Q_SLOTS:
 
     void shortcutsReachTheirScreens()
     {
-        auto h = signedInAtHome(u"keys@example.com"_qs);
+        auto h = signedInAtHome(QStringLiteral("keys@example.com"));
         QVERIFY(h);
         AppRouter *router = h->root().router();
 
         const QList<std::pair<Qt::Key, QString>> tabs{
-            {Qt::Key_2, u"/transactions"_qs}, {Qt::Key_3, u"/budgets"_qs}, {Qt::Key_4, u"/cashbacks"_qs},
-            {Qt::Key_5, u"/statistics"_qs}, {Qt::Key_1, u"/"_qs}};
+            {Qt::Key_2, QStringLiteral("/transactions")},
+            {Qt::Key_3, QStringLiteral("/budgets")},
+            {Qt::Key_4, QStringLiteral("/cashbacks")},
+            {Qt::Key_5, QStringLiteral("/statistics")}, {Qt::Key_1, QStringLiteral("/")}};
         for (const auto &[key, path] : tabs) {
             press(*h, key, Qt::ControlModifier);
             QTRY_COMPARE(router->location(), path);
-            QTRY_VERIFY(QQmlProperty::read(h->find(u"tab_"_qs + path), u"selected"_qs).toBool());
+            QTRY_VERIFY(
+                QQmlProperty::read(h->find(QStringLiteral("tab_") + path), QStringLiteral("selected")).toBool());
         }
 
         press(*h, Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE(router->location(), u"/add_transaction"_qs);
-        QVERIFY(h->waitFor(u"entryTitle"_qs));
+        QTRY_COMPARE(router->location(), QStringLiteral("/add_transaction"));
+        QVERIFY(h->waitFor(QStringLiteral("entryTitle")));
         // Above the entry screen the tab keys wait: switching would throw the entry away.
         press(*h, Qt::Key_2, Qt::ControlModifier);
         QTest::qWait(100);
-        QCOMPARE(router->location(), u"/add_transaction"_qs);
+        QCOMPARE(router->location(), QStringLiteral("/add_transaction"));
         press(*h, Qt::Key_Escape);
-        QTRY_COMPARE(router->location(), u"/"_qs);
+        QTRY_COMPARE(router->location(), QStringLiteral("/"));
 
         // Ctrl+F: the ledger, with the type filter focused; Left and Right move along it.
         press(*h, Qt::Key_F, Qt::ControlModifier);
-        QTRY_COMPARE(router->location(), u"/transactions?focus=filter"_qs);
-        QTRY_COMPARE(focusedName(*h), u"typeFilter"_qs);
-        auto *state = h->find(u"transactionListPage"_qs)->findChild<TransactionListPageState *>();
+        QTRY_COMPARE(router->location(), QStringLiteral("/transactions?focus=filter"));
+        QTRY_COMPARE(focusedName(*h), QStringLiteral("typeFilter"));
+        auto *state = h->find(QStringLiteral("transactionListPage"))->findChild<TransactionListPageState *>();
         QVERIFY(state);
         press(*h, Qt::Key_Right);
-        QCOMPARE(state->typeFilter(), u"expense"_qs);
+        QCOMPARE(state->typeFilter(), QStringLiteral("expense"));
         press(*h, Qt::Key_Left);
-        QCOMPARE(state->typeFilter(), u"all"_qs);
+        QCOMPARE(state->typeFilter(), QStringLiteral("all"));
 
         // F5 refreshes the list as pulling it down does.
         bool refreshed = false;
@@ -177,7 +180,7 @@ private Q_SLOTS:
     void escapeAndAltLeftCloseEachPushedScreen()
     {
         QFETCH(QString, location);
-        auto h = signedInAtHome(u"back@example.com"_qs);
+        auto h = signedInAtHome(QStringLiteral("back@example.com"));
         QVERIFY(h);
         AppRouter *router = h->root().router();
         for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
@@ -185,43 +188,43 @@ private Q_SLOTS:
             router->push(location);
             QTRY_COMPARE(router->location(), location);
             press(*h, key, modifiers);
-            QTRY_COMPARE(router->location(), u"/"_qs);
+            QTRY_COMPARE(router->location(), QStringLiteral("/"));
         }
     }
 
     void escapeAndAltLeftCloseDialogsAndSheetsFirst()
     {
-        auto h = signedInAtHome(u"dialogs@example.com"_qs);
+        auto h = signedInAtHome(QStringLiteral("dialogs@example.com"));
         QVERIFY(h);
         AppRouter *router = h->root().router();
 
         // A question: closing it answers no and leaves the screen under it.
         for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()},
                                              std::pair{Qt::Key_Left, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
-            router->go(u"/?dialog=logout&n="_qs + QString::number(key));
-            QVERIFY(h->waitFor(u"logoutDialogCancel"_qs));
+            router->go(QStringLiteral("/?dialog=logout&n=") + QString::number(key));
+            QVERIFY(h->waitFor(QStringLiteral("logoutDialogCancel")));
             press(*h, key, modifiers);
-            QTRY_VERIFY(!h->find(u"logoutDialogCancel"_qs));
-            QVERIFY(router->location().startsWith(u"/?dialog=logout"_qs));
+            QTRY_VERIFY(!h->find(QStringLiteral("logoutDialogCancel")));
+            QVERIFY(router->location().startsWith(QStringLiteral("/?dialog=logout")));
             QVERIFY(h->root().client()->auth().currentSession());
         }
 
         // A sheet above the entry screen closes first; the next press closes the screen.
-        router->push(u"/add_transaction?sheet=picker"_qs);
-        QVERIFY(h->waitFor(u"pickerTitle"_qs));
+        router->push(QStringLiteral("/add_transaction?sheet=picker"));
+        QVERIFY(h->waitFor(QStringLiteral("pickerTitle")));
         press(*h, Qt::Key_Left, Qt::AltModifier);
-        QTRY_VERIFY(!h->find(u"pickerTitle"_qs));
-        QVERIFY(router->location().startsWith(u"/add_transaction"_qs));
+        QTRY_VERIFY(!h->find(QStringLiteral("pickerTitle")));
+        QVERIFY(router->location().startsWith(QStringLiteral("/add_transaction")));
         press(*h, Qt::Key_Escape);
-        QTRY_VERIFY(!router->location().startsWith(u"/add_transaction"_qs));
+        QTRY_VERIFY(!router->location().startsWith(QStringLiteral("/add_transaction")));
     }
 
     void tabReachesEveryControlOfAForm()
     {
-        auto h = signedInAtHome(u"tab@example.com"_qs);
+        auto h = signedInAtHome(QStringLiteral("tab@example.com"));
         QVERIFY(h);
-        h->root().router()->push(u"/add_account"_qs);
-        QVERIFY(h->waitFor(u"accountNameField"_qs));
+        h->root().router()->push(QStringLiteral("/add_account"));
+        QVERIFY(h->waitFor(QStringLiteral("accountNameField")));
         QTest::qWait(350);
 
         QStringList reached;
@@ -237,13 +240,15 @@ private Q_SLOTS:
             }
             return qsizetype(-1);
         };
-        for (const QString &control : {u"backButton"_qs, u"accountNameField"_qs, u"accountBalanceField"_qs,
-                                       u"saveAccountButton"_qs})
+        for (const QString &control : {QStringLiteral("backButton"), QStringLiteral("accountNameField"),
+                                       QStringLiteral("accountBalanceField"),
+                                       QStringLiteral("saveAccountButton")})
             QVERIFY2(firstReached(control) >= 0,
-                     qPrintable(control + u" never had the focus: "_qs + reached.join(u", ")));
+                     qPrintable(control + QStringLiteral(" never had the focus: ") + reached.join(QStringLiteral(", "))));
         // Tab moves through the form top to bottom.
-        QVERIFY(firstReached(u"accountNameField"_qs) < firstReached(u"accountBalanceField"_qs));
-        QVERIFY(firstReached(u"accountBalanceField"_qs) < firstReached(u"saveAccountButton"_qs));
+        QVERIFY(firstReached(QStringLiteral("accountNameField")) < firstReached(QStringLiteral("accountBalanceField")));
+        QVERIFY(firstReached(QStringLiteral("accountBalanceField"))
+                < firstReached(QStringLiteral("saveAccountButton")));
     }
 };
 

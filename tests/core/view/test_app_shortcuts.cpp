@@ -68,7 +68,7 @@ private Q_SLOTS:
         AppRouter router([signedIn] { return signedIn; });
         for (const QString &step : steps) {
             const QString target = step.section(u':', 1);
-            if (step.startsWith(u"push:"))
+            if (step.startsWith(QLatin1String("push:")))
                 router.push(target);
             else
                 router.go(target);
@@ -94,10 +94,12 @@ private Q_SLOTS:
     void tooltipsShowTheKeys()
     {
         AppShortcuts shortcuts([] { return nullptr; });
-        QCOMPARE(shortcuts.tooltip(u"记一笔"_qs, u"newTransaction"_qs), u"记一笔 (Ctrl+N)"_qs);
-        QCOMPARE(shortcuts.tooltip(u"返回"_qs, u"back"_qs), u"返回 (Esc)"_qs);
-        QCOMPARE(shortcuts.tooltip(u"预算"_qs, u"tab3"_qs), u"预算 (Ctrl+3)"_qs);
-        QCOMPARE(shortcuts.tooltip(u"更多"_qs, u"noSuchAction"_qs), u"更多"_qs);
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("记一笔"), QStringLiteral("newTransaction")),
+                 QStringLiteral("记一笔 (Ctrl+N)"));
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("返回"), QStringLiteral("back")), QStringLiteral("返回 (Esc)"));
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("预算"), QStringLiteral("tab3")),
+                 QStringLiteral("预算 (Ctrl+3)"));
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("更多"), QStringLiteral("noSuchAction")), QStringLiteral("更多"));
     }
 };
 
