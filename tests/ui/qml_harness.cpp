@@ -118,6 +118,7 @@ bool QmlHarness::start()
 
 bool QmlHarness::restart(const std::function<void()> &whileClosed)
 {
+    m_placeKeeper.reset();
     m_engine.reset();
     m_window = nullptr;
     m_root.reset();
