@@ -18,17 +18,12 @@ ApplicationWindow {
 
     color: Material.backgroundColor
 
-    // Escape goes back from any screen stacked above another, unless the screen or an open
-    // popup took the key first (popups close on Escape themselves).
+    // Escape and Alt+Left go back: the "back" shortcut below (AppShortcuts), which a screen
+    // may handle itself; an open popup closes on Escape on its own.
     FocusScope {
         id: content
         anchors.fill: parent
         focus: true
-        Keys.onEscapePressed: event => {
-            event.accepted = AppContext.router.canPop
-            if (event.accepted)
-                AppContext.router.pop()
-        }
 
         StackNavigator {
             id: rootNavigator

@@ -18,8 +18,6 @@ QList<AppShortcuts::Definition> makeDefinitions()
         {QStringLiteral("back"), {QStringLiteral("Esc"), QStringLiteral("Alt+Left")}, Fallback::Back, {}},
         // The list refreshes as pulling it down does; screens without a refresh ignore it.
         {QStringLiteral("refresh"), {QStringLiteral("F5")}, Fallback::None, {}},
-        // The CSV export, handled by the screen that carries the export control.
-        {QStringLiteral("export"), {QStringLiteral("Ctrl+E")}, Fallback::None, {}},
         // From anywhere in the main layout: the ledger tab with its filter focused.
         {QStringLiteral("find"), {QStringLiteral("Ctrl+F")}, Fallback::Go, QStringLiteral("/transactions?focus=filter")},
     };

@@ -48,8 +48,6 @@ private Q_SLOTS:
             << true << QStringList{} << "find" << true << "/transactions?focus=filter";
         QTest::newRow("F5 is only for screens that refresh")
             << true << QStringList{"go:/transactions"} << "refresh" << false << "/transactions";
-        QTest::newRow("Ctrl+E is only for the screen with the export control")
-            << true << QStringList{} << "export" << false << "/";
         QTest::newRow("signed out, Ctrl+N stays on the sign-in screen")
             << false << QStringList{} << "newTransaction" << false << "/login";
         QTest::newRow("signed out, Ctrl+2 stays on the sign-in screen")
