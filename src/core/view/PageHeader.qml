@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Pennyloft
 
 // The title bar of a screen: the title in the middle, a back arrow at the left on a screen
-// stacked above another (Escape goes back too, see MyApp), and an optional control at the right.
+// stacked above another (Escape and Alt+Left go back too, see AppShortcuts), and an optional
+// control at the right.
 // Controls: "backButton", and the title by titleObjectName.
 ToolBar {
     id: header
@@ -27,7 +28,7 @@ ToolBar {
         visible: header.showBack
         contentItem: Icon { name: "arrow_back"; size: 24; color: header.Material.foreground }
         ToolTip.visible: hovered
-        ToolTip.text: "返回"
+        ToolTip.text: AppShortcuts.tooltip("返回", "back")
         onClicked: header.back()
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
