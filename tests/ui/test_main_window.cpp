@@ -1,13 +1,18 @@
 #include "qml_harness.h"
 
-#include "await_result.h"
+#include "app/app_container.h"
 #include "app/window_place_keeper.h"
+#include "await_result.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
 #include "core/store/preferences_store.h"
 #include "core/view/window_place.h"
+#include "features/account/controller/accounts_provider.h"
+#include "features/transaction/controller/transactions_provider.h"
 #include "features/transaction/view/transaction_list_page_state.h"
+#include "recording_sharer.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QScreen>
@@ -168,6 +173,33 @@ private Q_SLOTS:
         press(*h, Qt::Key_F5);
         QTRY_VERIFY(refreshed);
         QTRY_VERIFY(!state->refreshing());
+    }
+
+    // Ctrl+E exports the ledger from whichever screen is on top, anchored at that screen; signed
+    // out it does nothing.
+    void ctrlEExportsTheLedger()
+    {
+        auto h = signedInAtHome(QStringLiteral("export-keys@example.com"));
+        QVERIFY(h);
+        AppContainer *container = h->root().container();
+        QVERIFY(h->waitUntil([container] {
+            return container->transactionsProvider()->hasValue() && container->accountsProvider()->hasValue();
+        }));
+
+        press(*h, Qt::Key_3, Qt::ControlModifier);
+        QTRY_COMPARE(h->root().router()->location(), QStringLiteral("/budgets"));
+        press(*h, Qt::Key_E, Qt::ControlModifier);
+        QTRY_COMPARE(h->sharer().calls.size(), 1);
+        QCOMPARE(h->sharer().calls.first().path, h->dataDir() + QStringLiteral("/transactions_export.csv"));
+        QVERIFY(QFile::exists(h->sharer().calls.first().path));
+        QVERIFY(h->messages().isEmpty());
+
+        QVERIFY(!awaitFailure(h->root().client()->auth().signOut()));
+        QTRY_COMPARE(h->location(), QStringLiteral("/login"));
+        press(*h, Qt::Key_E, Qt::ControlModifier);
+        QTest::qWait(200);
+        QCOMPARE(h->sharer().calls.size(), 1);
+        QVERIFY(h->messages().isEmpty());
     }
 
     void escapeAndAltLeftCloseEachPushedScreen_data()

@@ -124,7 +124,24 @@ ApplicationWindow {
         const own = screen && screen.shortcutActions ? screen.shortcutActions[action] : undefined
         if (own)
             own()
+        else if (rootActions[action])
+            rootActions[action](screen)
         else
             AppShortcuts.trigger(action)
+    }
+
+    // Actions of the whole window rather than of one screen, run for the screen on top.
+    readonly property var rootActions: ({
+        export: screen => {
+            // Signed out there is no ledger to export.
+            if (AppContext.router.shellPath === "")
+                return
+            ledgerExport.screen = screen
+            ledgerExport.trigger()
+        }
+    })
+    LedgerExportAction {
+        id: ledgerExport
+        onMessage: (text, tone, ms) => AppContext.showMessage(text, tone, ms)
     }
 }

@@ -20,6 +20,8 @@ QList<AppShortcuts::Definition> makeDefinitions()
         {QStringLiteral("refresh"), {QStringLiteral("F5")}, Fallback::None, {}},
         // From anywhere in the main layout: the ledger tab with its filter focused.
         {QStringLiteral("find"), {QStringLiteral("Ctrl+F")}, Fallback::Go, QStringLiteral("/transactions?focus=filter")},
+        // The ledger's CSV export; the root window runs it for whichever screen is on top.
+        {QStringLiteral("export"), {QStringLiteral("Ctrl+E")}, Fallback::None, {}},
     };
     // Ctrl+1 … Ctrl+5: the tabs, left to right.
     const QStringList tabs = MainLayoutState::tabPaths();

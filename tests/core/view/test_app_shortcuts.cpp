@@ -95,6 +95,8 @@ private Q_SLOTS:
         QCOMPARE(shortcuts.tooltip(QStringLiteral("记一笔"), QStringLiteral("newTransaction")),
                  QStringLiteral("记一笔 (Ctrl+N)"));
         QCOMPARE(shortcuts.tooltip(QStringLiteral("返回"), QStringLiteral("back")), QStringLiteral("返回 (Esc)"));
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("导出CSV数据"), QStringLiteral("export")),
+                 QStringLiteral("导出CSV数据 (Ctrl+E)"));
         QCOMPARE(shortcuts.tooltip(QStringLiteral("预算"), QStringLiteral("tab3")),
                  QStringLiteral("预算 (Ctrl+3)"));
         QCOMPARE(shortcuts.tooltip(QStringLiteral("更多"), QStringLiteral("noSuchAction")), QStringLiteral("更多"));

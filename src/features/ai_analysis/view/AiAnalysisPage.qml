@@ -9,6 +9,8 @@ import Pennyloft
 AppPage {
     id: page
     objectName: "aiAnalysisPage"
+    // Ctrl+E here runs the page's own export, so its button shows that one is running.
+    shortcutActions: ({ export: () => exportAction.trigger() })
 
     AiAnalysisPageState {
         id: pageState
@@ -42,7 +44,7 @@ AppPage {
                 enabled: !exportAction.running
                 contentItem: Icon { name: "download"; size: 24; color: page.Material.foreground; opacity: parent.enabled ? 1 : 0.4 }
                 ToolTip.visible: hovered
-                ToolTip.text: "导出CSV数据"
+                ToolTip.text: AppShortcuts.tooltip("导出CSV数据", "export")
                 onClicked: exportAction.trigger()
             }
             ToolButton {
