@@ -76,6 +76,8 @@ bool Database::open(QString *errorMessage)
             if (query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {added.table, added.column}).isEmpty())
                 execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(added.table, added.definition));
         }
+        for (const QString &statement : SchemaSetup::afterAddedColumns())
+            execute(statement);
         transaction.commit();
     } catch (const SqlFailure &failure) {
         if (errorMessage)

@@ -58,11 +58,22 @@ QStringList statements()
 QList<AddedColumn> addedColumns()
 {
     const QString users = QStringLiteral("auth_users");
+    const QString transactions = QStringLiteral("transactions");
     return {
         {users, QStringLiteral("user_metadata"), QStringLiteral("user_metadata TEXT NOT NULL DEFAULT '{}'")},
         {users, QStringLiteral("new_email"), QStringLiteral("new_email TEXT")},
         {users, QStringLiteral("email_change_sent_at"), QStringLiteral("email_change_sent_at TEXT")},
+        // Imports: the batch that booked a row and the source's order number.
+        {transactions, QStringLiteral("batch_id"), QStringLiteral("batch_id TEXT")},
+        {transactions, QStringLiteral("order_id"), QStringLiteral("order_id TEXT")},
     };
+}
+
+QStringList afterAddedColumns()
+{
+    // Undoing an import deletes by batch; rows entered by hand have none and stay out.
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS transactions_batch ON transactions(user_id, batch_id) "
+                           "WHERE batch_id IS NOT NULL")};
 }
 
 } // namespace SchemaSetup

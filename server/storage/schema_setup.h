@@ -17,4 +17,7 @@ struct AddedColumn
 };
 QList<AddedColumn> addedColumns();
 
+// Statements that need the added columns: run after them.
+QStringList afterAddedColumns();
+
 } // namespace SchemaSetup

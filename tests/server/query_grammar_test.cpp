@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::newRow("star and a rename") << "*,x:id" << QStringList{"id=id", "user_id=user_id", "from_account=from_account",
                                                                         "to_account=to_account", "amount=amount", "type=type",
                                                                         "category=category", "description=description",
-                                                                        "time=time", "x=id"};
+                                                                        "time=time", "batch_id=batch_id", "order_id=order_id", "x=id"};
     }
     void selectNamesTheReplyKeys()
     {
