@@ -19,8 +19,13 @@ QCoro::Task<> LedgerAdjustments::adjustAccountBalance(qint64 accountId, double c
 
 QCoro::Task<> LedgerAdjustments::adjustBudgetUsedAmount(qint64 accountId, RecordTime time, double change) const
 {
+    return adjustBudgetUsedAmount(accountId, time.monthKey(), change);
+}
+
+QCoro::Task<> LedgerAdjustments::adjustBudgetUsedAmount(qint64 accountId, QString month, double change) const
+{
     return callAdjustment(QStringLiteral("adjust_budget_used_amount"), {{QStringLiteral("account_id"), accountId},
-                                                                        {QStringLiteral("month"), time.monthKey()},
+                                                                        {QStringLiteral("month"), month},
                                                                         {QStringLiteral("delta"), change}});
 }
 

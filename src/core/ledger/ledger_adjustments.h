@@ -25,6 +25,8 @@ public:
     // Adds change to the used amount of the account's budget for the month of `time` in local
     // time; of several such budgets the first (lowest id) is changed.
     QCoro::Task<> adjustBudgetUsedAmount(qint64 accountId, RecordTime time, double change) const;
+    // The same for the month key ("2026-03") of a budget.
+    QCoro::Task<> adjustBudgetUsedAmount(qint64 accountId, QString month, double change) const;
 
 private:
     QCoro::Task<> callAdjustment(QString function, QJsonObject arguments) const;

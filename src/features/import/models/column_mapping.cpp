@@ -60,6 +60,31 @@ const QList<Guess> &guesses()
 
 } // namespace
 
+QStringList ColumnMapping::fieldKeys()
+{
+    QStringList keys;
+    for (const auto &[key, field] : fields)
+        keys.append(QLatin1String(key));
+    return keys;
+}
+
+int ColumnMapping::column(const QString &key) const
+{
+    for (const auto &[name, field] : fields) {
+        if (key == QLatin1String(name))
+            return this->*field;
+    }
+    return -1;
+}
+
+void ColumnMapping::setColumn(const QString &key, int column)
+{
+    for (const auto &[name, field] : fields) {
+        if (key == QLatin1String(name))
+            this->*field = column >= 0 ? column : -1;
+    }
+}
+
 std::optional<QString> ColumnMapping::missingChoice() const
 {
     if (date < 0)

@@ -20,6 +20,14 @@ struct ColumnMapping
     int counterparty = -1;
     int account = -1;      // the card or account a row belongs to, when the file names it
 
+    // The fields by the keys of the stored form ("date", "time", "amount", "debit", "credit",
+    // "type", "note", "counterparty", "account"), in that order.
+    static QStringList fieldKeys();
+    // The column of a field, -1 for none or an unknown key.
+    int column(const QString &key) const;
+    // Sets the column of a field (-1 for none); an unknown key changes nothing.
+    void setColumn(const QString &key, int column);
+
     // What the user still has to choose, as a message; nothing when the mapping can be read.
     std::optional<QString> missingChoice() const;
 

@@ -24,6 +24,11 @@ ImportPreview::ImportPreview(ParsedBill bill, QList<AccountModel> accounts, Impo
     recheck();
 }
 
+void ImportPreview::addAccount(const AccountModel &account)
+{
+    m_accounts.prepend(account); // newest first, as the list comes from the backend
+}
+
 bool ImportPreview::accountExists(qint64 accountId) const
 {
     return std::any_of(m_accounts.cbegin(), m_accounts.cend(),
@@ -121,7 +126,7 @@ void ImportPreview::recheck()
             row.ticked = false;
             continue;
         }
-        const bool duplicate = finder.takeDuplicate(duplicateEntryOf(transactionOf(row), row.source.orderId));
+        const bool duplicate = finder.takeDuplicate(duplicateEntryOf(transactionOf(row)));
         row.state = duplicate ? State::Duplicate : State::New;
         row.ticked = own.ticked.value_or(!duplicate);
     }
@@ -301,12 +306,15 @@ TransactionModel ImportPreview::transactionOf(const Row &row) const
     const QString description = row.source.description();
     if (!description.isEmpty())
         fields.description = description;
+    if (!row.source.orderId.isEmpty())
+        fields.orderId = row.source.orderId;
     return TransactionModel(std::move(fields));
 }
 
-DuplicateFinder::Entry ImportPreview::duplicateEntryOf(const TransactionModel &transaction, const QString &orderId)
+DuplicateFinder::Entry ImportPreview::duplicateEntryOf(const TransactionModel &transaction)
 {
     const std::optional<qint64> account =
         transaction.type() == TransactionTypes::income ? transaction.toAccount() : transaction.fromAccount();
-    return {account, transaction.type(), transaction.amount(), transaction.time().microsecondsSinceEpoch() / 1000, orderId};
+    return {account, transaction.type(), transaction.amount(), transaction.time().microsecondsSinceEpoch() / 1000,
+            transaction.orderId().value_or(QString())};
 }

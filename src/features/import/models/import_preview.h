@@ -63,6 +63,9 @@ public:
     // The choices with the ones made here; what to remember.
     const ImportChoices &choices() const { return m_choices; }
 
+    // An account made while importing (for a method no account matches yet).
+    void addAccount(const AccountModel &account);
+
     // The mapping: each source method (and account name of a transfer's receiving side) and
     // each source category of the rows that can be booked, in the order they first appear.
     QList<MethodUse> methods() const;
@@ -85,11 +88,11 @@ public:
     std::optional<QString> blocker() const;
     // What the ticked rows change, per account, in the order the accounts are listed.
     QList<AccountChange> accountChanges() const;
-    // The ticked rows as transactions, in the bill's order.
+    // The ticked rows as transactions with their order numbers, in the bill's order.
     QList<TransactionModel> transactions() const;
 
     // A transaction as the duplicate rule sees it.
-    static DuplicateFinder::Entry duplicateEntryOf(const TransactionModel &transaction, const QString &orderId);
+    static DuplicateFinder::Entry duplicateEntryOf(const TransactionModel &transaction);
 
 private:
     struct OwnChoices

@@ -1,16 +1,7 @@
 #include "features/transaction/models/transaction_effects.h"
 
+#include "core/ledger/budget_transfer.h"
 #include "core/ledger/transaction_types.h"
-
-namespace {
-
-// Transfer categories that count against the paying account's budget.
-bool countsAgainstBudget(const std::optional<QString> &category)
-{
-    return category == QStringLiteral("计入预算") || category == QStringLiteral("生活费划拨");
-}
-
-} // namespace
 
 TransactionEffects TransactionEffects::of(const TransactionModel &transaction, bool revert)
 {
@@ -28,7 +19,7 @@ TransactionEffects TransactionEffects::of(const TransactionModel &transaction, b
     } else if (type == TransactionTypes::transfer && from && to) {
         effects.balances.append({*from, -amount});
         effects.balances.append({*to, amount});
-        if (countsAgainstBudget(transaction.category()))
+        if (BudgetTransfer::countsAgainstBudget(transaction.category()))
             effects.budgets.append({*from, transaction.time().monthKey(), amount});
     }
     return effects;

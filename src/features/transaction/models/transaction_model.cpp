@@ -12,6 +12,8 @@ TransactionModel::TransactionModel(Fields fields)
     , m_category(std::move(fields.category))
     , m_description(std::move(fields.description))
     , m_time(fields.time ? *fields.time : RecordTime::now())
+    , m_batchId(std::move(fields.batchId))
+    , m_orderId(std::move(fields.orderId))
 {
 }
 
@@ -27,6 +29,8 @@ TransactionModel TransactionModel::fromJson(JsonRow row)
         .category = reader.optionalText(QLatin1String("category")),
         .description = reader.optionalText(QLatin1String("description")),
         .time = reader.dateTimeOrNow(QLatin1String("time")).toLocal(),
+        .batchId = reader.optionalText(QLatin1String("batch_id")),
+        .orderId = reader.optionalText(QLatin1String("order_id")),
     });
 }
 
@@ -41,5 +45,18 @@ QJsonObject TransactionModel::toJson() const
     insertIfPresent(row, QLatin1String("category"), m_category);
     insertIfPresent(row, QLatin1String("description"), m_description);
     row.insert(QLatin1String("time"), m_time.toIsoText());
+    insertIfPresent(row, QLatin1String("batch_id"), m_batchId);
+    insertIfPresent(row, QLatin1String("order_id"), m_orderId);
+    return row;
+}
+
+QJsonObject TransactionModel::toJsonWithNulls() const
+{
+    QJsonObject row = toJson();
+    row.remove(QLatin1String("id"));
+    for (const char *nullable : {"from_account", "to_account", "category", "description", "batch_id", "order_id"}) {
+        if (!row.contains(QLatin1String(nullable)))
+            row.insert(QLatin1String(nullable), QJsonValue::Null);
+    }
     return row;
 }

@@ -26,6 +26,8 @@ public:
         std::optional<QString> category;
         std::optional<QString> description;
         std::optional<RecordTime> time; // none: the moment of construction
+        std::optional<QString> batchId; // the import that booked it; none when entered by hand
+        std::optional<QString> orderId; // the order number its source gave it
     };
 
     explicit TransactionModel(Fields fields);
@@ -34,6 +36,9 @@ public:
     static TransactionModel fromJson(JsonRow row);
     // The row without the keys of empty fields (a new entry has no "id").
     QJsonObject toJson() const;
+    // The row with every column but "id", an empty field written as null: what replaces a stored
+    // row as a whole, and what a bulk insert sends (every row of one must have the same keys).
+    QJsonObject toJsonWithNulls() const;
 
     std::optional<qint64> id() const { return m_id; }
     std::optional<qint64> fromAccount() const { return m_fromAccount; }
@@ -43,6 +48,8 @@ public:
     const std::optional<QString> &category() const { return m_category; }
     const std::optional<QString> &description() const { return m_description; }
     const RecordTime &time() const { return m_time; }
+    const std::optional<QString> &batchId() const { return m_batchId; }
+    const std::optional<QString> &orderId() const { return m_orderId; }
 
 private:
     std::optional<qint64> m_id;
@@ -53,6 +60,8 @@ private:
     std::optional<QString> m_category;
     std::optional<QString> m_description;
     RecordTime m_time;
+    std::optional<QString> m_batchId;
+    std::optional<QString> m_orderId;
 };
 
 Q_DECLARE_METATYPE(TransactionModel)

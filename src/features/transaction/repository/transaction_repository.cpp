@@ -3,12 +3,12 @@
 #include "core/async/await_all.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
-#include "core/ledger/budget_transfer.h"
 #include "core/ledger/ledger_tables.h"
 #include "core/ledger/transaction_types.h"
 #include "core/state/collection_snapshot.h"
 #include "core/store/preferences_store.h"
 #include "features/cashback/models/cashback_model.h"
+#include "features/transaction/models/transaction_effects.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -19,21 +19,6 @@ namespace {
 
 // Entries with such ids were made on this device only and never reached the backend.
 constexpr qint64 snapshotOnlyIdFloor = 1000000000000;
-
-// The whole row of an edited transaction for an update: its empty nullable fields are written
-// as null, so the stored row does not keep a value (say the budget mark of a transfer) that the
-// effects were no longer computed from. The id selects the row and is not rewritten.
-QJsonObject rowReplacing(const TransactionModel &transaction)
-{
-    QJsonObject row = transaction.toJson();
-    row.remove(QStringLiteral("id"));
-    for (const QString &nullable : {QStringLiteral("from_account"), QStringLiteral("to_account"),
-                                    QStringLiteral("category"), QStringLiteral("description")}) {
-        if (!row.contains(nullable))
-            row.insert(nullable, QJsonValue::Null);
-    }
-    return row;
-}
 
 bool hasIdAboveSnapshotLimit(const JsonRow &row)
 {
@@ -142,8 +127,10 @@ QCoro::Task<> TransactionRepository::updateTransaction(TransactionModel before, 
         co_return;
     co_await applyTransactionEffects(before, true);
     co_await applyTransactionEffects(after, false);
+    // The whole row: what the edit left empty is written as null, so the stored row does not keep
+    // a value (say the budget mark of a transfer) that the effects were no longer computed from.
     co_await m_client->from(LedgerTables::transactions().name)
-        .update(rowReplacing(after))
+        .update(after.toJsonWithNulls())
         .eq(QStringLiteral("id"), *after.id())
         .execute();
     co_await refreshAllCaches();
@@ -208,23 +195,12 @@ QCoro::Task<> TransactionRepository::takeBackCashback(TransactionModel expense)
 
 QCoro::Task<> TransactionRepository::applyTransactionEffects(TransactionModel transaction, bool revert)
 {
-    const double amount = revert ? -transaction.amount() : transaction.amount();
-    const std::optional<qint64> from = transaction.fromAccount();
-    const std::optional<qint64> to = transaction.toAccount();
-    const QString &type = transaction.type();
-
+    const TransactionEffects effects = TransactionEffects::of(transaction, revert);
     // Each adjustment starts as it is created; they run side by side.
     std::vector<QCoro::Task<>> adjustments;
-    if (type == TransactionTypes::expense && from) {
-        adjustments.push_back(m_adjustments.adjustAccountBalance(*from, -amount));
-        adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(*from, transaction.time(), amount));
-    } else if (type == TransactionTypes::income && to) {
-        adjustments.push_back(m_adjustments.adjustAccountBalance(*to, amount));
-    } else if (type == TransactionTypes::transfer && from && to) {
-        adjustments.push_back(m_adjustments.adjustAccountBalance(*from, -amount));
-        adjustments.push_back(m_adjustments.adjustAccountBalance(*to, amount));
-        if (BudgetTransfer::countsAgainstBudget(transaction.category()))
-            adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(*from, transaction.time(), amount));
-    }
+    for (const TransactionEffects::Balance &balance : effects.balances)
+        adjustments.push_back(m_adjustments.adjustAccountBalance(balance.accountId, balance.change));
+    for (const TransactionEffects::Budget &budget : effects.budgets)
+        adjustments.push_back(m_adjustments.adjustBudgetUsedAmount(budget.accountId, budget.month, budget.change));
     co_await awaitAll(std::move(adjustments));
 }
