@@ -84,7 +84,7 @@ struct Books
         }
         QJsonArray earlier;
         for (int i = 0; i < existing; ++i) {
-            earlier.append(TransactionModel({.fromAccount = accounts.value(methods.at(i % 4)), .amount = 7 + i % 50,
+            earlier.append(TransactionModel({.fromAccount = accounts.value(methods.at(i % 4)), .amount = 7.0 + i % 50,
                                              .type = u"expense"_s,
                                              .time = RecordTime(QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(i % 24, 0)))})
                                .toJsonWithNulls());

@@ -55,6 +55,12 @@ routes=(
     /add_budget
     "/add_cashback?expenseId=1"
     /add_investment
+    "/import"
+    "/import?file=tests/features/import/data/alipay_gb18030.csv"
+    "/import?file=tests/features/import/data/alipay_gb18030.csv&sheet=mapping"
+    "/import?file=tests/features/import/data/alipay_gb18030.csv&row=0"
+    "/import?file=tests/features/import/data/bank_gb18030.csv"
+    /imports
 )
 
 # The same screens again for a user who has recorded nothing yet.

@@ -13,6 +13,7 @@
 #include "features/budget/repository/budget_repository.h"
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/cashback/repository/cashback_repository.h"
+#include "features/import/repository/import_repository.h"
 #include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/controller/investments_provider.h"
 #include "features/investment/repository/investment_repository.h"
@@ -68,6 +69,11 @@ InvestmentRepository *AppContainer::investmentRepositoryProvider()
 {
     return lazily(m_investmentRepository,
                   [this] { return std::make_unique<InvestmentRepository>(m_client, m_store); });
+}
+
+ImportRepository *AppContainer::importRepositoryProvider()
+{
+    return lazily(m_importRepository, [this] { return std::make_unique<ImportRepository>(m_client, m_store); });
 }
 
 TransactionsProvider *AppContainer::transactionsProvider()

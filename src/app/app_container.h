@@ -18,6 +18,7 @@ class AccountRepository;
 class BudgetRepository;
 class CashbackRepository;
 class InvestmentRepository;
+class ImportRepository;
 class TransactionsProvider;
 class AccountsProvider;
 class BudgetsProvider;
@@ -78,6 +79,7 @@ public:
     BudgetRepository *budgetRepositoryProvider();
     CashbackRepository *cashbackRepositoryProvider();
     InvestmentRepository *investmentRepositoryProvider();
+    ImportRepository *importRepositoryProvider();
 
     // The local preferences store, for screens that keep small lists of their own there.
     PreferencesStore *preferencesStore() const { return m_store; }
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<BudgetRepository> m_budgetRepository;
     std::unique_ptr<CashbackRepository> m_cashbackRepository;
     std::unique_ptr<InvestmentRepository> m_investmentRepository;
+    std::unique_ptr<ImportRepository> m_importRepository;
     std::unique_ptr<AiConfigRepository> m_aiConfigRepository;
     std::unique_ptr<FundApiService> m_fundApiService;
     std::unique_ptr<AiService> m_aiService;

@@ -22,6 +22,9 @@
 #include "features/cashback/repository/cashback_repository.h"
 #include "features/cashback/view/add_cashback_page_state.h"
 #include "features/cashback/view/cashback_dashboard_page_state.h"
+#include "features/import/repository/import_repository.h"
+#include "features/import/view/import_list_page_state.h"
+#include "features/import/view/import_page_state.h"
 #include "features/investment/controller/investment_sync_notifier.h"
 #include "features/investment/controller/investments_provider.h"
 #include "features/investment/repository/investment_repository.h"
@@ -35,6 +38,7 @@
 #include "features/transaction/services/transaction_export.h"
 #include "features/transaction/view/add_transaction_page_state.h"
 #include "features/transaction/view/ledger_actions.h"
+#include "features/transaction/view/transaction_categories.h"
 #include "features/transaction/view/transaction_list_page_state.h"
 
 namespace {
@@ -86,6 +90,7 @@ ScreenWiring::ScreenWiring(AppContainer *container, AuthController *auth)
     installEditors();
     installStatisticsScreen();
     installAiScreen();
+    installImportScreens();
 }
 
 ScreenWiring::~ScreenWiring()
@@ -243,6 +248,33 @@ void ScreenWiring::installAiScreen()
                 return exporter->exportTransactionsToCsv(std::move(screen), std::move(transactions),
                                                          std::move(accounts));
             },
+        };
+    });
+}
+
+void ScreenWiring::installImportScreens()
+{
+    AppContainer *container = m_container;
+    install<ImportPageState>([container] {
+        TransactionRepository *transactions = container->transactionRepositoryProvider();
+        AccountRepository *accounts = container->accountRepositoryProvider();
+        PreferencesStore *store = container->preferencesStore();
+        return ImportPageState::Services{
+            .repository = container->importRepositoryProvider(),
+            .createAccount = [accounts](AccountModel account) { return accounts->createAccount(std::move(account)); },
+            .categories = [store](QString type) { return TransactionCategories::currentList(store, std::move(type)); },
+            .refreshAllCaches = [transactions] { return transactions->refreshAllCaches(); },
+            .restartCollections = [container] { container->ledgerStates().restartAfterLedgerWrite(); },
+        };
+    });
+    install<ImportListPageState>([container] {
+        TransactionRepository *transactions = container->transactionRepositoryProvider();
+        ImportRepository *imports = container->importRepositoryProvider();
+        return ImportListPageState::Services{
+            .transactions = container->transactionsProvider(),
+            .undoImport = [imports](QString batchId) { return imports->undo(std::move(batchId)); },
+            .refreshAllCaches = [transactions] { return transactions->refreshAllCaches(); },
+            .restartCollections = [container] { container->ledgerStates().restartAfterLedgerWrite(); },
         };
     });
 }

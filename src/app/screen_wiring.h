@@ -37,6 +37,7 @@ private:
     void installEditors();
     void installStatisticsScreen();
     void installAiScreen();
+    void installImportScreens();
 
     AppContainer *m_container;
     QPointer<AuthController> m_auth;

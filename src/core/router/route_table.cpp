@@ -15,6 +15,8 @@ const QList<RouteDefinition> &RouteTable::routes()
         {QStringLiteral("/add_budget"), QStringLiteral("AddBudgetPage"), QStringLiteral("设置月度预算"), RoutePlacement::Root},
         {QStringLiteral("/add_cashback"), QStringLiteral("AddCashbackPage"), QStringLiteral("录入返现"), RoutePlacement::Root},
         {QStringLiteral("/add_investment"), QStringLiteral("AddInvestmentPage"), QStringLiteral("添加投资组合"), RoutePlacement::Root},
+        {QStringLiteral("/import"), QStringLiteral("ImportPage"), QStringLiteral("导入账单"), RoutePlacement::Root},
+        {QStringLiteral("/imports"), QStringLiteral("ImportListPage"), QStringLiteral("导入记录"), RoutePlacement::Root},
     };
     return table;
 }

@@ -67,6 +67,15 @@ AppPage {
                     y: parent.height
                     x: parent.width - width
                     MenuItem {
+                        objectName: "menuImport"
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { name: "upload_file"; size: 20; color: page.Material.foreground }
+                            Label { text: "导入账单"; font.pixelSize: 15 }
+                        }
+                        onTriggered: AppContext.router.push("/import")
+                    }
+                    MenuItem {
                         objectName: "menuReset"
                         text: "清空所有财务数据"
                         icon.color: "#D32F2F"

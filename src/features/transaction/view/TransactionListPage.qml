@@ -124,6 +124,26 @@ AppPage {
                 spacing: 12
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "receipt_long"; size: 72; color: page.greyText; opacity: 0.5 }
                 Label { anchors.horizontalCenter: parent.horizontalCenter; text: "暂无流水记录"; color: page.greyText }
+                Column {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: pageState.offersImport
+                    topPadding: 8
+                    spacing: 8
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "已经在别处记过账？"
+                        color: page.greyText
+                        font.pixelSize: 13
+                    }
+                    Button {
+                        objectName: "emptyImportButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "导入账单"
+                        highlighted: true
+                        Material.accent: ThemeController.primary
+                        onClicked: AppContext.router.push("/import")
+                    }
+                }
             }
         }
 

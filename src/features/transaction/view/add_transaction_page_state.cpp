@@ -10,19 +10,6 @@
 #include "features/transaction/view/amount_keypad.h"
 #include "features/transaction/view/transaction_categories.h"
 
-namespace {
-// The stored category list of one type; none when there is none or it cannot be read.
-QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, QString type)
-{
-    try {
-        QCoro::Task<std::optional<QStringList>> reading = store->getStringList(TransactionCategories::storageKey(type));
-        co_return co_await std::move(reading);
-    } catch (const AppError &) {
-        co_return std::nullopt;
-    }
-}
-} // namespace
-
 AddTransactionPageState::AddTransactionPageState(QObject *parent)
     : AddTransactionPageState(ScreenServices<AddTransactionPageState>::take(), parent)
 {
@@ -68,11 +55,11 @@ QCoro::Task<> AddTransactionPageState::openAndLoad(std::optional<TransactionMode
     // The stored lists; a list that cannot be read leaves its built-in one in place.
     QPointer<AddTransactionPageState> self(this);
     if (m_store) {
-        QCoro::Task<std::optional<QStringList>> expenseRead = readStoredList(m_store, TransactionTypes::expense);
+        QCoro::Task<std::optional<QStringList>> expenseRead = TransactionCategories::readStoredList(m_store, TransactionTypes::expense);
         const std::optional<QStringList> expense = co_await std::move(expenseRead);
         if (!self)
             co_return;
-        QCoro::Task<std::optional<QStringList>> incomeRead = readStoredList(m_store, TransactionTypes::income);
+        QCoro::Task<std::optional<QStringList>> incomeRead = TransactionCategories::readStoredList(m_store, TransactionTypes::income);
         const std::optional<QStringList> income = co_await std::move(incomeRead);
         if (!self)
             co_return;
@@ -322,6 +309,9 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
         .category = category,
         .description = m_description.trimmed(),
         .time = m_editing ? m_editing->time() : RecordTime::now(),
+        // An imported entry stays in its import, so undoing that import still removes it.
+        .batchId = m_editing ? m_editing->batchId() : std::nullopt,
+        .orderId = m_editing ? m_editing->orderId() : std::nullopt,
     });
 
     const bool isEdit = editMode();

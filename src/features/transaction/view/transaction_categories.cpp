@@ -1,6 +1,8 @@
 #include "features/transaction/view/transaction_categories.h"
 
+#include "core/errors/app_error.h"
 #include "core/ledger/transaction_types.h"
+#include "core/store/preferences_store.h"
 
 #include <QHash>
 
@@ -47,6 +49,24 @@ QStringList withCategory(QStringList list, const QString &name)
     if (!list.contains(name))
         list.insert(qMax(0, list.size() - 1), name);
     return list;
+}
+
+QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, QString type)
+{
+    try {
+        QCoro::Task<std::optional<QStringList>> reading = store->getStringList(storageKey(type));
+        co_return co_await std::move(reading);
+    } catch (const AppError &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QStringList> currentList(PreferencesStore *store, QString type)
+{
+    const std::optional<QStringList> stored = co_await readStoredList(store, type);
+    if (stored)
+        co_return *stored;
+    co_return type == TransactionTypes::expense ? builtInExpense() : builtInIncome();
 }
 
 } // namespace TransactionCategories

@@ -24,6 +24,7 @@ class TransactionListPageState : public QObject
     Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
     Q_PROPERTY(bool showCategoryRow READ showCategoryRow NOTIFY changed)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(bool offersImport READ offersImport NOTIFY changed)
     Q_PROPERTY(bool showSummary READ showSummary NOTIFY changed)
     Q_PROPERTY(QString summaryLabel READ summaryLabel NOTIFY changed)
     Q_PROPERTY(QString summaryTotal READ summaryTotal NOTIFY changed)
@@ -59,6 +60,8 @@ public:
     QStringList categories() const { return m_rows.layout().categories(); }
     bool showCategoryRow() const { return !categories().isEmpty(); }
     bool isEmpty() const { return m_rows.layout().isEmpty(); }
+    // No transaction at all (not merely none under the filters): the empty list offers to import.
+    bool offersImport() const { return m_transactions.isEmpty() && !m_loading && m_errorText.isEmpty(); }
     bool showSummary() const { return m_rows.layout().showSummary(); }
     QString summaryLabel() const { return m_rows.layout().summaryLabel(); }
     QString summaryTotal() const { return m_rows.layout().summaryTotalText(); }

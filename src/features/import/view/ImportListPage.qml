@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The imports whose transactions are in the ledger, newest first; each can be undone in one
+// step. "/imports?dialog=undo" opens the undo question of the newest one.
+AppPage {
+    id: page
+    objectName: "importListPage"
+
+    readonly property color greyText: page.Material.hintTextColor
+    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
+    property var chosen: ({})
+
+    ImportListPageState {
+        id: listState
+        onMessage: text => AppContext.showMessage(text)
+        onChanged: page.openRequestedDialog()
+    }
+
+    property bool dialogRequested: false
+    Component.onCompleted: {
+        dialogRequested = (page.routeEntry.query || {}).dialog === "undo"
+        openRequestedDialog()
+    }
+    function openRequestedDialog() {
+        if (!dialogRequested || listState.entries.length === 0)
+            return
+        dialogRequested = false
+        chosen = listState.entries[0]
+        undoDialog.open()
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        ToolButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: "返回"
+            onClicked: AppContext.router.pop()
+        }
+        Label {
+            anchors.centerIn: parent
+            text: "导入记录"
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
+        ToolButton {
+            objectName: "newImportButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Icon { name: "upload_file"; size: 24; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: "导入账单"
+            onClicked: AppContext.router.push("/import")
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: listState.loading
+        visible: running
+    }
+    Label {
+        anchors.centerIn: parent
+        visible: listState.errorText !== ""
+        text: listState.errorText
+        color: "#D32F2F"
+    }
+    Column {
+        objectName: "emptyImports"
+        anchors.centerIn: parent
+        visible: listState.isEmpty
+        spacing: 16
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "history"; size: 56; color: page.greyText }
+        Label { anchors.horizontalCenter: parent.horizontalCenter; text: "还没有导入过账单"; color: page.greyText }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "导入账单"
+            highlighted: true
+            Material.accent: ThemeController.primary
+            onClicked: AppContext.router.push("/import")
+        }
+    }
+
+    ListView {
+        objectName: "importList"
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.topMargin: 4
+        visible: !listState.isEmpty && !listState.loading && listState.errorText === ""
+        spacing: 12
+        clip: true
+        model: listState.entries
+        delegate: Rectangle {
+            required property var modelData
+            required property int index
+            objectName: "importEntry" + index
+            width: ListView.view.width
+            implicitHeight: entry.implicitHeight + 28
+            radius: 16
+            color: page.cardColor
+            border.width: ThemeController.dark ? 0 : 1
+            border.color: "#ECEFF1"
+
+            RowLayout {
+                id: entry
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 12
+                Icon { name: "receipt_long"; size: 28; color: ThemeController.primary }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    Label {
+                        text: modelData.title + " · " + modelData.rows
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                    }
+                    Label { text: "导入于 " + modelData.time; color: page.greyText; font.pixelSize: 13 }
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.totals
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
+                    }
+                }
+                Button {
+                    objectName: "undoImportButton" + index
+                    flat: true
+                    text: "撤销"
+                    enabled: listState.undoing === ""
+                    Material.foreground: "#D32F2F"
+                    onClicked: {
+                        page.chosen = modelData
+                        undoDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: undoDialog
+        objectName: "undoImportDialog"
+        title: "撤销导入？"
+        message: page.chosen.undoQuestion || ""
+        confirmText: "撤销导入"
+        onConfirmed: listState.undo(page.chosen.batchId)
+    }
+}

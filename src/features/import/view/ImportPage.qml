@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Pennyloft
+
+// The import: choose a bill file (or drop one here), map a bank file's columns, check the rows
+// as they will be booked, then book them with a progress bar and a cancel.
+// "/import?file=PATH" opens a file at once; "&sheet=mapping" then opens the mapping editor and
+// "&row=N" the editor of row N, so that every state can be reached by its address.
+AppPage {
+    id: page
+    objectName: "importPage"
+
+    readonly property color greyText: page.Material.hintTextColor
+    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
+
+    ImportPageState {
+        id: importState
+        onMessage: text => AppContext.showMessage(text)
+        // The list of imports takes the place of this screen.
+        onImported: {
+            AppContext.router.pop()
+            AppContext.router.push("/imports")
+        }
+        onChanged: page.openRequestedPopup()
+    }
+
+    property var requestedPopup: null
+    property int requestedRow: -1
+    Component.onCompleted: {
+        const query = page.routeEntry.query || {}
+        if (query.sheet === "mapping")
+            requestedPopup = mappingSheet
+        if (query.row !== undefined) {
+            requestedPopup = rowSheet
+            requestedRow = parseInt(query.row)
+        }
+        if (query.file)
+            importState.openFile(query.file)
+    }
+    function openRequestedPopup() {
+        if (!requestedPopup || importState.stage !== "preview")
+            return
+        const popup = requestedPopup
+        requestedPopup = null
+        if (popup === rowSheet)
+            rowSheet.openRow(requestedRow)
+        else
+            popup.open()
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "选择账单文件"
+        nameFilters: ["账单文件 (*.csv *.xlsx *.txt)", "所有文件 (*)"]
+        onAccepted: importState.openFile(selectedFile.toString())
+    }
+
+    Shortcut {
+        sequence: StandardKey.Open
+        enabled: importState.stage === "choose" || importState.stage === "preview"
+        onActivated: fileDialog.open()
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        ToolButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: importState.stage !== "booking"
+            contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: "返回"
+            onClicked: AppContext.router.pop()
+        }
+        Label {
+            anchors.centerIn: parent
+            text: "导入账单"
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
+        ToolButton {
+            objectName: "importHistoryButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: importState.stage !== "booking"
+            contentItem: Icon { name: "history"; size: 24; color: page.Material.foreground }
+            ToolTip.visible: hovered
+            ToolTip.text: "导入记录"
+            onClicked: AppContext.router.push("/imports")
+        }
+    }
+
+    DropArea {
+        anchors.fill: parent
+        enabled: importState.stage === "choose" || importState.stage === "preview"
+        onDropped: drop => {
+            if (drop.hasUrls)
+                importState.openFile(drop.urls[0].toString())
+        }
+    }
+
+    // No file yet, or one that could not be read.
+    ColumnLayout {
+        objectName: "chooseView"
+        visible: importState.stage === "choose"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 16
+
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "upload_file"
+            size: 64
+            color: ThemeController.primary
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "把支付宝、微信支付的账单，银行的 CSV 流水，或 Pennyloft 导出的 CSV 导入账本。导入前可以先检查每一笔。"
+            color: page.greyText
+            lineHeight: 1.3
+        }
+        Rectangle {
+            objectName: "importError"
+            Layout.fillWidth: true
+            visible: importState.errorText !== ""
+            implicitHeight: errorLabel.implicitHeight + 24
+            radius: 12
+            color: Qt.rgba(0.83, 0.18, 0.18, ThemeController.dark ? 0.25 : 0.1)
+            Label {
+                id: errorLabel
+                anchors.fill: parent
+                anchors.margins: 12
+                wrapMode: Text.Wrap
+                text: importState.errorText
+                color: ThemeController.dark ? "#FF8A80" : "#C62828"
+            }
+        }
+        PrimaryButton {
+            objectName: "chooseFileButton"
+            Layout.fillWidth: true
+            text: "选择账单文件"
+            onClicked: fileDialog.open()
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "也可以把文件拖到这里 · Ctrl+O"
+            color: page.greyText
+            font.pixelSize: 12
+        }
+    }
+
+    Column {
+        visible: importState.stage === "loading"
+        anchors.centerIn: parent
+        spacing: 12
+        BusyIndicator {
+            objectName: "importLoading"
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "正在读取账单…"
+            color: page.greyText
+        }
+    }
+
+    ImportColumnsView {
+        anchors.fill: parent
+        visible: importState.stage === "columns"
+        pageState: importState
+        onChooseAnother: fileDialog.open()
+    }
+
+    ImportPreviewView {
+        id: previewView
+        anchors.fill: parent
+        visible: importState.stage === "preview" || importState.stage === "booking"
+        pageState: importState
+        onMappingRequested: mappingSheet.open()
+        onRowRequested: row => rowSheet.openRow(row)
+        onChooseAnother: fileDialog.open()
+    }
+
+    // Booking: the rows are written in steps; a cancel between two steps deletes them again.
+    Rectangle {
+        objectName: "bookingOverlay"
+        anchors.fill: parent
+        visible: importState.stage === "booking"
+        color: Qt.rgba(0, 0, 0, 0.5)
+        MouseArea { anchors.fill: parent }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 360)
+            height: bookingColumn.implicitHeight + 48
+            radius: 20
+            color: page.Material.dialogColor
+            ColumnLayout {
+                id: bookingColumn
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 16
+                Label {
+                    text: "正在导入"
+                    font.pixelSize: 18
+                    font.weight: Font.Medium
+                }
+                ProgressBar {
+                    objectName: "bookingProgress"
+                    Layout.fillWidth: true
+                    value: importState.progress
+                }
+                Label {
+                    objectName: "bookingProgressText"
+                    text: importState.progressText
+                    color: page.greyText
+                }
+                Button {
+                    objectName: "cancelImportButton"
+                    Layout.alignment: Qt.AlignRight
+                    flat: true
+                    text: "取消"
+                    enabled: !importState.cancelling
+                    onClicked: importState.cancelImport()
+                }
+            }
+        }
+    }
+
+    ImportMappingSheet {
+        id: mappingSheet
+        objectName: "mappingSheet"
+        pageState: importState
+    }
+
+    ImportRowSheet {
+        id: rowSheet
+        objectName: "rowSheet"
+        pageState: importState
+    }
+}

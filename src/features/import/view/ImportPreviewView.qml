@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pennyloft
+
+// The rows of a bill as they will be booked, what the import changes per account, and the
+// button that books the ticked rows.
+Item {
+    id: view
+    objectName: "previewView"
+
+    required property ImportPageState pageState
+    signal mappingRequested()
+    signal rowRequested(int row)
+    signal chooseAnother()
+
+    readonly property color greyText: Material.hintTextColor
+    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
+    readonly property color bandColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "#F3F4F6"
+
+    ListView {
+        id: list
+        objectName: "importRows"
+        anchors.fill: parent
+        anchors.bottomMargin: footer.height
+        clip: true
+        model: view.pageState.rows
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: ColumnLayout {
+            width: list.width
+            spacing: 12
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 4
+                implicitHeight: summary.implicitHeight + 28
+                radius: 16
+                color: view.bandColor
+                ColumnLayout {
+                    id: summary
+                    anchors.fill: parent
+                    anchors.margins: 14
+                    spacing: 6
+                    Label {
+                        objectName: "importFileName"
+                        Layout.fillWidth: true
+                        text: view.pageState.fileName
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        elide: Text.ElideMiddle
+                    }
+                    Label {
+                        objectName: "importSource"
+                        text: view.pageState.sourceText
+                        color: view.greyText
+                        font.pixelSize: 13
+                    }
+                    Label {
+                        objectName: "importSummary"
+                        text: view.pageState.summaryText
+                        font.pixelSize: 14
+                    }
+                    RowLayout {
+                        Layout.topMargin: 4
+                        spacing: 8
+                        Button {
+                            objectName: "openMappingButton"
+                            text: "账户与分类"
+                            icon.source: ""
+                            highlighted: true
+                            Material.accent: ThemeController.primary
+                            onClicked: view.mappingRequested()
+                        }
+                        Button {
+                            objectName: "anotherFileButton"
+                            flat: true
+                            text: "换一个文件"
+                            onClicked: view.chooseAnother()
+                        }
+                    }
+                }
+            }
+
+            // What the ticked rows change, per account.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                visible: view.pageState.accountChanges.length > 0
+                spacing: 4
+                Label {
+                    text: "导入后账户余额变化"
+                    color: view.greyText
+                    font.pixelSize: 13
+                }
+                Repeater {
+                    objectName: "accountChangeList"
+                    model: view.pageState.accountChanges
+                    RowLayout {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Label { Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight }
+                        Label {
+                            text: modelData.change
+                            font.weight: Font.Medium
+                            color: modelData.positive ? "#2E7D32" : "#D32F2F"
+                        }
+                    }
+                }
+            }
+            Item { implicitHeight: 4 }
+        }
+
+        delegate: ImportRowDelegate {
+            width: list.width - 32
+            x: 16
+            cardColor: view.cardColor
+            onToggled: ticked => view.pageState.setRowTicked(index, ticked)
+            onOpened: view.rowRequested(index)
+        }
+
+        footer: Item { width: list.width; height: 16 }
+    }
+
+    Rectangle {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: footerColumn.implicitHeight + 24
+        color: view.Material.backgroundColor
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: view.Material.dividerColor
+        }
+        ColumnLayout {
+            id: footerColumn
+            anchors.fill: parent
+            anchors.margins: 12
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 8
+            Label {
+                objectName: "importBlocker"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: view.pageState.blockerText
+                color: "#E65100"
+                wrapMode: Text.Wrap
+            }
+            PrimaryButton {
+                objectName: "startImportButton"
+                Layout.fillWidth: true
+                text: view.pageState.importButtonText
+                enabled: view.pageState.canImport
+                onClicked: view.pageState.startImport()
+            }
+        }
+    }
+}
