@@ -83,6 +83,7 @@ private Q_SLOTS:
         QVERIFY(chooseInCombo(*h, unmapped, u"零钱"_s));
         QVERIFY(h->click(u"closeMappingButton"_s));
         QTRY_VERIFY(h->text(u"importBlocker"_s).isEmpty());
+        QTRY_VERIFY(!h->find(u"closeMappingButton"_s)); // the sheet is gone, its shade with it
 
         // Breakfast (12.50 from 零钱) stays out.
         QCOMPARE(h->text(u"startImportButton"_s), u"导入 4 笔"_s);

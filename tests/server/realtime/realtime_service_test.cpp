@@ -304,11 +304,12 @@ void RealtimeServiceTest::changeEventCarriesRecordsOfItsType()
     QVERIFY(data.value("errors").isNull());
     // The column list is the table's, with PostgreSQL's type names.
     const QJsonArray columns = data.value("columns").toArray();
-    QCOMPARE(columns.size(), 9);
+    QCOMPARE(columns.size(), 11);
     QCOMPARE(columns.at(0).toObject(), QJsonObject({{"name", "id"}, {"type", "int8"}}));
     QCOMPARE(columns.at(1).toObject(), QJsonObject({{"name", "user_id"}, {"type", "uuid"}}));
     QCOMPARE(columns.at(4).toObject(), QJsonObject({{"name", "amount"}, {"type", "float8"}}));
     QCOMPARE(columns.at(8).toObject(), QJsonObject({{"name", "time"}, {"type", "timestamp"}}));
+    QCOMPARE(columns.at(10).toObject(), QJsonObject({{"name", "order_id"}, {"type", "text"}}));
 }
 
 void RealtimeServiceTest::badTokenGetsErrorReplyAndNoData_data()
