@@ -23,8 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 template<typename T>
@@ -41,11 +39,12 @@ void insertInParts(BackendClient &client, const QJsonArray &rows)
         QJsonArray part;
         for (qsizetype i = start; i < std::min(rows.size(), start + ImportRepository::rowsPerRequest); ++i)
             part.append(rows.at(i));
-        QCoro::waitFor(client.from(u"transactions"_s).insert(part).execute());
+        QCoro::waitFor(client.from(QStringLiteral("transactions")).insert(part).execute());
     }
 }
 
-const QStringList methods{u"招商银行储蓄卡(1234)"_s, u"花呗"_s, u"余额"_s, u"余额宝"_s};
+const QStringList methods {QStringLiteral("招商银行储蓄卡(1234)"), QStringLiteral("花呗"), QStringLiteral("余额"),
+                           QStringLiteral("余额宝")};
 
 // The server, and a fresh user per run with four accounts, a budget per month of 2025 for each,
 // and `existing` transactions entered earlier.
@@ -54,7 +53,7 @@ struct Books
     Books()
     {
         LocalServerOptions options;
-        options.dataDir = dir.filePath(u"data"_s);
+        options.dataDir = dir.filePath(QStringLiteral("data"));
         options.port = 0;
         server = std::make_unique<LocalServer>(options);
         if (!server->start())
@@ -65,29 +64,40 @@ struct Books
     {
         repository.reset();
         client = std::make_unique<BackendClient>(server->url(), server->anonKey(), &credentials);
-        QCoro::waitFor(client->auth().signUp(u"bench%1@example.com"_s.arg(++users), u"secret-123"_s));
-        store = std::make_unique<PreferencesStore>(dir.filePath(u"preferences%1"_s.arg(users)));
+        QCoro::waitFor(
+            client->auth().signUp(QStringLiteral("bench%1@example.com").arg(++users), QStringLiteral("secret-123")));
+        store = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("preferences%1").arg(users)));
         repository = std::make_unique<ImportRepository>(client.get(), store.get());
         accounts.clear();
         for (const QString &method : methods) {
-            const QJsonObject account{{u"name"_s, method}, {u"type"_s, u"default"_s}, {u"balance"_s, 1000.0},
-                                      {u"created_time"_s, u"2025-01-01T00:00:00.000"_s},
-                                      {u"updated_time"_s, u"2025-01-01T00:00:00.000"_s}};
-            const qint64 id = finish(client->from(u"accounts"_s).insert(account).select(u"id"_s).single()).value(u"id"_s).toInteger();
+            const QJsonObject account {{QStringLiteral("name"), method},
+                                       {QStringLiteral("type"), QStringLiteral("default")},
+                                       {QStringLiteral("balance"), 1000.0},
+                                       {QStringLiteral("created_time"), QStringLiteral("2025-01-01T00:00:00.000")},
+                                       {QStringLiteral("updated_time"), QStringLiteral("2025-01-01T00:00:00.000")}};
+            const qint64 id =
+                finish(client->from(QStringLiteral("accounts")).insert(account).select(QStringLiteral("id")).single())
+                    .value(QStringLiteral("id"))
+                    .toInteger();
             accounts.insert(method, id);
             QJsonArray budgets;
             for (int month = 1; month <= 12; ++month) {
-                budgets.append(QJsonObject{{u"month"_s, u"2025-%1"_s.arg(month, 2, 10, QLatin1Char('0'))},
-                                           {u"account_id"_s, id}, {u"limit_amount"_s, 3000.0}, {u"used_amount"_s, 0.0}});
+                budgets.append(QJsonObject {
+                    {QStringLiteral("month"), QStringLiteral("2025-%1").arg(month, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral("account_id"), id},
+                    {QStringLiteral("limit_amount"), 3000.0},
+                    {QStringLiteral("used_amount"), 0.0}});
             }
-            QCoro::waitFor(client->from(u"budgets"_s).insert(budgets).execute());
+            QCoro::waitFor(client->from(QStringLiteral("budgets")).insert(budgets).execute());
         }
         QJsonArray earlier;
         for (int i = 0; i < existing; ++i) {
-            earlier.append(TransactionModel({.fromAccount = accounts.value(methods.at(i % 4)), .amount = 7.0 + i % 50,
-                                             .type = u"expense"_s,
-                                             .time = RecordTime(QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(i % 24, 0)))})
-                               .toJsonWithNulls());
+            earlier.append(
+                TransactionModel({.fromAccount = accounts.value(methods.at(i % 4)),
+                                  .amount = 7.0 + i % 50,
+                                  .type = QStringLiteral("expense"),
+                                  .time = RecordTime(QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(i % 24, 0)))})
+                    .toJsonWithNulls());
         }
         insertInParts(*client, earlier);
     }
@@ -111,17 +121,20 @@ Books &books()
 // A made-up Alipay bill of `rows` rows over 2025, each with its own order number.
 QString writeBill(const QTemporaryDir &dir, int rows)
 {
-    QString text = u"导出信息：\n共%1笔记录\n"_s.arg(rows)
-                   + u"交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号,商家订单号,备注,\n"_s;
+    QString text = QStringLiteral("导出信息：\n共%1笔记录\n").arg(rows) +
+        QStringLiteral("交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/"
+                       "付款方式,交易状态,交易订单号,商家订单号,备注,\n");
     for (int i = 0; i < rows; ++i) {
         const QDateTime at(QDate(2025, 1, 1).addDays(i % 365), QTime(8 + i % 14, i % 60, i % 59));
         const bool income = i % 20 == 0;
-        text += u"%1,%2,商户%3,/,商品%3,%4,%5,%6,交易成功,2025%7\t,,,\n"_s.arg(
-            at.toString(u"yyyy-MM-dd HH:mm:ss"_s), income ? u"收入"_s : u"餐饮美食"_s, QString::number(i % 97),
-            income ? u"收入"_s : u"支出"_s, QString::number(1 + (i % 500) * 0.37, 'f', 2), methods.at(i % 4),
-            QString::number(100000000 + i));
+        text +=
+            QStringLiteral("%1,%2,商户%3,/,商品%3,%4,%5,%6,交易成功,2025%7\t,,,\n")
+                .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     income ? QStringLiteral("收入") : QStringLiteral("餐饮美食"), QString::number(i % 97),
+                     income ? QStringLiteral("收入") : QStringLiteral("支出"),
+                     QString::number(1 + (i % 500) * 0.37, 'f', 2), methods.at(i % 4), QString::number(100000000 + i));
     }
-    const QString path = dir.filePath(u"bill.csv"_s);
+    const QString path = dir.filePath(QStringLiteral("bill.csv"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write the bill");
@@ -147,7 +160,8 @@ Phases importFile(const QString &path)
     phases.parseMs = double(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();
-    ImportPreview preview(std::move(bill), finish(books().repository->accounts()), {}, finish(books().repository->bookedEntries()));
+    ImportPreview preview(std::move(bill), finish(books().repository->accounts()), {},
+                          finish(books().repository->bookedEntries()));
     phases.duplicatesMs = double(clock.nsecsElapsed()) / 1e6;
 
     clock.restart();

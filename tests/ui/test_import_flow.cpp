@@ -6,7 +6,6 @@
 #include <QQmlProperty>
 
 using namespace AssetUi;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -15,7 +14,7 @@ const QString dataDir = QStringLiteral(IMPORT_TEST_DATA);
 // The entries of a combo box whose model is a JavaScript array.
 QStringList comboEntries(QQuickItem *combo)
 {
-    QVariant model = QQmlProperty::read(combo, u"model"_s);
+    QVariant model = QQmlProperty::read(combo, QStringLiteral("model"));
     if (model.metaType() == QMetaType::fromType<QJSValue>())
         model = model.value<QJSValue>().toVariant();
     return model.toStringList();
@@ -29,7 +28,7 @@ bool chooseInCombo(QmlHarness &h, const QString &objectName, const QString &entr
         return false;
     return h.waitUntil([&] {
         QQuickItem *combo = h.find(objectName);
-        return combo && QQmlProperty::read(combo, u"currentText"_s).toString() == entry;
+        return combo && QQmlProperty::read(combo, QStringLiteral("currentText")).toString() == entry;
     });
 }
 
@@ -50,71 +49,72 @@ private Q_SLOTS:
         h = std::make_unique<QmlHarness>();
         QVERIFY(h->start());
         QVERIFY(openOverview(*h));
-        QVERIFY(storeAccount(*h, u"零钱"_s, 200));
-        QVERIFY(storeAccount(*h, u"招商银行"_s, 1000));
-        QVERIFY(waitForText(*h, u"netWorthText"_s, u"\uFFE51200.00"_s));
+        QVERIFY(storeAccount(*h, QStringLiteral("零钱"), 200));
+        QVERIFY(storeAccount(*h, QStringLiteral("招商银行"), 1000));
+        QVERIFY(waitForText(*h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE51200.00")));
     }
     void cleanup() { h.reset(); }
 
     void previewMapImportAndUndo()
     {
-        QVERIFY(h->click(u"moreButton"_s));
-        QVERIFY(h->click(u"menuImport"_s));
-        QTRY_COMPARE(h->location(), u"/import"_s);
-        QVERIFY(h->waitFor(u"chooseFileButton"_s));
+        QVERIFY(h->click(QStringLiteral("moreButton")));
+        QVERIFY(h->click(QStringLiteral("menuImport")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/import"));
+        QVERIFY(h->waitFor(QStringLiteral("chooseFileButton")));
         // What the file dialog hands over.
         h->root().router()->pop();
-        QTRY_COMPARE(h->location(), u"/"_s);
-        h->root().router()->push(u"/import?file="_s + dataDir + u"/wechat_utf8.csv"_s);
-        QVERIFY(h->waitUntil([&] { return h->text(u"importSummary"_s).startsWith(u"共 6 行"_s); }));
+        QTRY_COMPARE(h->location(), QStringLiteral("/"));
+        h->root().router()->push(QStringLiteral("/import?file=") + dataDir + QStringLiteral("/wechat_utf8.csv"));
+        QVERIFY(h->waitUntil(
+            [&] { return h->text(QStringLiteral("importSummary")).startsWith(QStringLiteral("共 6 行")); }));
 
         // The red packet names no payment method: nothing can be booked until it has an account.
-        QVERIFY(h->waitUntil([&] { return !h->text(u"importBlocker"_s).isEmpty(); }));
-        QVERIFY(!enabled(*h, u"startImportButton"_s));
-        QVERIFY(h->click(u"openMappingButton"_s));
+        QVERIFY(h->waitUntil([&] { return !h->text(QStringLiteral("importBlocker")).isEmpty(); }));
+        QVERIFY(!enabled(*h, QStringLiteral("startImportButton")));
+        QVERIFY(h->click(QStringLiteral("openMappingButton")));
         QString unmapped; // the red packet's box
-        for (int index = 0; h->waitFor(u"methodAccount%1"_s.arg(index), 1000); ++index) {
-            QQuickItem *combo = h->find(u"methodAccount%1"_s.arg(index));
+        for (int index = 0; h->waitFor(QStringLiteral("methodAccount%1").arg(index), 1000); ++index) {
+            QQuickItem *combo = h->find(QStringLiteral("methodAccount%1").arg(index));
             // The last choice of a method's box makes an account named like the method.
-            if (comboEntries(combo).join(u'|').contains(u"新建账户“（未注明）”"_s))
+            if (comboEntries(combo).join(u'|').contains(QStringLiteral("新建账户“（未注明）”")))
                 unmapped = combo->objectName();
         }
         QVERIFY(!unmapped.isEmpty());
-        QVERIFY(chooseInCombo(*h, unmapped, u"零钱"_s));
-        QVERIFY(h->click(u"closeMappingButton"_s));
-        QTRY_VERIFY(h->text(u"importBlocker"_s).isEmpty());
-        QTRY_VERIFY(!h->find(u"closeMappingButton"_s)); // the sheet is gone, its shade with it
+        QVERIFY(chooseInCombo(*h, unmapped, QStringLiteral("零钱")));
+        QVERIFY(h->click(QStringLiteral("closeMappingButton")));
+        QTRY_VERIFY(h->text(QStringLiteral("importBlocker")).isEmpty());
+        QTRY_VERIFY(!h->find(QStringLiteral("closeMappingButton"))); // the sheet is gone, its shade with it
 
         // Breakfast (12.50 from 零钱) stays out.
-        QCOMPARE(h->text(u"startImportButton"_s), u"导入 4 笔"_s);
-        QVERIFY(h->click(u"importRowTick0"_s));
-        QTRY_COMPARE(h->text(u"startImportButton"_s), u"导入 3 笔"_s);
-        QVERIFY(h->click(u"startImportButton"_s));
+        QCOMPARE(h->text(QStringLiteral("startImportButton")), QStringLiteral("导入 4 笔"));
+        QVERIFY(h->click(QStringLiteral("importRowTick0")));
+        QTRY_COMPARE(h->text(QStringLiteral("startImportButton")), QStringLiteral("导入 3 笔"));
+        QVERIFY(h->click(QStringLiteral("startImportButton")));
 
-        QTRY_COMPARE(h->location(), u"/imports"_s);
-        QVERIFY(h->waitFor(u"importEntry0"_s));
-        QVERIFY(!h->find(u"importEntry1"_s));
-        QTRY_VERIFY(h->messages().contains(u"已导入 3 笔交易"_s));
+        QTRY_COMPARE(h->location(), QStringLiteral("/imports"));
+        QVERIFY(h->waitFor(QStringLiteral("importEntry0")));
+        QVERIFY(!h->find(QStringLiteral("importEntry1")));
+        QTRY_VERIFY(h->messages().contains(QStringLiteral("已导入 3 笔交易")));
 
         // 零钱 200 + 200 − 30, 招商银行 1000 − 33.80.
         h->root().router()->pop();
-        QTRY_COMPARE(h->location(), u"/"_s);
-        QVERIFY(waitForText(*h, u"netWorthText"_s, u"\uFFE51336.20"_s));
+        QTRY_COMPARE(h->location(), QStringLiteral("/"));
+        QVERIFY(waitForText(*h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE51336.20")));
 
-        h->root().router()->push(u"/imports"_s);
-        QVERIFY(h->click(u"undoImportButton0"_s));
-        QVERIFY(h->click(u"undoImportDialogConfirm"_s));
-        QVERIFY(h->waitFor(u"emptyImports"_s));
+        h->root().router()->push(QStringLiteral("/imports"));
+        QVERIFY(h->click(QStringLiteral("undoImportButton0")));
+        QVERIFY(h->click(QStringLiteral("undoImportDialogConfirm")));
+        QVERIFY(h->waitFor(QStringLiteral("emptyImports")));
         h->root().router()->pop();
-        QVERIFY(waitForText(*h, u"netWorthText"_s, u"\uFFE51200.00"_s));
+        QVERIFY(waitForText(*h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE51200.00")));
     }
 
     // The empty transaction list offers the import.
     void emptyListOffersTheImport()
     {
-        QVERIFY(h->click(u"tab_/transactions"_s));
-        QVERIFY(h->click(u"emptyImportButton"_s));
-        QTRY_COMPARE(h->location(), u"/import"_s);
+        QVERIFY(h->click(QStringLiteral("tab_/transactions")));
+        QVERIFY(h->click(QStringLiteral("emptyImportButton")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/import"));
     }
 };
 

@@ -3,7 +3,6 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
 using State = ImportPreview::State;
 
 namespace {
@@ -15,14 +14,14 @@ constexpr qint64 balance = 2;
 constexpr qint64 yuebao = 3;
 
 const QList<AccountModel> accounts{
-    AccountModel({.id = bank, .name = u"招商银行"_s, .type = u"bank"_s}),
-    AccountModel({.id = balance, .name = u"支付宝余额"_s, .type = u"wallet"_s}),
-    AccountModel({.id = yuebao, .name = u"余额宝"_s, .type = u"wallet"_s}),
+    AccountModel({.id = bank, .name = QStringLiteral("招商银行"), .type = QStringLiteral("bank")}),
+    AccountModel({.id = balance, .name = QStringLiteral("支付宝余额"), .type = QStringLiteral("wallet")}),
+    AccountModel({.id = yuebao, .name = QStringLiteral("余额宝"), .type = QStringLiteral("wallet")}),
 };
 
 ParsedBill alipay()
 {
-    return BillReader::parseFile(dataDir + u"/alipay_gb18030.csv"_s);
+    return BillReader::parseFile(dataDir + QStringLiteral("/alipay_gb18030.csv"));
 }
 
 // The Alipay fixture's rows by line: 17 面 28 (bank), 18 快车 35.5 (花呗), 19 工资 8000 (余额),
@@ -46,7 +45,10 @@ QString states(const ImportPreview &preview)
     QStringList states;
     for (const ImportPreview::Row &row : preview.rows()) {
         const char *state = row.state == State::New ? "new" : row.state == State::Duplicate ? "duplicate" : "skipped";
-        states.append(u"%1:%2%3"_s.arg(row.source.line).arg(QLatin1String(state)).arg(row.ticked ? u"+"_s : QString()));
+        states.append(QStringLiteral("%1:%2%3")
+                          .arg(row.source.line)
+                          .arg(QLatin1String(state))
+                          .arg(row.ticked ? QStringLiteral("+") : QString()));
     }
     return states.join(u' ');
 }
@@ -67,16 +69,16 @@ private slots:
         QCOMPARE(row(preview, 24).account, std::optional(yuebao)); // the same name
         QCOMPARE(row(preview, 19).account, std::optional(balance)); // "余额" within "支付宝余额"
         QCOMPARE(row(preview, 18).account, std::nullopt);          // 花呗: no such account
-        QCOMPARE(preview.blocker(), u"第 18 行还没有选择账户"_s);
+        QCOMPARE(preview.blocker(), QStringLiteral("第 18 行还没有选择账户"));
 
         preview.setAccount(rowAt(preview, 23), balance);
-        preview.setAccountFor(u"招商银行储蓄卡(1234)"_s, balance);
-        preview.setAccountFor(u"花呗"_s, bank);
+        preview.setAccountFor(QStringLiteral("招商银行储蓄卡(1234)"), balance);
+        preview.setAccountFor(QStringLiteral("花呗"), bank);
         QCOMPARE(row(preview, 17).account, std::optional(balance));
         QCOMPARE(row(preview, 23).account, std::optional(balance));
         QCOMPARE(row(preview, 18).account, std::optional(bank));
         QCOMPARE(preview.blocker(), std::nullopt);
-        QCOMPARE(preview.choices().accounts.value(u"花呗"_s), bank);
+        QCOMPARE(preview.choices().accounts.value(QStringLiteral("花呗")), bank);
 
         // The next file starts from the remembered choices.
         ImportPreview next(alipay(), accounts, preview.choices(), {});
@@ -85,7 +87,7 @@ private slots:
 
         // A remembered account that was deleted since counts as no choice.
         ImportChoices stale;
-        stale.accounts.insert(u"余额宝"_s, 99);
+        stale.accounts.insert(QStringLiteral("余额宝"), 99);
         QCOMPARE(row(ImportPreview(alipay(), accounts, stale, {}), 24).account, std::optional(yuebao));
     }
 
@@ -94,17 +96,19 @@ private slots:
     void startsWithTheNewRowsTicked()
     {
         const QList<DuplicateFinder::Entry> ledger{
-            {bank, u"expense"_s, 28, QDateTime(QDate(2026, 3, 28), QTime(12, 31)).toMSecsSinceEpoch(), {}},
-            {std::nullopt, u"income"_s, 1, 0, u"2026032022001400003333333333"_s},
+            {bank, QStringLiteral("expense"), 28, QDateTime(QDate(2026, 3, 28), QTime(12, 31)).toMSecsSinceEpoch(), {}},
+            {std::nullopt, QStringLiteral("income"), 1, 0, QStringLiteral("2026032022001400003333333333")},
         };
         ImportPreview preview(alipay(), accounts, {}, ledger);
-        QCOMPARE(states(preview), u"17:duplicate 18:new+ 19:duplicate 20:skipped 21:skipped 22:skipped 23:new+ 24:new+"_s);
+        QCOMPARE(states(preview),
+                 QStringLiteral("17:duplicate 18:new+ 19:duplicate 20:skipped 21:skipped 22:skipped 23:new+ 24:new+"));
         QCOMPARE(preview.count(State::Duplicate), 2);
         QCOMPARE(preview.tickedCount(), 3);
 
         preview.setTicked(rowAt(preview, 20), true); // a closed trade stays out
         preview.setTicked(rowAt(preview, 17), true); // a duplicate the user wants anyway
-        QCOMPARE(states(preview), u"17:duplicate+ 18:new+ 19:duplicate 20:skipped 21:skipped 22:skipped 23:new+ 24:new+"_s);
+        QCOMPARE(states(preview),
+                 QStringLiteral("17:duplicate+ 18:new+ 19:duplicate 20:skipped 21:skipped 22:skipped 23:new+ 24:new+"));
 
         // Moving the duplicate to another account makes it new; the user's tick stays.
         preview.setAccount(rowAt(preview, 17), balance);
@@ -120,26 +124,28 @@ private slots:
         const int neutral = rowAt(preview, 22);
         preview.setTicked(neutral, true);
         QCOMPARE(row(preview, 22).state, State::New);
-        QCOMPARE(row(preview, 22).type, u"transfer"_s);
+        QCOMPARE(row(preview, 22).type, QStringLiteral("transfer"));
         QCOMPARE(row(preview, 22).account, std::optional(balance));
         QCOMPARE(row(preview, 22).toAccount, std::optional(yuebao)); // counterparty 余额宝
 
         preview.setToAccount(neutral, balance);
-        preview.setAccountFor(u"花呗"_s, bank);
-        QCOMPARE(preview.blocker(), u"第 22 行的转出和转入是同一个账户"_s);
+        preview.setAccountFor(QStringLiteral("花呗"), bank);
+        QCOMPARE(preview.blocker(), QStringLiteral("第 22 行的转出和转入是同一个账户"));
         preview.setToAccount(neutral, std::nullopt);
-        QCOMPARE(preview.blocker(), u"第 22 行还没有选择转入账户"_s);
+        QCOMPARE(preview.blocker(), QStringLiteral("第 22 行还没有选择转入账户"));
         preview.setToAccount(neutral, yuebao);
         QCOMPARE(preview.blocker(), std::nullopt);
 
         const QList<TransactionModel> booked = preview.transactions();
-        const auto transfer = std::find_if(booked.cbegin(), booked.cend(), [](const TransactionModel &t) { return t.type() == u"transfer"_s; });
+        const auto transfer = std::find_if(booked.cbegin(), booked.cend(), [](const TransactionModel& t) {
+            return t.type() == QStringLiteral("transfer");
+        });
         QVERIFY(transfer != booked.cend());
         QCOMPARE(transfer->fromAccount(), std::optional(balance));
         QCOMPARE(transfer->toAccount(), std::optional(yuebao));
         QCOMPARE(transfer->amount(), 1000.0);
         QCOMPARE(transfer->category(), std::nullopt);
-        QCOMPARE(transfer->description(), std::optional(u"余额宝 · 余额宝-单次转入"_s));
+        QCOMPARE(transfer->description(), std::optional(QStringLiteral("余额宝 · 余额宝-单次转入")));
     }
 
     // Categories follow the mapping per type and source category; a type changed on a row takes
@@ -147,16 +153,16 @@ private slots:
     void mapsCategoriesPerTypeAndSource()
     {
         ImportPreview preview(alipay(), accounts, {}, {});
-        QCOMPARE(row(preview, 18).category, u"交通"_s);
-        preview.setCategory(rowAt(preview, 24), u"其他"_s);
-        preview.setCategoryFor(u"expense"_s, u"交通出行"_s, u"通勤"_s);
-        QCOMPARE(row(preview, 18).category, u"通勤"_s);
-        QCOMPARE(row(preview, 24).category, u"其他"_s); // chosen by hand
-        QCOMPARE(preview.categoryFor(u"expense"_s, u"交通出行"_s), u"通勤"_s);
+        QCOMPARE(row(preview, 18).category, QStringLiteral("交通"));
+        preview.setCategory(rowAt(preview, 24), QStringLiteral("其他"));
+        preview.setCategoryFor(QStringLiteral("expense"), QStringLiteral("交通出行"), QStringLiteral("通勤"));
+        QCOMPARE(row(preview, 18).category, QStringLiteral("通勤"));
+        QCOMPARE(row(preview, 24).category, QStringLiteral("其他")); // chosen by hand
+        QCOMPARE(preview.categoryFor(QStringLiteral("expense"), QStringLiteral("交通出行")), QStringLiteral("通勤"));
 
-        preview.setCategoryFor(u"income"_s, u"交通出行"_s, u"返利"_s);
-        preview.setType(rowAt(preview, 18), u"income"_s);
-        QCOMPARE(row(preview, 18).category, u"返利"_s);
+        preview.setCategoryFor(QStringLiteral("income"), QStringLiteral("交通出行"), QStringLiteral("返利"));
+        preview.setType(rowAt(preview, 18), QStringLiteral("income"));
+        QCOMPARE(row(preview, 18).category, QStringLiteral("返利"));
         QCOMPARE(preview.transactions().at(1).toAccount(), std::nullopt); // 花呗 is still unmapped
     }
 
@@ -164,7 +170,7 @@ private slots:
     void totalsTheChangePerAccount()
     {
         ImportPreview preview(alipay(), accounts, {}, {});
-        preview.setAccountFor(u"花呗"_s, bank);
+        preview.setAccountFor(QStringLiteral("花呗"), bank);
         preview.setTicked(rowAt(preview, 22), true);
         preview.setTicked(rowAt(preview, 23), false);
         QList<std::pair<qint64, double>> changes;

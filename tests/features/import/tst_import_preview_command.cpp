@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 const QString dataDir = QStringLiteral(IMPORT_TEST_DATA);
@@ -47,39 +45,40 @@ class TestImportPreviewCommand : public QObject
 private slots:
     void printsTheRowsAsJson()
     {
-        const Output output = runOn(dataDir + u"/alipay_gb18030.csv"_s);
+        const Output output = runOn(dataDir + QStringLiteral("/alipay_gb18030.csv"));
         QCOMPARE(output.exitCode, 0);
         QVERIFY(output.err.isEmpty());
 
         const QJsonObject preview = QJsonDocument::fromJson(output.out).object();
-        QCOMPARE(preview.value(u"format"_s).toString(), u"alipay"_s);
-        QCOMPARE(preview.value(u"encoding"_s).toString(), u"GB18030"_s);
-        const QJsonArray rows = preview.value(u"rows"_s).toArray();
+        QCOMPARE(preview.value(QStringLiteral("format")).toString(), QStringLiteral("alipay"));
+        QCOMPARE(preview.value(QStringLiteral("encoding")).toString(), QStringLiteral("GB18030"));
+        const QJsonArray rows = preview.value(QStringLiteral("rows")).toArray();
         QCOMPARE(rows.size(), 8);
         QCOMPARE(rows.at(0).toObject(), (QJsonObject{
-                                            {u"line"_s, 17},
-                                            {u"time"_s, u"2026-03-28T12:30:45.000"_s},
-                                            {u"type"_s, u"expense"_s},
-                                            {u"amount"_s, 28},
-                                            {u"method"_s, u"招商银行储蓄卡(1234)"_s},
-                                            {u"counterparty"_s, u"老王面馆"_s},
-                                            {u"category"_s, u"餐饮"_s},
-                                            {u"note"_s, u"牛肉面"_s},
-                                            {u"orderId"_s, u"2026032822001400001111111111"_s},
-                                            {u"state"_s, u"new"_s},
+                                            {QStringLiteral("line"), 17},
+                                            {QStringLiteral("time"), QStringLiteral("2026-03-28T12:30:45.000")},
+                                            {QStringLiteral("type"), QStringLiteral("expense")},
+                                            {QStringLiteral("amount"), 28},
+                                            {QStringLiteral("method"), QStringLiteral("招商银行储蓄卡(1234)")},
+                                            {QStringLiteral("counterparty"), QStringLiteral("老王面馆")},
+                                            {QStringLiteral("category"), QStringLiteral("餐饮")},
+                                            {QStringLiteral("note"), QStringLiteral("牛肉面")},
+                                            {QStringLiteral("orderId"), QStringLiteral("2026032822001400001111111111")},
+                                            {QStringLiteral("state"), QStringLiteral("new")},
                                         }));
         const QJsonObject neutral = rows.at(5).toObject();
-        QCOMPARE(neutral.value(u"type"_s).toString(), u"transfer"_s);
-        QCOMPARE(neutral.value(u"state"_s).toString(), u"skipped"_s);
-        QCOMPARE(neutral.value(u"reason"_s).toString(), u"不计收支"_s);
+        QCOMPARE(neutral.value(QStringLiteral("type")).toString(), QStringLiteral("transfer"));
+        QCOMPARE(neutral.value(QStringLiteral("state")).toString(), QStringLiteral("skipped"));
+        QCOMPARE(neutral.value(QStringLiteral("reason")).toString(), QStringLiteral("不计收支"));
     }
 
     void printsTheErrorAndFails()
     {
-        const Output output = runOn(dataDir + u"/no_such_bill.csv"_s);
+        const Output output = runOn(dataDir + QStringLiteral("/no_such_bill.csv"));
         QCOMPARE(output.exitCode, 1);
         QVERIFY(output.out.isEmpty());
-        QVERIFY2(output.err.startsWith(u"no_such_bill.csv：无法打开文件"_s.toUtf8()), output.err.constData());
+        QVERIFY2(output.err.startsWith(QStringLiteral("no_such_bill.csv：无法打开文件").toUtf8()),
+                 output.err.constData());
     }
 };
 

@@ -6,33 +6,34 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-using namespace Qt::StringLiterals;
-
 namespace ImportPreviewCommand {
 
 QJsonObject previewJson(const ParsedBill &bill)
 {
     QJsonArray rows;
     for (const BillRow &row : bill.rows) {
-        QJsonObject json{
-            {u"line"_s, row.line},
-            {u"time"_s, row.time.toIsoText()},
-            {u"type"_s, row.type},
-            {u"amount"_s, row.amount},
-            {u"method"_s, row.method},
-            {u"counterparty"_s, row.counterparty},
-            {u"category"_s, row.category},
-            {u"note"_s, row.note},
-            {u"orderId"_s, row.orderId},
-            {u"state"_s, row.skip == BillRow::Skip::None ? u"new"_s : u"skipped"_s},
+        QJsonObject json {
+            {QStringLiteral("line"), row.line},
+            {QStringLiteral("time"), row.time.toIsoText()},
+            {QStringLiteral("type"), row.type},
+            {QStringLiteral("amount"), row.amount},
+            {QStringLiteral("method"), row.method},
+            {QStringLiteral("counterparty"), row.counterparty},
+            {QStringLiteral("category"), row.category},
+            {QStringLiteral("note"), row.note},
+            {QStringLiteral("orderId"), row.orderId},
+            {QStringLiteral("state"),
+             row.skip == BillRow::Skip::None ? QStringLiteral("new") : QStringLiteral("skipped")},
         };
         if (!row.toMethod.isEmpty())
-            json.insert(u"toMethod"_s, row.toMethod);
+            json.insert(QStringLiteral("toMethod"), row.toMethod);
         if (row.skip != BillRow::Skip::None)
-            json.insert(u"reason"_s, row.reason);
+            json.insert(QStringLiteral("reason"), row.reason);
         rows.append(json);
     }
-    return {{u"format"_s, billFormatName(bill.format)}, {u"encoding"_s, bill.encoding}, {u"rows"_s, rows}};
+    return {{QStringLiteral("format"), billFormatName(bill.format)},
+            {QStringLiteral("encoding"), bill.encoding},
+            {QStringLiteral("rows"), rows}};
 }
 
 int run(const QString &path, FILE *out, FILE *err)

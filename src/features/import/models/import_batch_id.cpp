@@ -3,24 +3,24 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-using namespace Qt::StringLiterals;
-
 namespace ImportBatchId {
 namespace {
 
-const QString timeFormat = u"yyyyMMdd'T'HHmmss"_s;
+const QString timeFormat = QStringLiteral("yyyyMMdd'T'HHmmss");
 
 } // namespace
 
 QString make(BillFormat format, const QDateTime &time)
 {
     const quint32 tail = QRandomGenerator::global()->generate();
-    return u"%1-%2-%3"_s.arg(billFormatName(format), time.toString(timeFormat)).arg(tail, 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1-%2-%3")
+        .arg(billFormatName(format), time.toString(timeFormat))
+        .arg(tail, 8, 16, QLatin1Char('0'));
 }
 
 std::optional<Parts> parse(const QString &id)
 {
-    static const QRegularExpression pattern(uR"(^([a-z]+)-(\d{8}T\d{6})-[0-9a-f]+$)"_s);
+    static const QRegularExpression pattern(QStringLiteral(R"(^([a-z]+)-(\d{8}T\d{6})-[0-9a-f]+$)"));
     const QRegularExpressionMatch match = pattern.match(id);
     if (!match.hasMatch())
         return std::nullopt;

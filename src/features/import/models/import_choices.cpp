@@ -2,8 +2,6 @@
 
 #include <QJsonValue>
 
-using namespace Qt::StringLiterals;
-
 QString ImportChoices::categoryKey(const QString &type, const QString &sourceCategory)
 {
     return type + u'/' + sourceCategory;
@@ -25,23 +23,25 @@ QJsonObject ImportChoices::toJson() const
     QJsonObject columnsJson;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         columnsJson.insert(it.key(), it.value().toJson());
-    return {{u"accounts"_s, accountsJson}, {u"categories"_s, categoriesJson}, {u"columns"_s, columnsJson}};
+    return {{QStringLiteral("accounts"), accountsJson},
+            {QStringLiteral("categories"), categoriesJson},
+            {QStringLiteral("columns"), columnsJson}};
 }
 
 ImportChoices ImportChoices::fromJson(const QJsonObject &json)
 {
     ImportChoices choices;
-    const QJsonObject accountsJson = json.value(u"accounts"_s).toObject();
+    const QJsonObject accountsJson = json.value(QStringLiteral("accounts")).toObject();
     for (auto it = accountsJson.begin(); it != accountsJson.end(); ++it) {
         if (it.value().isDouble())
             choices.accounts.insert(it.key(), it.value().toInteger());
     }
-    const QJsonObject categoriesJson = json.value(u"categories"_s).toObject();
+    const QJsonObject categoriesJson = json.value(QStringLiteral("categories")).toObject();
     for (auto it = categoriesJson.begin(); it != categoriesJson.end(); ++it) {
         if (it.value().isString())
             choices.categories.insert(it.key(), it.value().toString());
     }
-    const QJsonObject columnsJson = json.value(u"columns"_s).toObject();
+    const QJsonObject columnsJson = json.value(QStringLiteral("columns")).toObject();
     for (auto it = columnsJson.begin(); it != columnsJson.end(); ++it) {
         if (it.value().isObject())
             choices.columns.insert(it.key(), ColumnMapping::fromJson(it.value().toObject()));

@@ -6,8 +6,6 @@
 
 #include <QHash>
 
-using namespace Qt::StringLiterals;
-
 ImportPreview::ImportPreview(ParsedBill bill, QList<AccountModel> accounts, ImportChoices choices,
                              QList<DuplicateFinder::Entry> ledger)
     : m_bill(std::move(bill))
@@ -104,7 +102,8 @@ void ImportPreview::applyMapping(int index)
             row.toAccount.reset();
     }
     if (!own.category) {
-        const auto remembered = m_choices.categories.constFind(ImportChoices::categoryKey(row.type, source.sourceCategory));
+        const auto remembered =
+            m_choices.categories.constFind(ImportChoices::categoryKey(row.type, source.sourceCategory));
         if (transfer)
             row.category = source.type == TransactionTypes::transfer ? source.category : QString();
         else if (remembered != m_choices.categories.cend())
@@ -236,7 +235,8 @@ void ImportPreview::setCategory(int row, const QString &category)
 
 int ImportPreview::count(State state) const
 {
-    return static_cast<int>(std::count_if(m_rows.cbegin(), m_rows.cend(), [state](const Row &row) { return row.state == state; }));
+    return static_cast<int>(
+        std::count_if(m_rows.cbegin(), m_rows.cend(), [state](const Row& row) { return row.state == state; }));
 }
 
 int ImportPreview::tickedCount() const
@@ -247,16 +247,16 @@ int ImportPreview::tickedCount() const
 std::optional<QString> ImportPreview::blocker() const
 {
     if (tickedCount() == 0)
-        return u"没有勾选要导入的交易"_s;
+        return QStringLiteral("没有勾选要导入的交易");
     for (const Row &row : m_rows) {
         if (!row.ticked)
             continue;
         if (!row.account)
-            return u"第 %1 行还没有选择账户"_s.arg(row.source.line);
+            return QStringLiteral("第 %1 行还没有选择账户").arg(row.source.line);
         if (row.type == TransactionTypes::transfer && !row.toAccount)
-            return u"第 %1 行还没有选择转入账户"_s.arg(row.source.line);
+            return QStringLiteral("第 %1 行还没有选择转入账户").arg(row.source.line);
         if (row.type == TransactionTypes::transfer && row.toAccount == row.account)
-            return u"第 %1 行的转出和转入是同一个账户"_s.arg(row.source.line);
+            return QStringLiteral("第 %1 行的转出和转入是同一个账户").arg(row.source.line);
     }
     return std::nullopt;
 }

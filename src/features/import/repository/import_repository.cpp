@@ -13,12 +13,10 @@
 
 #include <exception>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString choicesKey = u"import_choices"_s;
-const QString transactionsTable = u"transactions"_s;
+const QString choicesKey = QStringLiteral("import_choices");
+const QString transactionsTable = QStringLiteral("transactions");
 
 } // namespace
 
@@ -49,7 +47,7 @@ QCoro::Task<> ImportRepository::saveChoices(ImportChoices choices) const
 
 QCoro::Task<QList<AccountModel>> ImportRepository::accounts() const
 {
-    const QueryBuilder query = m_client->from(u"accounts"_s).select().orderDesc(u"id"_s);
+    const QueryBuilder query = m_client->from(QStringLiteral("accounts")).select().orderDesc(QStringLiteral("id"));
     const QJsonArray rows = co_await query.list();
     QList<AccountModel> accounts;
     accounts.reserve(rows.size());
@@ -60,8 +58,8 @@ QCoro::Task<QList<AccountModel>> ImportRepository::accounts() const
 
 QCoro::Task<QList<DuplicateFinder::Entry>> ImportRepository::bookedEntries() const
 {
-    const QueryBuilder query =
-        m_client->from(transactionsTable).select(u"id,from_account,to_account,amount,type,time,order_id"_s);
+    const QueryBuilder query = m_client->from(transactionsTable)
+                                   .select(QStringLiteral("id,from_account,to_account,amount,type,time,order_id"));
     const QJsonArray rows = co_await query.list();
     QList<DuplicateFinder::Entry> entries;
     entries.reserve(rows.size());
@@ -72,19 +70,20 @@ QCoro::Task<QList<DuplicateFinder::Entry>> ImportRepository::bookedEntries() con
 
 QCoro::Task<QSet<QPair<qint64, QString>>> ImportRepository::existingBudgets() const
 {
-    const QueryBuilder query = m_client->from(u"budgets"_s).select(u"account_id,month"_s);
+    const QueryBuilder query = m_client->from(QStringLiteral("budgets")).select(QStringLiteral("account_id,month"));
     const QJsonArray rows = co_await query.list();
     QSet<QPair<qint64, QString>> budgets;
     for (const QJsonValue &row : rows) {
         const QJsonObject budget = row.toObject();
-        budgets.insert({budget.value(u"account_id"_s).toInteger(), budget.value(u"month"_s).toString()});
+        budgets.insert(
+            {budget.value(QStringLiteral("account_id")).toInteger(), budget.value(QStringLiteral("month")).toString()});
     }
     co_return budgets;
 }
 
 QCoro::Task<> ImportRepository::deleteBatch(QString batchId) const
 {
-    const QueryBuilder remove = m_client->from(transactionsTable).remove().eq(u"batch_id"_s, batchId);
+    const QueryBuilder remove = m_client->from(transactionsTable).remove().eq(QStringLiteral("batch_id"), batchId);
     co_await remove.execute();
 }
 
@@ -95,7 +94,7 @@ QCoro::Task<bool> ImportRepository::book(QString batchId, QList<TransactionModel
     QJsonArray rows;
     for (const TransactionModel &transaction : std::as_const(transactions)) {
         QJsonObject row = transaction.toJsonWithNulls();
-        row.insert(u"batch_id"_s, batchId);
+        row.insert(QStringLiteral("batch_id"), batchId);
         rows.append(row);
         adjustments.add(TransactionEffects::of(transaction));
     }
@@ -139,7 +138,7 @@ QCoro::Task<bool> ImportRepository::book(QString batchId, QList<TransactionModel
 
 QCoro::Task<> ImportRepository::undo(QString batchId) const
 {
-    const QueryBuilder batchQuery = m_client->from(transactionsTable).select().eq(u"batch_id"_s, batchId);
+    const QueryBuilder batchQuery = m_client->from(transactionsTable).select().eq(QStringLiteral("batch_id"), batchId);
     const QJsonArray rows = co_await batchQuery.list();
     if (rows.isEmpty())
         co_return;
@@ -153,7 +152,7 @@ QCoro::Task<> ImportRepository::undo(QString batchId) const
     }
     // Cashback booked for an imported expense goes with it, as when the expense is deleted:
     // off the receiving account, and back onto the budget it had lowered.
-    const QueryBuilder cashbackQuery = m_client->from(u"cashback_records"_s).select();
+    const QueryBuilder cashbackQuery = m_client->from(QStringLiteral("cashback_records")).select();
     const QJsonArray cashbacks = co_await cashbackQuery.list();
     for (const QJsonValue &row : cashbacks) {
         const CashbackModel cashback = CashbackModel::fromJson(row.toObject());

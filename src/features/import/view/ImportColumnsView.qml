@@ -45,7 +45,7 @@ Flickable {
             Layout.fillWidth: true
             implicitHeight: sample.implicitHeight + 16
             radius: 12
-            color: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "#F3F4F6"
+            color: ThemeController.band
             clip: true
             Flickable {
                 id: sample

@@ -11,7 +11,6 @@ AppPage {
     objectName: "importListPage"
 
     readonly property color greyText: page.Material.hintTextColor
-    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
     property var chosen: ({})
 
     ImportListPageState {
@@ -105,9 +104,7 @@ AppPage {
             width: ListView.view.width
             implicitHeight: entry.implicitHeight + 28
             radius: 16
-            color: page.cardColor
-            border.width: ThemeController.dark ? 0 : 1
-            border.color: "#ECEFF1"
+            color: ThemeController.card
 
             RowLayout {
                 id: entry

@@ -14,7 +14,6 @@ AppPage {
     objectName: "importPage"
 
     readonly property color greyText: page.Material.hintTextColor
-    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
 
     ImportPageState {
         id: importState

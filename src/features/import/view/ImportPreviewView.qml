@@ -16,8 +16,6 @@ Item {
     signal chooseAnother()
 
     readonly property color greyText: Material.hintTextColor
-    readonly property color cardColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "white"
-    readonly property color bandColor: ThemeController.dark ? Qt.rgba(1, 1, 1, 0.05) : "#F3F4F6"
 
     ListView {
         id: list
@@ -41,7 +39,7 @@ Item {
                 Layout.topMargin: 4
                 implicitHeight: summary.implicitHeight + 28
                 radius: 16
-                color: view.bandColor
+                color: ThemeController.band
                 ColumnLayout {
                     id: summary
                     anchors.fill: parent
@@ -120,7 +118,6 @@ Item {
         delegate: ImportRowDelegate {
             width: list.width - 32
             x: 16
-            cardColor: view.cardColor
             onToggled: ticked => view.pageState.setRowTicked(index, ticked)
             onOpened: view.rowRequested(index)
         }

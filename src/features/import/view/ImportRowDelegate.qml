@@ -23,8 +23,6 @@ ItemDelegate {
     required property string stateText
     required property bool ticked
     required property bool tickable
-    property color cardColor
-
     signal toggled(bool ticked)
     signal opened()
 
@@ -37,9 +35,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 14
-        color: delegate.hovered ? Qt.darker(delegate.cardColor, ThemeController.dark ? 0.8 : 1.04) : delegate.cardColor
-        border.width: ThemeController.dark ? 0 : 1
-        border.color: "#ECEFF1"
+        color: delegate.hovered ? ThemeController.cardHover : ThemeController.card
     }
 
     contentItem: RowLayout {

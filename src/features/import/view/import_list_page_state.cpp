@@ -7,8 +7,6 @@
 
 #include <QPointer>
 
-using namespace Qt::StringLiterals;
-
 ImportListPageState::ImportListPageState(QObject *parent)
     : ImportListPageState(ScreenServices<ImportListPageState>::take(), parent)
 {
@@ -33,7 +31,7 @@ ImportListPageState::ImportListPageState(Services services, QObject *parent)
             break;
         case ObservableState::Status::Error:
             m_loading = false;
-            m_errorText = u"出错啦: "_s + transactions->errorText();
+            m_errorText = QStringLiteral("出错啦: ") + transactions->errorText();
             Q_EMIT changed();
             return;
         case ObservableState::Status::Data:
@@ -59,19 +57,23 @@ QVariantList ImportListPageState::entries() const
     for (const ImportHistoryEntry &entry : m_entries) {
         QStringList totals;
         if (entry.expenses > 0)
-            totals.append(u"支出 "_s + moneyText(entry.expenses));
+            totals.append(QStringLiteral("支出 ") + moneyText(entry.expenses));
         if (entry.incomes > 0)
-            totals.append(u"收入 "_s + moneyText(entry.incomes));
+            totals.append(QStringLiteral("收入 ") + moneyText(entry.incomes));
         if (entry.transfers > 0)
-            totals.append(u"转账 "_s + moneyText(entry.transfers));
-        const QString title = entry.format ? billFormatTitle(*entry.format) + u"账单"_s : u"导入的账单"_s;
-        entries.append(QVariantMap{
-            {u"batchId"_s, entry.batchId},
-            {u"title"_s, title},
-            {u"time"_s, entry.time.isValid() ? entry.time.toString(u"yyyy-MM-dd HH:mm"_s) : QString()},
-            {u"rows"_s, u"%1 笔"_s.arg(entry.rows)},
-            {u"totals"_s, totals.join(u" · "_s)},
-            {u"undoQuestion"_s, u"撤销这次导入？将删除其中的 %1 笔交易，并恢复它们对账户余额和预算的影响。"_s.arg(entry.rows)},
+            totals.append(QStringLiteral("转账 ") + moneyText(entry.transfers));
+        const QString title =
+            entry.format ? billFormatTitle(*entry.format) + QStringLiteral("账单") : QStringLiteral("导入的账单");
+        entries.append(QVariantMap {
+            {QStringLiteral("batchId"), entry.batchId},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("time"),
+             entry.time.isValid() ? entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString()},
+            {QStringLiteral("rows"), QStringLiteral("%1 笔").arg(entry.rows)},
+            {QStringLiteral("totals"), totals.join(QStringLiteral(" · "))},
+            {QStringLiteral("undoQuestion"),
+             QStringLiteral("撤销这次导入？将删除其中的 %1 笔交易，并恢复它们对账户余额和预算的影响。")
+                 .arg(entry.rows)},
         });
     }
     return entries;
@@ -96,7 +98,7 @@ QCoro::Task<> ImportListPageState::runUndo(QString batchId)
         if (self) {
             m_undoing.clear();
             Q_EMIT changed();
-            Q_EMIT message(u"撤销失败: "_s + error.message());
+            Q_EMIT message(QStringLiteral("撤销失败: ") + error.message());
         }
         co_return;
     }
@@ -111,5 +113,5 @@ QCoro::Task<> ImportListPageState::runUndo(QString batchId)
         co_return;
     m_undoing.clear();
     Q_EMIT changed();
-    Q_EMIT message(u"已撤销导入"_s);
+    Q_EMIT message(QStringLiteral("已撤销导入"));
 }

@@ -14,8 +14,6 @@
 
 #include <variant>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Runs `work` on a worker thread, so a large file never stalls a frame, and hands back its
@@ -47,15 +45,15 @@ struct ColumnField
 const QList<ColumnField> &columnFieldList()
 {
     static const QList<ColumnField> fields{
-        {"date", u"日期"_s},
-        {"time", u"时间（另一列时）"_s},
-        {"amount", u"金额（负数为支出）"_s},
-        {"debit", u"支出金额"_s},
-        {"credit", u"收入金额"_s},
-        {"type", u"收/支"_s},
-        {"note", u"备注"_s},
-        {"counterparty", u"交易对方"_s},
-        {"account", u"账户或卡号"_s},
+        {"date", QStringLiteral("日期")},
+        {"time", QStringLiteral("时间（另一列时）")},
+        {"amount", QStringLiteral("金额（负数为支出）")},
+        {"debit", QStringLiteral("支出金额")},
+        {"credit", QStringLiteral("收入金额")},
+        {"type", QStringLiteral("收/支")},
+        {"note", QStringLiteral("备注")},
+        {"counterparty", QStringLiteral("交易对方")},
+        {"account", QStringLiteral("账户或卡号")},
     };
     return fields;
 }
@@ -100,7 +98,7 @@ void ImportPageState::fail(const QString &error)
 {
     m_errorText = error;
     // A bank file whose rows do not read under the chosen columns goes back to the columns.
-    setStage(m_table && m_layout.format == BillFormat::Csv ? u"columns"_s : u"choose"_s);
+    setStage(m_table && m_layout.format == BillFormat::Csv ? QStringLiteral("columns") : QStringLiteral("choose"));
 }
 
 QString ImportPageState::fileName() const
@@ -112,7 +110,7 @@ QString ImportPageState::sourceText() const
 {
     if (!m_table)
         return {};
-    return billFormatTitle(m_layout.format) + u"账单 · "_s + m_table->encoding;
+    return billFormatTitle(m_layout.format) + QStringLiteral("账单 · ") + m_table->encoding;
 }
 
 // --- Opening a file ---
@@ -121,20 +119,20 @@ void ImportPageState::openFile(const QString &pathOrUrl)
 {
     const QUrl url(pathOrUrl);
     const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
-    if (path.isEmpty() || m_stage == u"booking"_s || m_stage == u"loading"_s)
+    if (path.isEmpty() || m_stage == QStringLiteral("booking") || m_stage == QStringLiteral("loading"))
         return;
     runOpen(path);
 }
 
 void ImportPageState::chooseAnotherFile()
 {
-    if (m_stage == u"booking"_s)
+    if (m_stage == QStringLiteral("booking"))
         return;
     m_table.reset();
     m_rows.setPreview(nullptr);
     m_preview.reset();
     m_errorText.clear();
-    setStage(u"choose"_s);
+    setStage(QStringLiteral("choose"));
 }
 
 QCoro::Task<> ImportPageState::runOpen(QString path)
@@ -143,7 +141,7 @@ QCoro::Task<> ImportPageState::runOpen(QString path)
     m_errorText.clear();
     m_rows.setPreview(nullptr);
     m_preview.reset();
-    setStage(u"loading"_s);
+    setStage(QStringLiteral("loading"));
     try {
         std::function<BillTable()> read = [path] { return BillReader::readTable(path); };
         BillTable table = co_await onWorker(std::move(read));
@@ -170,7 +168,7 @@ QCoro::Task<> ImportPageState::runOpen(QString path)
     if (m_layout.format == BillFormat::Csv) {
         const QString header = ImportChoices::headerKey(m_table->records.at(m_layout.headerIndex).cells);
         m_mapping = m_choices.columns.value(header, m_layout.guessedMapping);
-        setStage(u"columns"_s);
+        setStage(QStringLiteral("columns"));
         co_return;
     }
     co_await runPreview(m_mapping);
@@ -185,7 +183,7 @@ QStringList ImportPageState::columnNames() const
     QStringList names;
     const QStringList &header = m_table->records.at(m_layout.headerIndex).cells;
     for (int column = 0; column < header.size(); ++column)
-        names.append(header.at(column).isEmpty() ? u"第 %1 列"_s.arg(column + 1) : header.at(column));
+        names.append(header.at(column).isEmpty() ? QStringLiteral("第 %1 列").arg(column + 1) : header.at(column));
     return names;
 }
 
@@ -206,7 +204,9 @@ QVariantList ImportPageState::columnFields() const
     QVariantList fields;
     for (const ColumnField &field : columnFieldList()) {
         const QString key = QLatin1String(field.key);
-        fields.append(QVariantMap{{u"key"_s, key}, {u"label"_s, field.label}, {u"column"_s, m_mapping.column(key)}});
+        fields.append(QVariantMap {{QStringLiteral("key"), key},
+                                   {QStringLiteral("label"), field.label},
+                                   {QStringLiteral("column"), m_mapping.column(key)}});
     }
     return fields;
 }
@@ -224,7 +224,7 @@ void ImportPageState::chooseColumn(const QString &field, int column)
 
 void ImportPageState::confirmColumns()
 {
-    if (m_stage != u"columns"_s || !m_table)
+    if (m_stage != QStringLiteral("columns") || !m_table)
         return;
     if (const std::optional<QString> missing = m_mapping.missingChoice()) {
         Q_EMIT message(*missing);
@@ -241,11 +241,13 @@ QCoro::Task<> ImportPageState::runPreview(ColumnMapping mapping)
 {
     QPointer<ImportPageState> self(this);
     m_errorText.clear();
-    setStage(u"loading"_s);
+    setStage(QStringLiteral("loading"));
     try {
         const BillTable table = *m_table;
         const BillReader::Layout layout = m_layout;
-        std::function<ParsedBill()> parse = [table, layout, mapping] { return BillReader::parse(table, layout, mapping); };
+        std::function<ParsedBill()> parse = [table, layout, mapping] {
+            return BillReader::parse(table, layout, mapping);
+        };
         ParsedBill bill = co_await onWorker(std::move(parse));
         if (!self)
             co_return;
@@ -262,7 +264,7 @@ QCoro::Task<> ImportPageState::runPreview(ColumnMapping mapping)
         co_return;
     }
     m_rows.setPreview(m_preview.get());
-    setStage(u"preview"_s);
+    setStage(QStringLiteral("preview"));
 }
 
 void ImportPageState::previewChanged()
@@ -288,7 +290,7 @@ QString ImportPageState::summaryText() const
 {
     if (!m_preview)
         return {};
-    return u"共 %1 行：新 %2 · 重复 %3 · 跳过 %4"_s.arg(m_preview->rows().size())
+    return QStringLiteral("共 %1 行：新 %2 · 重复 %3 · 跳过 %4").arg(m_preview->rows().size())
         .arg(m_preview->count(ImportPreview::State::New))
         .arg(m_preview->count(ImportPreview::State::Duplicate))
         .arg(m_preview->count(ImportPreview::State::Skipped));
@@ -300,7 +302,8 @@ QVariantList ImportPageState::accountOptions() const
     if (!m_preview)
         return options;
     for (const AccountModel &account : m_preview->accounts())
-        options.append(QVariantMap{{u"id"_s, account.id().value_or(-1)}, {u"name"_s, account.name()}});
+        options.append(
+            QVariantMap {{QStringLiteral("id"), account.id().value_or(-1)}, {QStringLiteral("name"), account.name()}});
     return options;
 }
 
@@ -311,10 +314,10 @@ QVariantList ImportPageState::methodMappings() const
         return mappings;
     for (const ImportPreview::MethodUse &use : m_preview->methods()) {
         mappings.append(QVariantMap{
-            {u"method"_s, use.method},
-            {u"label"_s, use.method.isEmpty() ? u"（未注明）"_s : use.method},
-            {u"rows"_s, use.rows},
-            {u"accountId"_s, m_preview->accountFor(use.method).value_or(-1)},
+            {QStringLiteral("method"), use.method},
+            {QStringLiteral("label"), use.method.isEmpty() ? QStringLiteral("（未注明）") : use.method},
+            {QStringLiteral("rows"), use.rows},
+            {QStringLiteral("accountId"), m_preview->accountFor(use.method).value_or(-1)},
         });
     }
     return mappings;
@@ -329,13 +332,13 @@ QVariantList ImportPageState::categoryMappings() const
         const TransactionTypes::Style *style = TransactionTypes::styleOf(use.type);
         const QString category = m_preview->categoryFor(use.type, use.source);
         mappings.append(QVariantMap{
-            {u"type"_s, use.type},
-            {u"typeText"_s, style ? style->word : use.type},
-            {u"source"_s, use.source},
-            {u"label"_s, use.source.isEmpty() ? u"（无分类）"_s : use.source},
-            {u"rows"_s, use.rows},
-            {u"category"_s, category},
-            {u"options"_s, categoryOptions(use.type, category)},
+            {QStringLiteral("type"), use.type},
+            {QStringLiteral("typeText"), style ? style->word : use.type},
+            {QStringLiteral("source"), use.source},
+            {QStringLiteral("label"), use.source.isEmpty() ? QStringLiteral("（无分类）") : use.source},
+            {QStringLiteral("rows"), use.rows},
+            {QStringLiteral("category"), category},
+            {QStringLiteral("options"), categoryOptions(use.type, category)},
         });
     }
     return mappings;
@@ -356,9 +359,9 @@ QVariantList ImportPageState::accountChanges() const
         return changes;
     for (const ImportPreview::AccountChange &change : m_preview->accountChanges()) {
         changes.append(QVariantMap{
-            {u"name"_s, ImportRowListModel::accountName(*m_preview, change.accountId)},
-            {u"change"_s, signedMoney(change.change)},
-            {u"positive"_s, !signedMoney(change.change).startsWith(u'-')},
+            {QStringLiteral("name"), ImportRowListModel::accountName(*m_preview, change.accountId)},
+            {QStringLiteral("change"), signedMoney(change.change)},
+            {QStringLiteral("positive"), !signedMoney(change.change).startsWith(u'-')},
         });
     }
     return changes;
@@ -371,17 +374,17 @@ QString ImportPageState::blockerText() const
 
 bool ImportPageState::canImport() const
 {
-    return m_stage == u"preview"_s && m_preview && !m_preview->blocker();
+    return m_stage == QStringLiteral("preview") && m_preview && !m_preview->blocker();
 }
 
 QString ImportPageState::importButtonText() const
 {
-    return u"导入 %1 笔"_s.arg(m_preview ? m_preview->tickedCount() : 0);
+    return QStringLiteral("导入 %1 笔").arg(m_preview ? m_preview->tickedCount() : 0);
 }
 
 void ImportPageState::mapMethod(const QString &method, qint64 accountId)
 {
-    if (!m_preview || m_stage != u"preview"_s)
+    if (!m_preview || m_stage != QStringLiteral("preview"))
         return;
     m_preview->setAccountFor(method, chosenAccount(accountId));
     rememberChoices();
@@ -390,7 +393,7 @@ void ImportPageState::mapMethod(const QString &method, qint64 accountId)
 
 void ImportPageState::createAccountFor(const QString &method)
 {
-    if (m_preview && m_stage == u"preview"_s)
+    if (m_preview && m_stage == QStringLiteral("preview"))
         runCreateAccount(method);
 }
 
@@ -398,23 +401,23 @@ QCoro::Task<> ImportPageState::runCreateAccount(QString method)
 {
     QPointer<ImportPageState> self(this);
     try {
-        const QString name = method.isEmpty() ? u"导入账户"_s : method;
-        AccountModel account({.name = name, .type = u"default"_s});
+        const QString name = method.isEmpty() ? QStringLiteral("导入账户") : method;
+        AccountModel account({.name = name, .type = QStringLiteral("default")});
         const qint64 id = co_await m_services.createAccount(account);
         if (!self || !m_preview)
             co_return;
-        m_preview->addAccount(AccountModel({.id = id, .name = name, .type = u"default"_s}));
+        m_preview->addAccount(AccountModel({.id = id, .name = name, .type = QStringLiteral("default")}));
         mapMethod(method, id);
-        Q_EMIT message(u"已新建账户“%1”"_s.arg(name));
+        Q_EMIT message(QStringLiteral("已新建账户“%1”").arg(name));
     } catch (const AppError &error) {
         if (self)
-            Q_EMIT message(u"错误: "_s + error.message());
+            Q_EMIT message(QStringLiteral("错误: ") + error.message());
     }
 }
 
 void ImportPageState::mapCategory(const QString &type, const QString &sourceCategory, const QString &category)
 {
-    if (!m_preview || m_stage != u"preview"_s)
+    if (!m_preview || m_stage != QStringLiteral("preview"))
         return;
     m_preview->setCategoryFor(type, sourceCategory, category);
     rememberChoices();
@@ -425,7 +428,7 @@ void ImportPageState::mapCategory(const QString &type, const QString &sourceCate
 
 void ImportPageState::setRowTicked(int row, bool ticked)
 {
-    if (!m_preview || row < 0 || row >= m_preview->rows().size() || m_stage != u"preview"_s)
+    if (!m_preview || row < 0 || row >= m_preview->rows().size() || m_stage != QStringLiteral("preview"))
         return;
     m_preview->setTicked(row, ticked);
     previewChanged();
@@ -469,16 +472,17 @@ QVariantMap ImportPageState::rowDetails(int row) const
         return {};
     const ImportPreview::Row &details = m_preview->rows().at(row);
     return {
-        {u"title"_s, u"第 %1 行 · %2"_s.arg(details.source.line).arg(moneyText(details.source.amount))},
-        {u"note"_s, details.source.description()},
-        {u"type"_s, details.type},
-        {u"account"_s, details.account.value_or(-1)},
-        {u"toAccount"_s, details.toAccount.value_or(-1)},
-        {u"category"_s, details.category},
-        {u"categories"_s, categoryOptions(details.type, details.category)},
-        {u"ticked"_s, details.ticked},
-        {u"tickable"_s, details.bookable()},
-        {u"reason"_s, details.state == ImportPreview::State::Skipped ? details.source.reason : QString()},
+        {QStringLiteral("title"),
+         QStringLiteral("第 %1 行 · %2").arg(details.source.line).arg(moneyText(details.source.amount))},
+        {QStringLiteral("note"), details.source.description()},
+        {QStringLiteral("type"), details.type},
+        {QStringLiteral("account"), details.account.value_or(-1)},
+        {QStringLiteral("toAccount"), details.toAccount.value_or(-1)},
+        {QStringLiteral("category"), details.category},
+        {QStringLiteral("categories"), categoryOptions(details.type, details.category)},
+        {QStringLiteral("ticked"), details.ticked},
+        {QStringLiteral("tickable"), details.bookable()},
+        {QStringLiteral("reason"), details.state == ImportPreview::State::Skipped ? details.source.reason : QString()},
     };
 }
 
@@ -492,13 +496,13 @@ double ImportPageState::progress() const
 QString ImportPageState::progressText() const
 {
     if (m_cancelRequested)
-        return u"正在取消…"_s;
-    return u"已写入 %1 / %2 笔"_s.arg(m_booked).arg(m_toBook);
+        return QStringLiteral("正在取消…");
+    return QStringLiteral("已写入 %1 / %2 笔").arg(m_booked).arg(m_toBook);
 }
 
 void ImportPageState::startImport()
 {
-    if (m_stage != u"preview"_s || !m_preview)
+    if (m_stage != QStringLiteral("preview") || !m_preview)
         return;
     if (const std::optional<QString> blocker = m_preview->blocker()) {
         Q_EMIT message(*blocker);
@@ -509,7 +513,7 @@ void ImportPageState::startImport()
 
 void ImportPageState::cancelImport()
 {
-    if (m_stage != u"booking"_s || m_cancelRequested)
+    if (m_stage != QStringLiteral("booking") || m_cancelRequested)
         return;
     m_cancelRequested = true;
     Q_EMIT changed();
@@ -525,7 +529,7 @@ QCoro::Task<> ImportPageState::runImport()
     m_toBook = static_cast<int>(transactions.size());
     m_booked = 0;
     m_cancelRequested = false;
-    setStage(u"booking"_s);
+    setStage(QStringLiteral("booking"));
 
     std::function<void(int)> progress = [self](int written) {
         if (self) {
@@ -541,8 +545,8 @@ QCoro::Task<> ImportPageState::runImport()
     } catch (const AppError &error) {
         if (self) {
             m_cancelRequested = false;
-            setStage(u"preview"_s);
-            Q_EMIT message(u"导入失败: "_s + error.message());
+            setStage(QStringLiteral("preview"));
+            Q_EMIT message(QStringLiteral("导入失败: ") + error.message());
         }
         co_return;
     }
@@ -559,10 +563,10 @@ QCoro::Task<> ImportPageState::runImport()
         co_return;
     m_cancelRequested = false;
     if (!booked) {
-        setStage(u"preview"_s);
-        Q_EMIT message(u"已取消导入，没有记入任何交易"_s);
+        setStage(QStringLiteral("preview"));
+        Q_EMIT message(QStringLiteral("已取消导入，没有记入任何交易"));
         co_return;
     }
-    Q_EMIT message(u"已导入 %1 笔交易"_s.arg(transactions.size()));
+    Q_EMIT message(QStringLiteral("已导入 %1 笔交易").arg(transactions.size()));
     Q_EMIT imported();
 }

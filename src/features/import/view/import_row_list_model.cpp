@@ -3,8 +3,6 @@
 #include "core/format/money_text.h"
 #include "core/ledger/transaction_types.h"
 
-using namespace Qt::StringLiterals;
-
 void ImportRowListModel::setPreview(const ImportPreview *preview)
 {
     beginResetModel();
@@ -26,12 +24,12 @@ int ImportRowListModel::rowCount(const QModelIndex &parent) const
 QString ImportRowListModel::accountName(const ImportPreview &preview, std::optional<qint64> accountId)
 {
     if (!accountId)
-        return u"未选账户"_s;
+        return QStringLiteral("未选账户");
     for (const AccountModel &account : preview.accounts()) {
         if (account.id() == accountId)
             return account.name();
     }
-    return u"未选账户"_s;
+    return QStringLiteral("未选账户");
 }
 
 QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
@@ -41,14 +39,16 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
     const ImportPreview::Row &row = m_preview->rows().at(index.row());
     switch (role) {
     case LineRole: return row.source.line;
-    case TimeRole: return row.source.time.dateTime().toString(u"yyyy-MM-dd HH:mm"_s);
+    case TimeRole: return row.source.time.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     case TypeRole: return row.type;
     case TypeTextRole: {
         const TransactionTypes::Style *style = TransactionTypes::styleOf(row.type);
         return style ? style->word : row.type;
     }
     case AmountRole: {
-        const QString sign = row.type == TransactionTypes::expense ? u"-"_s : row.type == TransactionTypes::income ? u"+"_s : QString();
+        const QString sign = row.type == TransactionTypes::expense ? QStringLiteral("-")
+            : row.type == TransactionTypes::income                 ? QStringLiteral("+")
+                                                                   : QString();
         return sign + moneyText(row.source.amount);
     }
     case ColorRole: {
@@ -57,21 +57,22 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
     }
     case AccountRole:
         if (row.type == TransactionTypes::transfer)
-            return accountName(*m_preview, row.account) + u" → "_s + accountName(*m_preview, row.toAccount);
+            return accountName(*m_preview, row.account) + QStringLiteral(" → ") +
+                accountName(*m_preview, row.toAccount);
         return accountName(*m_preview, row.account);
     case CategoryRole: return row.category;
     case NoteRole: return row.source.description();
     case StateRole:
         switch (row.state) {
-        case ImportPreview::State::New: return u"new"_s;
-        case ImportPreview::State::Duplicate: return u"duplicate"_s;
-        case ImportPreview::State::Skipped: return u"skipped"_s;
+        case ImportPreview::State::New: return QStringLiteral("new");
+        case ImportPreview::State::Duplicate: return QStringLiteral("duplicate");
+        case ImportPreview::State::Skipped: return QStringLiteral("skipped");
         }
         return {};
     case StateTextRole:
         switch (row.state) {
-        case ImportPreview::State::New: return u"新"_s;
-        case ImportPreview::State::Duplicate: return u"重复"_s;
+        case ImportPreview::State::New: return QStringLiteral("新");
+        case ImportPreview::State::Duplicate: return QStringLiteral("重复");
         case ImportPreview::State::Skipped: return row.source.reason;
         }
         return {};

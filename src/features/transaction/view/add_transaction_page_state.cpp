@@ -55,11 +55,13 @@ QCoro::Task<> AddTransactionPageState::openAndLoad(std::optional<TransactionMode
     // The stored lists; a list that cannot be read leaves its built-in one in place.
     QPointer<AddTransactionPageState> self(this);
     if (m_store) {
-        QCoro::Task<std::optional<QStringList>> expenseRead = TransactionCategories::readStoredList(m_store, TransactionTypes::expense);
+        QCoro::Task<std::optional<QStringList>> expenseRead =
+            TransactionCategories::readStoredList(m_store, TransactionTypes::expense);
         const std::optional<QStringList> expense = co_await std::move(expenseRead);
         if (!self)
             co_return;
-        QCoro::Task<std::optional<QStringList>> incomeRead = TransactionCategories::readStoredList(m_store, TransactionTypes::income);
+        QCoro::Task<std::optional<QStringList>> incomeRead =
+            TransactionCategories::readStoredList(m_store, TransactionTypes::income);
         const std::optional<QStringList> income = co_await std::move(incomeRead);
         if (!self)
             co_return;
