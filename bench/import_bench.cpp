@@ -43,7 +43,7 @@ void insertInParts(BackendClient &client, const QJsonArray &rows)
     }
 }
 
-const QStringList methods {QStringLiteral("招商银行储蓄卡(1234)"), QStringLiteral("花呗"), QStringLiteral("余额"),
+const QStringList methods{QStringLiteral("招商银行储蓄卡(1234)"), QStringLiteral("花呗"), QStringLiteral("余额"),
                            QStringLiteral("余额宝")};
 
 // The server, and a fresh user per run with four accounts, a budget per month of 2025 for each,
@@ -70,7 +70,7 @@ struct Books
         repository = std::make_unique<ImportRepository>(client.get(), store.get());
         accounts.clear();
         for (const QString &method : methods) {
-            const QJsonObject account {{QStringLiteral("name"), method},
+            const QJsonObject account{{QStringLiteral("name"), method},
                                        {QStringLiteral("type"), QStringLiteral("default")},
                                        {QStringLiteral("balance"), 1000.0},
                                        {QStringLiteral("created_time"), QStringLiteral("2025-01-01T00:00:00.000")},

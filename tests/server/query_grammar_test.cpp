@@ -198,12 +198,11 @@ private Q_SLOTS:
         QTest::newRow("renamed column") << "id,amount,cat:category" << QStringList{"id=id", "amount=amount", "cat=category"};
         QTest::newRow("quoted names") << "%22a b%22:amount,%22time%22" << QStringList{"a b=amount", "time=time"};
         QTest::newRow("spaces as supabase-js leaves none") << "id,+amount" << QStringList{"id=id", "amount=amount"};
-        QTest::newRow("star and a rename")
-            << "*,x:id"
-            << QStringList {
-                   "id=id",         "user_id=user_id",   "from_account=from_account", "to_account=to_account",
-                   "amount=amount", "type=type",         "category=category",         "description=description",
-                   "time=time",     "batch_id=batch_id", "order_id=order_id",         "x=id"};
+        QTest::newRow("star and a rename") << "*,x:id" << QStringList{"id=id", "user_id=user_id", "from_account=from_account",
+                                                                        "to_account=to_account", "amount=amount", "type=type",
+                                                                        "category=category", "description=description",
+                                                                        "time=time", "batch_id=batch_id", "order_id=order_id",
+                                                                        "x=id"};
     }
     void selectNamesTheReplyKeys()
     {

@@ -204,7 +204,7 @@ QVariantList ImportPageState::columnFields() const
     QVariantList fields;
     for (const ColumnField &field : columnFieldList()) {
         const QString key = QLatin1String(field.key);
-        fields.append(QVariantMap {{QStringLiteral("key"), key},
+        fields.append(QVariantMap{{QStringLiteral("key"), key},
                                    {QStringLiteral("label"), field.label},
                                    {QStringLiteral("column"), m_mapping.column(key)}});
     }
@@ -303,7 +303,7 @@ QVariantList ImportPageState::accountOptions() const
         return options;
     for (const AccountModel &account : m_preview->accounts())
         options.append(
-            QVariantMap {{QStringLiteral("id"), account.id().value_or(-1)}, {QStringLiteral("name"), account.name()}});
+            QVariantMap{{QStringLiteral("id"), account.id().value_or(-1)}, {QStringLiteral("name"), account.name()}});
     return options;
 }
 
