@@ -22,13 +22,6 @@ AppPage {
         path: AppContext.router.shellPath
     }
 
-    // Ctrl+I imports a bill from any tab (not from a screen pushed above them).
-    Shortcut {
-        sequence: "Ctrl+I"
-        enabled: AppContext.router.rootEntries.length === 1
-        onActivated: AppContext.router.push("/import")
-    }
-
     StackNavigator {
         id: shell
         objectName: "shellNavigator"

@@ -12,6 +12,8 @@ ToolBar {
 
     property string title
     property bool showBack: true
+    // False while the screen must not be left (the arrow shows, greyed).
+    property bool backEnabled: true
     property Item trailing: null
     property string titleObjectName: "pageTitle"
 
@@ -26,7 +28,8 @@ ToolBar {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         visible: header.showBack
-        contentItem: Icon { name: "arrow_back"; size: 24; color: header.Material.foreground }
+        enabled: header.backEnabled
+        contentItem: Icon { name: "arrow_back"; size: 24; color: header.Material.foreground; opacity: parent.enabled ? 1 : 0.4 }
         ToolTip.visible: hovered
         ToolTip.text: AppShortcuts.tooltip("返回", "back")
         onClicked: header.back()

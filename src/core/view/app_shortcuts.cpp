@@ -15,6 +15,7 @@ QList<AppShortcuts::Definition> makeDefinitions()
     using Fallback = AppShortcuts::Fallback;
     QList<AppShortcuts::Definition> table{
         {QStringLiteral("newTransaction"), {QStringLiteral("Ctrl+N")}, Fallback::Push, QStringLiteral("/add_transaction")},
+        {QStringLiteral("import"), {QStringLiteral("Ctrl+I")}, Fallback::Push, QStringLiteral("/import")},
         {QStringLiteral("back"), {QStringLiteral("Esc"), QStringLiteral("Alt+Left")}, Fallback::Back, {}},
         // The list refreshes as pulling it down does; screens without a refresh ignore it.
         {QStringLiteral("refresh"), {QStringLiteral("F5")}, Fallback::None, {}},

@@ -28,6 +28,10 @@ private Q_SLOTS:
             << true << QStringList{"push:/add_account"} << "newTransaction" << false << "/add_account";
         QTest::newRow("Ctrl+N on the entry screen does nothing")
             << true << QStringList{"push:/add_transaction"} << "newTransaction" << false << "/add_transaction";
+        QTest::newRow("Ctrl+I on a tab opens the import")
+            << true << QStringList{"go:/budgets"} << "import" << true << "/import";
+        QTest::newRow("Ctrl+I above an open editor does nothing")
+            << true << QStringList{"push:/add_transaction"} << "import" << false << "/add_transaction";
         QTest::newRow("Ctrl+3 opens the budget tab")
             << true << QStringList{} << "tab3" << true << "/budgets";
         QTest::newRow("Ctrl+5 opens the statistics tab")

@@ -32,31 +32,13 @@ AppPage {
         undoDialog.open()
     }
 
-    header: ToolBar {
-        Material.background: "transparent"
-        Material.elevation: 0
-        ToolButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
-            ToolTip.visible: hovered
-            ToolTip.text: "返回"
-            onClicked: AppContext.router.pop()
-        }
-        Label {
-            anchors.centerIn: parent
-            text: "导入记录"
-            font.pixelSize: 20
-            font.weight: Font.Medium
-        }
-        ToolButton {
+    header: PageHeader {
+        title: "导入记录"
+        trailing: ToolButton {
             objectName: "newImportButton"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             contentItem: Icon { name: "upload_file"; size: 24; color: page.Material.foreground }
             ToolTip.visible: hovered
-            ToolTip.text: "导入账单"
+            ToolTip.text: AppShortcuts.tooltip("导入账单", "import")
             onClicked: AppContext.router.push("/import")
         }
     }

@@ -63,31 +63,17 @@ AppPage {
         onActivated: fileDialog.open()
     }
 
-    header: ToolBar {
-        Material.background: "transparent"
-        Material.elevation: 0
-        ToolButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            enabled: importState.stage !== "booking"
-            contentItem: Icon { name: "arrow_back"; size: 24; color: page.Material.foreground }
-            ToolTip.visible: hovered
-            ToolTip.text: "返回"
-            onClicked: AppContext.router.pop()
-        }
-        Label {
-            anchors.centerIn: parent
-            text: "导入账单"
-            font.pixelSize: 20
-            font.weight: Font.Medium
-        }
-        ToolButton {
+    // While rows are being booked the screen stays: the booking has its own cancel.
+    readonly property bool canLeave: importState.stage !== "booking"
+    shortcutActions: ({ back: () => { if (page.canLeave) AppContext.router.pop() } })
+
+    header: PageHeader {
+        title: "导入账单"
+        backEnabled: page.canLeave
+        trailing: ToolButton {
             objectName: "importHistoryButton"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            enabled: importState.stage !== "booking"
-            contentItem: Icon { name: "history"; size: 24; color: page.Material.foreground }
+            enabled: page.canLeave
+            contentItem: Icon { name: "history"; size: 24; color: page.Material.foreground; opacity: parent.enabled ? 1 : 0.4 }
             ToolTip.visible: hovered
             ToolTip.text: "导入记录"
             onClicked: AppContext.router.push("/imports")
