@@ -1,3 +1,4 @@
+#include "app/app_container.h"
 #include "app/app_root.h"
 #include "app/demo_ai_service.h"
 #include "app/demo_data.h"
@@ -5,6 +6,8 @@
 #include "app/restore_backup_command.h"
 #include "app/startup_failure.h"
 #include "app/startup_options.h"
+#include "app/startup_report.h"
+#include "app/startup_timing.h"
 #include "app/window_place_keeper.h"
 #include "app/window_screenshot.h"
 #include "core/backend/backend_client.h"
@@ -117,6 +120,7 @@ int failAtStart(QGuiApplication &app, const QString &reason, const QString &data
 
 int main(int argc, char *argv[])
 {
+    const auto reportOrigin = StartupTiming::requestedOrigin();
     QCoreApplication::setApplicationName(QStringLiteral("Pennyloft"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PENNYLOFT_VERSION "+" PENNYLOFT_BUILD_NUMBER));
 
@@ -202,6 +206,8 @@ int main(int argc, char *argv[])
         placeKeeper.showWithSize(*options->windowSize);
     else
         placeKeeper.restoreAndShow();
+    if (reportOrigin)
+        (new StartupReport(window, *reportOrigin, &app))->follow(root.container());
 
     if (screenshotMode) {
         auto *screenshot = new WindowScreenshot(window, options->screenshotPath, options->screenshotDelayMs, &app);
