@@ -2,8 +2,8 @@
 // screens: the program (embedded backend, live collections, snapshots) in the real window on the
 // offscreen platform, the household ledger of bench/support/household_ledger.h stored, the
 // ledger tab open. Each iteration opens the entry screen, types an amount, picks the account
-// and taps save; the clock runs from the tap until the list's first card is the new expense and
-// that frame is rendered. Reported beside it: when the entry screen closed, when every
+// and taps save; the clock runs from the tap until the entry screen has closed, the list's first
+// card is the new expense and that frame is rendered. Reported beside it: when the entry screen closed, when every
 // collection had caught up with the backend again, and the CPU the whole process spent on one
 // save from the tap until it had caught up.
 //
@@ -121,8 +121,11 @@ void saveToRedraw(benchmark::State &state)
             return;
         }
         const int expected = transactions + saved;
+        // The list under the entry screen may take the new row from the change stream before
+        // the screen closes; the user sees it once the list is on top again.
         const auto listShowsIt = [&] {
-            return container->transactionsProvider()->value().size() == expected
+            return harness.location() == u"/transactions"_s
+                   && container->transactionsProvider()->value().size() == expected
                    && rows->data(rows->index(1, 0), rows->roleNames().key("amountText")).toString() == shownAmount;
         };
         if (!harness.waitFor(u"saveButton"_s)) {
@@ -150,7 +153,7 @@ void saveToRedraw(benchmark::State &state)
         redrawn.push_back(clock.nsecsElapsed() / 1e6);
         spinUntil([&] { return harness.location() == u"/transactions"_s && everyCollectionCaughtUp(container); },
                   600000);
-        closed.push_back(closedMs.value_or(clock.nsecsElapsed() / 1e6));
+        closed.push_back(*closedMs);
         caughtUp.push_back(clock.nsecsElapsed() / 1e6);
         cpu.push_back(cpuSeconds() - cpuBefore);
         state.SetIterationTime(redrawn.back() / 1000);
