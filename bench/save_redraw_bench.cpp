@@ -83,21 +83,21 @@ void saveToRedraw(benchmark::State &state)
 {
     const int transactions = int(state.range(0));
     QmlHarness harness;
-    if (!harness.start() || !harness.signUp(u"save@example.com"_s, u"secret-123"_s)
-        || !harness.waitUntil([&harness] { return harness.location() == u"/"_s; })) {
+    if (!harness.start() || !harness.signUp(QStringLiteral("save@example.com"), QStringLiteral("secret-123"))
+        || !harness.waitUntil([&harness] { return harness.location() == QStringLiteral("/"); })) {
         state.SkipWithError("the program did not start signed in");
         return;
     }
     AppContainer *container = harness.root().container();
     QCoro::waitFor(storeHouseholdLedger(harness.root().client(), transactions));
-    harness.root().router()->go(u"/transactions"_s);
+    harness.root().router()->go(QStringLiteral("/transactions"));
     if (!spinUntil([container, transactions] { return container->transactionsProvider()->value().size() == transactions; },
                    600000)) {
         state.SkipWithError("the list never held the ledger");
         return;
     }
-    QQuickItem *list = harness.waitFor(u"transactionList"_s, 60000);
-    auto *rows = list ? QQmlProperty::read(list, u"model"_s).value<QAbstractItemModel *>() : nullptr;
+    QQuickItem *list = harness.waitFor(QStringLiteral("transactionList"), 60000);
+    auto *rows = list ? QQmlProperty::read(list, QStringLiteral("model")).value<QAbstractItemModel *>() : nullptr;
     if (!rows || !spinUntil([container] { return everyCollectionCaughtUp(container); }, 600000)) {
         state.SkipWithError("the list did not appear");
         return;
@@ -108,15 +108,15 @@ void saveToRedraw(benchmark::State &state)
     for (auto _ : state) {
         ++saved;
         const QString amount = QString::number(10 + saved % 80);
-        const QString shownAmount = u"- ¥ %1.00"_s.arg(amount);
-        if (!harness.click(u"newTransactionButton"_s) || !harness.waitFor(u"key_1"_s)) {
+        const QString shownAmount = QStringLiteral("- ¥ %1.00").arg(amount);
+        if (!harness.click(QStringLiteral("newTransactionButton")) || !harness.waitFor(QStringLiteral("key_1"))) {
             state.SkipWithError("the entry screen did not open");
             return;
         }
         for (const QChar digit : amount)
-            harness.click(u"key_"_s + digit);
-        if (!harness.click(u"accountBox"_s) || !harness.click(u"pickerRow_现金"_s)
-            || !harness.waitUntil([&harness] { return !harness.find(u"pickerRow_现金"_s); })) {
+            harness.click(QStringLiteral("key_") + digit);
+        if (!harness.click(QStringLiteral("accountBox")) || !harness.click(QStringLiteral("pickerRow_现金"))
+            || !harness.waitUntil([&harness] { return !harness.find(QStringLiteral("pickerRow_现金")); })) {
             state.SkipWithError("the account could not be picked");
             return;
         }
@@ -124,11 +124,11 @@ void saveToRedraw(benchmark::State &state)
         // The list under the entry screen may take the new row from the change stream before
         // the screen closes; the user sees it once the list is on top again.
         const auto listShowsIt = [&] {
-            return harness.location() == u"/transactions"_s
+            return harness.location() == QStringLiteral("/transactions")
                    && container->transactionsProvider()->value().size() == expected
                    && rows->data(rows->index(1, 0), rows->roleNames().key("amountText")).toString() == shownAmount;
         };
-        if (!harness.waitFor(u"saveButton"_s)) {
+        if (!harness.waitFor(QStringLiteral("saveButton"))) {
             state.SkipWithError("no save button");
             return;
         }
@@ -136,11 +136,11 @@ void saveToRedraw(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        harness.click(u"saveButton"_s);
+        harness.click(QStringLiteral("saveButton"));
         std::optional<double> closedMs;
         const bool shown = spinUntil(
             [&] {
-                if (!closedMs && harness.location() == u"/transactions"_s)
+                if (!closedMs && harness.location() == QStringLiteral("/transactions"))
                     closedMs = clock.nsecsElapsed() / 1e6;
                 return listShowsIt();
             },
@@ -151,7 +151,7 @@ void saveToRedraw(benchmark::State &state)
         }
         harness.window()->grabWindow();
         redrawn.push_back(clock.nsecsElapsed() / 1e6);
-        spinUntil([&] { return harness.location() == u"/transactions"_s && everyCollectionCaughtUp(container); },
+        spinUntil([&] { return harness.location() == QStringLiteral("/transactions") && everyCollectionCaughtUp(container); },
                   600000);
         closed.push_back(*closedMs);
         caughtUp.push_back(clock.nsecsElapsed() / 1e6);

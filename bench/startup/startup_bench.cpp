@@ -60,11 +60,11 @@ struct Fixture
     QString root;
     Session session;
 
-    QString dataHome() const { return root + u"/data"_s; }
-    QString configHome() const { return root + u"/config"_s; }
-    QString programData() const { return dataHome() + u"/Pennyloft"_s; }
-    QString preferences() const { return programData() + u"/preferences"_s; }
-    QString savedSnapshots() const { return root + u"/preferences-with-snapshots"_s; }
+    QString dataHome() const { return root + QStringLiteral("/data"); }
+    QString configHome() const { return root + QStringLiteral("/config"); }
+    QString programData() const { return dataHome() + QStringLiteral("/Pennyloft"); }
+    QString preferences() const { return programData() + QStringLiteral("/preferences"); }
+    QString savedSnapshots() const { return root + QStringLiteral("/preferences-with-snapshots"); }
 };
 
 // One way of starting: the bare window (no fixture), or the program on a fixture.
@@ -124,7 +124,7 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return {.failure = u"no pipe"_s};
+        return {.failure = QStringLiteral("no pipe")};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -140,7 +140,7 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
     argv.push_back(nullptr);
 
     const auto launched = std::chrono::steady_clock::now();
-    environment.insert(u"PENNYLOFT_STARTUP_REPORT"_s,
+    environment.insert(QStringLiteral("PENNYLOFT_STARTUP_REPORT"),
                        QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                            launched.time_since_epoch()).count()));
     std::vector<QByteArray> environmentBytes;
@@ -157,7 +157,7 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
     close(pipeEnds[1]);
     if (spawned != 0) {
         close(pipeEnds[0]);
-        return {.failure = u"could not start %1"_s.arg(program)};
+        return {.failure = QStringLiteral("could not start %1").arg(program)};
     }
 
     QByteArray output;
@@ -175,18 +175,18 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
                      + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const auto reported = milestones(output);
-    const auto first = reported.count(u"first-data-frame"_s) ? reported.find(u"first-data-frame"_s)
-                                                              : reported.find(u"first-frame"_s);
+    const auto first = reported.count(QStringLiteral("first-data-frame")) ? reported.find(QStringLiteral("first-data-frame"))
+                                                              : reported.find(QStringLiteral("first-frame"));
     if (first == reported.end()) {
-        run.failure = u"no first frame reported (exit status %1)"_s.arg(status);
+        run.failure = QStringLiteral("no first frame reported (exit status %1)").arg(status);
         return run;
     }
     run.firstFrameMs = first->second.first;
     run.firstFramePeakKb = first->second.second;
-    if (const auto caughtUp = reported.find(u"caught-up"_s); caughtUp != reported.end())
+    if (const auto caughtUp = reported.find(QStringLiteral("caught-up")); caughtUp != reported.end())
         run.caughtUpMs = caughtUp->second.first;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        run.failure = u"the program ended with status %1"_s.arg(status);
+        run.failure = QStringLiteral("the program ended with status %1").arg(status);
     return run;
 }
 
@@ -194,7 +194,7 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
 QCoro::Task<Session> storeFixture(Fixture *fixture)
 {
     LocalServerOptions options;
-    options.dataDir = fixture->programData() + u"/backend"_s;
+    options.dataDir = fixture->programData() + QStringLiteral("/backend");
     options.port = 0;
     LocalServer server(options);
     QString error;
@@ -202,7 +202,7 @@ QCoro::Task<Session> storeFixture(Fixture *fixture)
         qFatal("the local server did not start: %s", qPrintable(error));
     MemoryCredentialStore credentials;
     BackendClient client(server.url(), server.anonKey(), &credentials);
-    const AuthResponse signedUp = co_await client.auth().signUp(u"household@example.com"_s, u"secret-123"_s);
+    const AuthResponse signedUp = co_await client.auth().signUp(QStringLiteral("household@example.com"), QStringLiteral("secret-123"));
     co_await storeHouseholdLedger(&client, fixture->transactions);
     co_return *signedUp.session;
 }
@@ -222,13 +222,13 @@ public:
         for (const int size : sizes) {
             auto fixture = std::make_unique<Fixture>();
             fixture->transactions = size;
-            fixture->root = m_work + u"/ledger-%1"_s.arg(size);
+            fixture->root = m_work + QStringLiteral("/ledger-%1").arg(size);
             QDir(fixture->root).removeRecursively();
             QDir().mkpath(fixture->configHome());
-            progress(u"storing a ledger of %1 transactions"_s.arg(size));
+            progress(QStringLiteral("storing a ledger of %1 transactions").arg(size));
             fixture->session = QCoro::waitFor(storeFixture(fixture.get()));
             // One start per screen leaves the snapshots that a user who has used both has.
-            for (const QString &route : {u"/transactions"_s, u"/"_s}) {
+            for (const QString &route : {QStringLiteral("/transactions"), QStringLiteral("/")}) {
                 const Run primed = runProgram(*fixture, route);
                 if (!primed.failure.isEmpty() || !primed.caughtUpMs)
                     qFatal("the program did not start on the fixture: %s", qPrintable(primed.failure));
@@ -254,7 +254,7 @@ private:
     static QProcessEnvironment baseEnvironment()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(u"PENNYLOFT_STARTUP_REPORT"_s);
+        environment.remove(QStringLiteral("PENNYLOFT_STARTUP_REPORT"));
         return environment;
     }
 
@@ -266,11 +266,11 @@ private:
             qFatal("the credential store did not keep the session: is a Secret Service running?");
 
         QProcessEnvironment environment = baseEnvironment();
-        environment.insert(u"XDG_DATA_HOME"_s, fixture.dataHome());
-        environment.insert(u"XDG_CONFIG_HOME"_s, fixture.configHome());
-        environment.insert(u"PENNYLOFT_BACKEND_URL"_s, QString());
-        environment.insert(u"PENNYLOFT_UPDATE_SERVER"_s, QString());
-        const Run run = launch(m_program, {u"--route"_s, route}, environment);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), fixture.dataHome());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fixture.configHome());
+        environment.insert(QStringLiteral("PENNYLOFT_BACKEND_URL"), QString());
+        environment.insert(QStringLiteral("PENNYLOFT_UPDATE_SERVER"), QString());
+        const Run run = launch(m_program, {QStringLiteral("--route"), route}, environment);
 
         // The program may have renewed the session meanwhile.
         if (const std::optional<Session> kept = QCoro::waitFor(sessions.load()))
@@ -302,24 +302,24 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Cold start of Pennyloft beside a bare Qt Quick window."_s);
+    parser.setApplicationDescription(QStringLiteral("Cold start of Pennyloft beside a bare Qt Quick window."));
     parser.addHelpOption();
-    const QCommandLineOption runsOption(u"runs"_s, u"Runs of each configuration (default 7)."_s, u"n"_s, u"7"_s);
-    const QCommandLineOption sizesOption(u"sizes"_s, u"Ledger sizes (default 0,20000,100000)."_s, u"list"_s,
-                                         u"0,20000,100000"_s);
-    const QCommandLineOption routesOption(u"routes"_s, u"Screens to open (default /,/transactions)."_s, u"list"_s,
-                                          u"/,/transactions"_s);
-    const QCommandLineOption programOption(u"program"_s, u"The program (default: pennyloft beside this one)."_s,
-                                           u"path"_s);
-    const QCommandLineOption bareOption(u"bare"_s, u"The bare window (default: beside this one)."_s, u"path"_s);
-    const QCommandLineOption workOption(u"work"_s, u"Folder for the fixtures (default: a temporary one)."_s,
-                                        u"path"_s);
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each configuration (default 7)."), QStringLiteral("n"), QStringLiteral("7"));
+    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Ledger sizes (default 0,20000,100000)."), QStringLiteral("list"),
+                                         QStringLiteral("0,20000,100000"));
+    const QCommandLineOption routesOption(QStringLiteral("routes"), QStringLiteral("Screens to open (default /,/transactions)."), QStringLiteral("list"),
+                                          QStringLiteral("/,/transactions"));
+    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program (default: pennyloft beside this one)."),
+                                           QStringLiteral("path"));
+    const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window (default: beside this one)."), QStringLiteral("path"));
+    const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the fixtures (default: a temporary one)."),
+                                        QStringLiteral("path"));
     parser.addOptions({runsOption, sizesOption, routesOption, programOption, bareOption, workOption});
     parser.process(app);
 
     const QString binaries = QCoreApplication::applicationDirPath();
-    const QString program = parser.isSet(programOption) ? parser.value(programOption) : binaries + u"/pennyloft"_s;
-    const QString bare = parser.isSet(bareOption) ? parser.value(bareOption) : binaries + u"/startup_bare_window"_s;
+    const QString program = parser.isSet(programOption) ? parser.value(programOption) : binaries + QStringLiteral("/pennyloft");
+    const QString bare = parser.isSet(bareOption) ? parser.value(bareOption) : binaries + QStringLiteral("/startup_bare_window");
     QTemporaryDir temporary;
     const QString work = parser.isSet(workOption) ? parser.value(workOption) : temporary.path();
     const int runs = parser.value(runsOption).toInt();
@@ -331,13 +331,13 @@ int main(int argc, char *argv[])
     Bench bench(program, bare, work);
     bench.prepare(sizes);
 
-    std::vector<Config> configs{{.name = u"bare Qt Quick Controls Material window"_s}};
+    std::vector<Config> configs{{.name = QStringLiteral("bare Qt Quick Controls Material window")}};
     for (const auto &fixture : bench.fixtures()) {
         for (const QString &route : routes) {
             for (const bool snapshots : {true, false}) {
-                configs.push_back({.name = u"%1 %2, %3"_s.arg(fixture->transactions).arg(route,
-                                                                                        snapshots ? u"snapshots"_s
-                                                                                                  : u"no snapshots"_s),
+                configs.push_back({.name = QStringLiteral("%1 %2, %3").arg(fixture->transactions).arg(route,
+                                                                                        snapshots ? QStringLiteral("snapshots")
+                                                                                                  : QStringLiteral("no snapshots")),
                                    .fixture = fixture.get(),
                                    .route = route,
                                    .snapshots = snapshots});
@@ -349,11 +349,11 @@ int main(int argc, char *argv[])
     // touches them all alike.
     std::vector<std::vector<Run>> results(configs.size());
     for (int round = 1; round <= runs; ++round) {
-        progress(u"round %1 of %2"_s.arg(round).arg(runs));
+        progress(QStringLiteral("round %1 of %2").arg(round).arg(runs));
         for (size_t i = 0; i < configs.size(); ++i) {
             const Run run = bench.run(configs[i]);
             if (!run.failure.isEmpty())
-                progress(u"  %1: %2"_s.arg(configs[i].name, run.failure));
+                progress(QStringLiteral("  %1: %2").arg(configs[i].name, run.failure));
             results[i].push_back(run);
         }
     }
@@ -385,9 +385,9 @@ int main(int argc, char *argv[])
             std::printf("| %s | every run failed | | | | | |\n", qPrintable(configs[i].name));
             continue;
         }
-        const QString caughtUpText = caughtUp.empty() ? u"—"_s : QString::number(median(caughtUp), 'f', 0);
+        const QString caughtUpText = caughtUp.empty() ? QStringLiteral("—") : QString::number(median(caughtUp), 'f', 0);
         std::printf("| %s%s | %.0f / %.0f | %.2f | %.0f | %s | %.0f | %.2f |\n", qPrintable(configs[i].name),
-                    failed ? qPrintable(u" (%1 runs failed)"_s.arg(failed)) : "", minimum(first), median(first),
+                    failed ? qPrintable(QStringLiteral(" (%1 runs failed)").arg(failed)) : "", minimum(first), median(first),
                     median(first) / floorMs, median(firstPeak), qPrintable(caughtUpText), median(peak), median(cpu));
     }
     return 0;

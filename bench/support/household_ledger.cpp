@@ -8,24 +8,22 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Rows per request, well within a request body's limit.
 constexpr int chunkRows = 1000;
 
-const QStringList expenseCategories{u"餐饮"_s, u"购物"_s, u"交通"_s, u"娱乐"_s, u"居住"_s, u"医疗"_s,
-                                    u"教育"_s, u"通讯"_s, u"日用"_s, u"服饰"_s, u"旅行"_s};
-const QStringList incomeCategories{u"工资"_s, u"奖金"_s, u"理财"_s, u"红包"_s};
-const QStringList notes{u"午饭 沙县小吃"_s, u"超市采购一周的菜"_s, u"地铁月票"_s, u"电影票两张"_s,
-                        u"房租 三月"_s, u"药店 感冒药"_s, u"孩子的绘本"_s, u"手机话费充值"_s,
-                        u"洗衣液和纸巾"_s, u"冬天的外套"_s, u"周末去杭州的高铁票"_s, u"和同事聚餐 AA"_s};
+const QStringList expenseCategories{QStringLiteral("餐饮"), QStringLiteral("购物"), QStringLiteral("交通"), QStringLiteral("娱乐"), QStringLiteral("居住"), QStringLiteral("医疗"),
+                                    QStringLiteral("教育"), QStringLiteral("通讯"), QStringLiteral("日用"), QStringLiteral("服饰"), QStringLiteral("旅行")};
+const QStringList incomeCategories{QStringLiteral("工资"), QStringLiteral("奖金"), QStringLiteral("理财"), QStringLiteral("红包")};
+const QStringList notes{QStringLiteral("午饭 沙县小吃"), QStringLiteral("超市采购一周的菜"), QStringLiteral("地铁月票"), QStringLiteral("电影票两张"),
+                        QStringLiteral("房租 三月"), QStringLiteral("药店 感冒药"), QStringLiteral("孩子的绘本"), QStringLiteral("手机话费充值"),
+                        QStringLiteral("洗衣液和纸巾"), QStringLiteral("冬天的外套"), QStringLiteral("周末去杭州的高铁票"), QStringLiteral("和同事聚餐 AA")};
 
 QJsonObject accountRow(const QString &name, const QString &type, double balance)
 {
-    return {{u"name"_s, name}, {u"type"_s, type}, {u"balance"_s, balance}, {u"currency"_s, u"CNY"_s},
-            {u"created_time"_s, u"2018-01-01T08:00:00.000"_s}, {u"updated_time"_s, u"2018-01-01T08:00:00.000"_s}};
+    return {{QStringLiteral("name"), name}, {QStringLiteral("type"), type}, {QStringLiteral("balance"), balance}, {QStringLiteral("currency"), QStringLiteral("CNY")},
+            {QStringLiteral("created_time"), QStringLiteral("2018-01-01T08:00:00.000")}, {QStringLiteral("updated_time"), QStringLiteral("2018-01-01T08:00:00.000")}};
 }
 
 // The n-th entry, newest first, spread evenly over eight years back from now.
@@ -47,7 +45,7 @@ TransactionModel entry(int n, int count, const QList<qint64> &accounts, const QD
         fields.toAccount = to;
         fields.amount = 500 + n % 7 * 100;
         if (n % 50 == 0)
-            fields.category = u"计入预算"_s;
+            fields.category = QStringLiteral("计入预算");
     } else if (n % 8 == 0) {
         fields.type = TransactionTypes::income;
         fields.toAccount = to;
@@ -77,26 +75,26 @@ QJsonObject withEveryColumn(QJsonObject row, const QStringList &nullable)
 QCoro::Task<> storeHouseholdLedger(BackendClient *client, int transactions)
 {
     const QJsonArray accountRows{
-        accountRow(u"招商银行储蓄卡"_s, u"储蓄卡"_s, 52300), accountRow(u"工商银行工资卡"_s, u"储蓄卡"_s, 18800),
-        accountRow(u"支付宝"_s, u"电子钱包"_s, 3260.5),      accountRow(u"微信零钱"_s, u"电子钱包"_s, 812.3),
-        accountRow(u"现金"_s, u"现金"_s, 450),               accountRow(u"招行信用卡"_s, u"信用卡"_s, -4200),
+        accountRow(QStringLiteral("招商银行储蓄卡"), QStringLiteral("储蓄卡"), 52300), accountRow(QStringLiteral("工商银行工资卡"), QStringLiteral("储蓄卡"), 18800),
+        accountRow(QStringLiteral("支付宝"), QStringLiteral("电子钱包"), 3260.5),      accountRow(QStringLiteral("微信零钱"), QStringLiteral("电子钱包"), 812.3),
+        accountRow(QStringLiteral("现金"), QStringLiteral("现金"), 450),               accountRow(QStringLiteral("招行信用卡"), QStringLiteral("信用卡"), -4200),
     };
-    const QJsonArray storedAccounts = co_await client->from(u"accounts"_s).insert(accountRows).select(u"id"_s).list();
+    const QJsonArray storedAccounts = co_await client->from(QStringLiteral("accounts")).insert(accountRows).select(QStringLiteral("id")).list();
     QList<qint64> accounts;
     for (const QJsonValue &row : storedAccounts)
-        accounts.append(row.toObject().value(u"id"_s).toInteger());
+        accounts.append(row.toObject().value(QStringLiteral("id")).toInteger());
 
     const QDateTime now = QDateTime::currentDateTime();
     QJsonArray budgets;
     for (int month = 0; month < 12; ++month) {
         for (const qint64 account : accounts) {
-            budgets.append(QJsonObject{{u"month"_s, RecordTime(now.addMonths(-month)).monthKey()},
-                                       {u"account_id"_s, account},
-                                       {u"limit_amount"_s, 3000.0},
-                                       {u"used_amount"_s, 1200.0 + month * 10}});
+            budgets.append(QJsonObject{{QStringLiteral("month"), RecordTime(now.addMonths(-month)).monthKey()},
+                                       {QStringLiteral("account_id"), account},
+                                       {QStringLiteral("limit_amount"), 3000.0},
+                                       {QStringLiteral("used_amount"), 1200.0 + month * 10}});
         }
     }
-    co_await client->from(u"budgets"_s).insert(budgets).execute();
+    co_await client->from(QStringLiteral("budgets")).insert(budgets).execute();
 
     QJsonArray cashbacks;
     for (int start = 0; start < transactions; start += chunkRows) {
@@ -105,31 +103,31 @@ QCoro::Task<> storeHouseholdLedger(BackendClient *client, int transactions)
         for (int n = start; n < qMin(start + chunkRows, transactions); ++n) {
             chunk.append(entry(n, transactions, accounts, now));
             rows.append(withEveryColumn(chunk.constLast().toJson(),
-                                        {u"from_account"_s, u"to_account"_s, u"category"_s, u"description"_s}));
+                                        {QStringLiteral("from_account"), QStringLiteral("to_account"), QStringLiteral("category"), QStringLiteral("description")}));
         }
-        const QJsonArray ids = co_await client->from(u"transactions"_s).insert(rows).select(u"id"_s).list();
+        const QJsonArray ids = co_await client->from(QStringLiteral("transactions")).insert(rows).select(QStringLiteral("id")).list();
         for (qsizetype i = 0; i < chunk.size(); i += 100) {
             if (chunk.at(i).type() != TransactionTypes::expense)
                 continue;
-            cashbacks.append(QJsonObject{{u"expense_transaction_id"_s, ids.at(i).toObject().value(u"id"_s)},
-                                         {u"cashback_amount"_s, 1.5},
-                                         {u"receive_account"_s, accounts.first()},
-                                         {u"time"_s, chunk.at(i).time().toIsoText()}});
+            cashbacks.append(QJsonObject{{QStringLiteral("expense_transaction_id"), ids.at(i).toObject().value(QStringLiteral("id"))},
+                                         {QStringLiteral("cashback_amount"), 1.5},
+                                         {QStringLiteral("receive_account"), accounts.first()},
+                                         {QStringLiteral("time"), chunk.at(i).time().toIsoText()}});
         }
     }
     if (!cashbacks.isEmpty())
-        co_await client->from(u"cashback_records"_s).insert(cashbacks).execute();
+        co_await client->from(QStringLiteral("cashback_records")).insert(cashbacks).execute();
 
     QJsonArray investments{
-        QJsonObject{{u"name"_s, u"易方达蓝筹精选"_s}, {u"type"_s, u"fund"_s}, {u"cost"_s, 20000.0},
-                    {u"current_value"_s, 17650.2}, {u"update_time"_s, u"2025-06-01T15:00:00.000"_s},
-                    {u"fund_code"_s, u"005827"_s}, {u"shares"_s, 8123.45}},
-        QJsonObject{{u"name"_s, u"招商银行"_s}, {u"type"_s, u"stock"_s}, {u"cost"_s, 8000.0},
-                    {u"current_value"_s, 9100.0}, {u"update_time"_s, u"2025-06-01T15:00:00.000"_s}},
-        QJsonObject{{u"name"_s, u"朝朝宝"_s}, {u"type"_s, u"financial_product"_s}, {u"cost"_s, 30000.0},
-                    {u"current_value"_s, 30412.8}, {u"update_time"_s, u"2025-06-01T15:00:00.000"_s}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("易方达蓝筹精选")}, {QStringLiteral("type"), QStringLiteral("fund")}, {QStringLiteral("cost"), 20000.0},
+                    {QStringLiteral("current_value"), 17650.2}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")},
+                    {QStringLiteral("fund_code"), QStringLiteral("005827")}, {QStringLiteral("shares"), 8123.45}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("招商银行")}, {QStringLiteral("type"), QStringLiteral("stock")}, {QStringLiteral("cost"), 8000.0},
+                    {QStringLiteral("current_value"), 9100.0}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("朝朝宝")}, {QStringLiteral("type"), QStringLiteral("financial_product")}, {QStringLiteral("cost"), 30000.0},
+                    {QStringLiteral("current_value"), 30412.8}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
     };
     for (QJsonValueRef investment : investments)
-        investment = withEveryColumn(investment.toObject(), {u"fund_code"_s, u"shares"_s});
-    co_await client->from(u"investments"_s).insert(investments).execute();
+        investment = withEveryColumn(investment.toObject(), {QStringLiteral("fund_code"), QStringLiteral("shares")});
+    co_await client->from(QStringLiteral("investments")).insert(investments).execute();
 }
