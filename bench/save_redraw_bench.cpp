@@ -34,8 +34,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 double cpuSeconds()

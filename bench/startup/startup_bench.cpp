@@ -49,8 +49,6 @@
 
 extern char **environ;
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // One data folder with a stored ledger and its user's session.
