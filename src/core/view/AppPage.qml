@@ -8,7 +8,7 @@ import Pennyloft
 //
 // In a wide window the screen's content and its title bar keep a readable width, centred,
 // while the background fills the window. A screen that lays out two columns raises
-// maxContentWidth to twoColumnWidth.
+// maxContentWidth to twoColumnWidth and asks ContentLayout.columns(width) how many it has room for.
 Page {
     id: page
 
@@ -17,8 +17,8 @@ Page {
     // (AppShortcuts): e.g. ({ refresh: () => state.refresh() }).
     property var shortcutActions: ({})
 
-    readonly property int readableWidth: 640
-    readonly property int twoColumnWidth: 1040
+    readonly property int readableWidth: ContentLayout.readableWidth
+    readonly property int twoColumnWidth: ContentLayout.twoColumnWidth
     property int maxContentWidth: readableWidth
     readonly property real sideInset: Math.max(0, Math.floor((width - maxContentWidth) / 2))
 

@@ -42,7 +42,7 @@ Item {
     Grid {
         id: cards
         width: parent.width
-        columns: width >= 720 ? 2 : 1
+        columns: ContentLayout.columns(width)
         spacing: 12
         visible: list.pageState.accountsView === AccountListPageState.Content
 

@@ -41,9 +41,12 @@ Item {
         color: ThemeController.surface
     }
 
+    // At the top of a card made taller by the card beside it.
     ColumnLayout {
         id: column
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 20
         spacing: 12
 

@@ -12,6 +12,9 @@ AppPage {
 
     readonly property color greyText: page.Material.hintTextColor
 
+    // The cards lay out in two columns where there is room.
+    maxContentWidth: twoColumnWidth
+
     BudgetDashboardPageState {
         id: pageState
     }
@@ -74,24 +77,38 @@ AppPage {
         color: page.greyText
     }
 
-    ListView {
+    // The cards in one column, or two where the window has room; cards side by side are
+    // as tall as each other.
+    Flickable {
         id: list
         objectName: "budgetList"
         anchors.fill: parent
         visible: pageState.body === BudgetDashboardPageState.Cards
-        model: pageState.cards
-        spacing: 16
-        topMargin: 8
-        // Clear of the editor button and the floating tab bar.
-        bottomMargin: 180
+        // Room below the last card, clear of the editor button and the floating tab bar.
+        contentHeight: cards.implicitHeight + 8 + 180
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: BudgetCard {
-            required property int index
-            objectName: "budgetCard_" + index
+        GridLayout {
+            id: cards
             x: 16
+            y: 8
             width: list.width - 32
+            columns: ContentLayout.columns(width)
+            columnSpacing: 16
+            rowSpacing: 16
+
+            Repeater {
+                model: pageState.cards
+                delegate: BudgetCard {
+                    required property int index
+                    objectName: "budgetCard_" + index
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: (cards.width - cards.columnSpacing * (cards.columns - 1)) / cards.columns
+                }
+            }
         }
     }
 

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Pennyloft
 
 // The first inner tab: the month selector, the ring chart of the month's spending per
-// category, and its legend.
+// category, and its legend — below the chart, or beside it where the window has room.
 Item {
     id: tab
 
@@ -31,15 +31,23 @@ Item {
         text: tab.pageState.categoryErrorText
     }
 
-    ColumnLayout {
+    GridLayout {
+        id: content
         anchors.fill: parent
         anchors.margins: 16
         anchors.bottomMargin: 0
-        spacing: 16
+        columns: ContentLayout.columns(width)
+        rowSpacing: 16
+        columnSpacing: 16
         visible: tab.view === StatisticsDashboardPageState.Empty || tab.view === StatisticsDashboardPageState.Content
 
+        // Each of the chart and its legend, side by side.
+        readonly property real columnWidth: (width - columnSpacing * (columns - 1)) / columns
+
         MonthSelector {
+            objectName: "monthSelector"
             Layout.fillWidth: true
+            Layout.columnSpan: content.columns
             pageState: tab.pageState
             onPickerRequested: tab.openPicker()
         }
@@ -47,6 +55,7 @@ Item {
         Item {
             objectName: "categoryEmpty"
             visible: tab.view === StatisticsDashboardPageState.Empty
+            Layout.columnSpan: content.columns
             Layout.fillWidth: true
             Layout.fillHeight: true
             Column {
@@ -62,8 +71,9 @@ Item {
         RingChart {
             objectName: "ringChart"
             visible: tab.view === StatisticsDashboardPageState.Content
-            Layout.fillWidth: true
+            Layout.preferredWidth: content.columnWidth
             Layout.preferredHeight: 280
+            Layout.alignment: Qt.AlignTop
             model: tab.pageState.sections
             touchedIndex: tab.pageState.touchedIndex
             onTouched: index => tab.pageState.touchedIndex = index
@@ -72,7 +82,7 @@ Item {
         ListView {
             objectName: "legend"
             visible: tab.view === StatisticsDashboardPageState.Content
-            Layout.fillWidth: true
+            Layout.preferredWidth: content.columnWidth
             Layout.fillHeight: true
             clip: true
             // Room to scroll the last rows above the floating tab bar.

@@ -10,6 +10,10 @@ AppPage {
     id: page
     objectName: "statisticsPage"
 
+    // The legend goes beside the ring chart where there is room; the inner tab bar spans the
+    // same width as the content under it.
+    maxContentWidth: twoColumnWidth
+
     StatisticsDashboardPageState {
         id: pageState
     }
@@ -36,6 +40,7 @@ AppPage {
         }
         TabBar {
             id: tabs
+            objectName: "statisticsTabBar"
             Layout.fillWidth: true
             currentIndex: pageState.currentTab
             onCurrentIndexChanged: pageState.currentTab = currentIndex
