@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Pennyloft needs.
+# Installs every Debian package that building, running and testing Pennyloft needs; with
+# --packaging also what making and testing its packages needs (scripts/package.sh).
 # Idempotent: when everything is present it prints nothing and changes nothing.
 set -euo pipefail
 
@@ -24,6 +25,14 @@ packages=(
     # schema tests run on a real PostgreSQL server
     postgresql
 )
+if [ "${1:-}" = "--packaging" ]; then
+    packages+=(
+        # the relocatable folder: RUNPATHs; the Debian package: its dependencies and checks
+        patchelf dpkg-dev lintian
+        # checks of the desktop entry and the AppStream metainfo
+        desktop-file-utils appstream
+    )
+fi
 # The protocol compatibility test drives the server with Supabase's JavaScript client.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
