@@ -65,8 +65,10 @@ std::optional<std::any> convertRows(const RecordsFromRows &fromRows, const QJson
 QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source, RecordsFromText fromText,
                                                          RecordsFromRows fromRows)
 {
+    // The store may close while the text is decoded on a worker thread.
+    const QPointer<PreferencesStore> store = source.store;
     try {
-        const std::optional<QByteArray> text = co_await source.store->getUtf8Text(source.snapshotKey);
+        const std::optional<QByteArray> text = co_await store->getUtf8Text(source.snapshotKey);
         if (!text)
             co_return std::nullopt;
 
@@ -83,7 +85,7 @@ QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source
         if (!snapshot)
             co_return std::nullopt;
         if (snapshot->shortened)
-            co_await saveSnapshot(source.store, source.snapshotKey, snapshot->rows);
+            co_await saveSnapshot(store, source.snapshotKey, snapshot->rows);
         std::optional<std::any> records = co_await QtConcurrent::run(convertRows, fromRows, snapshot->rows);
         co_return records;
     } catch (const AppError &) {
@@ -91,8 +93,9 @@ QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source
     }
 }
 
-QCoro::Task<> saveSnapshot(PreferencesStore *store, QString key, QJsonArray rows)
+QCoro::Task<> saveSnapshot(QPointer<PreferencesStore> store, QString key, QJsonArray rows)
 {
     const QByteArray text = co_await QtConcurrent::run(encodeSnapshot, rows);
-    co_await store->setUtf8Text(key, text);
+    if (store)
+        co_await store->setUtf8Text(key, text);
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QPointer>
 #include <QString>
 
 #include <any>
@@ -46,5 +47,6 @@ QCoro::Task<std::optional<std::any>> loadSnapshotRecords(CollectionSource source
                                                          RecordsFromRows fromRows);
 
 // Encodes rows on a worker thread and stores them as the snapshot under key. Throws AppError
-// when the store cannot write.
-QCoro::Task<> saveSnapshot(PreferencesStore *store, QString key, QJsonArray rows);
+// when the store cannot write. A store closed while the rows were encoded (the program is
+// ending) gets nothing.
+QCoro::Task<> saveSnapshot(QPointer<PreferencesStore> store, QString key, QJsonArray rows);

@@ -199,13 +199,14 @@ QCoro::Task<> LiveCollection::writeSnapshots()
     while (m_pendingSnapshot) {
         const PendingSnapshot next = *std::exchange(m_pendingSnapshot, std::nullopt);
         const CollectionSource source = m_source;
+        const QPointer<PreferencesStore> store = source.store;
         const QByteArray text = co_await QtConcurrent::run(encodeSnapshot, next.rows);
-        if (!self)
+        if (!self || !store)
             co_return;
         if (next.runId != m_runId)
             continue; // restarted meanwhile: the new run saves its own lists
         try {
-            co_await source.store->setUtf8Text(source.snapshotKey, text);
+            co_await store->setUtf8Text(source.snapshotKey, text);
         } catch (const AppError &) {
             // The next delivery writes again.
         }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -62,6 +64,23 @@ class TestLiveCollection : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The program ends while a snapshot is being encoded on a worker thread: the write that
+    // would follow finds the store closed and is dropped, instead of writing into freed memory.
+    void snapshotEncodedAfterTheStoreClosedIsDropped()
+    {
+        QTemporaryDir dir;
+        auto store = std::make_unique<PreferencesStore>(dir.path());
+        QJsonArray many;
+        for (int id = 0; id < 20000; ++id)
+            many.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("row")}});
+        QCoro::Task<> saving = saveSnapshot(store.get(), kKey, many);
+        store.reset();
+        QCoro::waitFor(std::move(saving));
+
+        PreferencesStore reopened{dir.path()};
+        QVERIFY(!QCoro::waitFor(reopened.getUtf8Text(kKey)));
+    }
+
     void snapshotFirstThenStreamAndSnapshotRewritten()
     {
         Fixture f;

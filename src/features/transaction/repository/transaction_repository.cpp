@@ -51,7 +51,8 @@ QCoro::Task<> TransactionRepository::refreshAllCaches()
     QCoro::Task<QJsonArray> accountsRead = accountsQuery.list();
     QCoro::Task<QJsonArray> budgetsRead = budgetsQuery.list();
     QCoro::Task<QJsonArray> transactionsRead = transactionsQuery.list();
-    PreferencesStore *store = m_store;
+    // The repository may be gone by the time the reads answer; the store is checked as it is used.
+    const QPointer<PreferencesStore> store = m_store;
     try {
         const QJsonArray accounts = co_await std::move(accountsRead);
         const QJsonArray budgets = co_await std::move(budgetsRead);
@@ -156,14 +157,15 @@ QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transact
 QCoro::Task<> TransactionRepository::removeFromSnapshot(qint64 id)
 {
     const auto isDeleted = [id](const JsonRow &row) { return row.value(QLatin1String("id")).integer == id; };
+    const QPointer<PreferencesStore> store = m_store;
     try {
-        const std::optional<QByteArray> text = co_await m_store->getUtf8Text(LedgerTables::transactions().snapshotKey);
+        const std::optional<QByteArray> text = co_await store->getUtf8Text(LedgerTables::transactions().snapshotKey);
         if (!text)
             co_return;
         const std::optional<DecodedSnapshot> snapshot =
             co_await QtConcurrent::run(decodeSnapshot, *text, std::function<bool(const JsonRow &)>(isDeleted));
         if (snapshot && snapshot->shortened)
-            co_await saveSnapshot(m_store, LedgerTables::transactions().snapshotKey, snapshot->rows);
+            co_await saveSnapshot(store, LedgerTables::transactions().snapshotKey, snapshot->rows);
     } catch (const AppError &) {
         // The snapshot is only a copy; the deletion goes on and the next refresh rewrites it.
     }
