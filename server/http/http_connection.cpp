@@ -56,7 +56,8 @@ bool isWebSocketUpgrade(const HttpHead &head)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer &server)
-    : m_socket(socket)
+    : QObject(&server) // a connection waiting for its deferred deletion goes with the server
+    , m_socket(socket)
     , m_server(server)
 {
     m_socket->setParent(this);
@@ -87,6 +88,11 @@ QTcpSocket *HttpConnection::releaseSocket()
     m_state = State::Closing;
     m_deadline = 0;
     return socket;
+}
+
+bool HttpConnection::isIdle() const
+{
+    return m_state == State::Idle && m_buffer.isEmpty() && m_socket->bytesToWrite() == 0;
 }
 
 bool HttpConnection::isReceiving() const

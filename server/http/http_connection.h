@@ -22,8 +22,9 @@ public:
     HttpConnection(QTcpSocket *socket, HttpServer &server);
     ~HttpConnection() override;
 
-    // Waiting for a request and holding none of one.
-    bool isIdle() const { return m_state == State::Idle && m_buffer.isEmpty(); }
+    // Waiting for a request, holding none of one, and with every byte of the last reply sent:
+    // closing it loses the client nothing.
+    bool isIdle() const;
     // Part of a request has arrived, but not all of it.
     bool isReceiving() const;
     // When it became idle, or when its request began to arrive (server clock, ms).

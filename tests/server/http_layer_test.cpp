@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr qsizetype BigReply = 48 * 1024 * 1024;
+
 // Sizes small enough for a test to reach them quickly; times long enough that no test but
 // those about time runs into them on a busy machine.
 HttpLimits testLimits()
@@ -261,6 +263,37 @@ private Q_SLOTS:
             QVERIFY(newcomer->isOpen());
     }
 
+    // A connection whose client has not yet taken the whole of its reply is not idle: the cap
+    // pushes out a quiet one instead, and the reply arrives whole.
+    void connectionWithAnUnsentReplyIsNotPushedOut()
+    {
+        QTcpSocket slowReader;
+        slowReader.setReadBufferSize(64 * 1024); // takes no more until the test reads
+        slowReader.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+        QVERIFY(slowReader.waitForConnected(5000));
+        slowReader.write(get("/big"));
+        QVERIFY(QTest::qWaitFor([&] { return slowReader.bytesAvailable() >= 64 * 1024; }, 5000));
+        QTest::qWait(20);
+
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(std::make_unique<RawClient>(m_port));
+            QVERIFY(clients.back()->connected());
+            QTest::qWait(20);
+        }
+        QVERIFY(clients.front()->closedByServer());
+        QCOMPARE(slowReader.state(), QAbstractSocket::ConnectedState);
+
+        slowReader.setReadBufferSize(0);
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor([&] {
+            received += slowReader.readAll();
+            return received.endsWith('x') && received.size() >= BigReply;
+        }, 20000));
+        QVERIFY(received.startsWith("HTTP/1.1 200"));
+        QCOMPARE(received.size() - (received.indexOf("\r\n\r\n") + 4), BigReply);
+    }
+
     void manyIdleConnectionsLeaveRoomForARequest()
     {
         std::vector<std::unique_ptr<RawClient>> idle;
@@ -321,6 +354,14 @@ private:
                 // method, path, query and body.
                 if (request.path == QStringLiteral("/later")) {
                     m_held.append(responder);
+                    return;
+                }
+                if (request.path == QStringLiteral("/big")) {
+                    // More than the loopback's socket buffers hold, so the server still has
+                    // part of it to send while the client does not read.
+                    HttpReply reply;
+                    reply.body = QByteArray(BigReply, 'x');
+                    responder.send(reply);
                     return;
                 }
                 HttpReply reply;

@@ -4,6 +4,7 @@
 #include "core/store/preference_file.h"
 
 #include <QCoroFuture>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,20 @@ struct Outcome {
     std::exception_ptr error;
 };
 
+// Suspends the coroutine for good and keeps its handle, so that its frame, and the frames of
+// the callers waiting on it, stay owned until the program ends instead of being lost.
+struct ParkForever {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        static QMutex guard;
+        static auto *const parked = new std::vector<std::coroutine_handle<>>; // never destroyed
+        const QMutexLocker lock(&guard);
+        parked->push_back(handle);
+    }
+    void await_resume() const noexcept {}
+};
+
 // The outcome of a queued read or write. A store destroyed meanwhile (a program or a test
 // closing while a read is under way) resumes nobody: the callers' frames reach into the store
 // and its owners, which are gone, so they stay suspended for good.
@@ -33,7 +49,7 @@ QCoro::Task<T> outcomeOf(std::weak_ptr<const int> storeAlive, QFuture<Outcome<T>
 {
     Outcome<T> outcome = co_await pending;
     if (storeAlive.expired())
-        co_await std::suspend_always{};
+        co_await ParkForever{};
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(outcome.value);
