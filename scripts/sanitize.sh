@@ -3,6 +3,11 @@
 # backend client, the live collections, the local server — with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/, and runs them. Any finding fails its test.
 # Arguments go to ctest.
+#
+# Leak checking is off unless LEAKS=1: at exit it reports what a test leaves to the event loop it
+# no longer runs (objects whose deleteLater() never comes, requests still in flight), which the
+# program, ending the same way, leaves to the operating system too. Use it to look for a leak
+# while the program runs, test by test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +26,6 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNYL
 cmake --build build-sanitize -j "$(nproc)" --target "${tests[@]}"
 
 pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="detect_leaks=${LEAKS:-0}:abort_on_error=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-sanitize --output-on-failure -j 2 -R "$pattern" "$@"
