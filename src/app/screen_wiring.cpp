@@ -44,8 +44,9 @@
 namespace {
 
 // The collections are looked up when an event restarts them, not when a screen opens, so that
-// opening a screen creates no collection it does not show.
-LedgerActions ledgerActions(AppContainer *container)
+// opening a screen creates no collection it does not show. The entry screen's restart follows
+// a save (LedgerStates::restartAfterSave); the list's a deletion or a refresh.
+LedgerActions ledgerActions(AppContainer *container, void (LedgerStates::*restart)() const)
 {
     TransactionRepository *repository = container->transactionRepositoryProvider();
     return {
@@ -57,7 +58,7 @@ LedgerActions ledgerActions(AppContainer *container)
             return repository->deleteTransaction(std::move(transaction));
         },
         .refreshAllCaches = [repository] { return repository->refreshAllCaches(); },
-        .restartCollections = [container] { container->ledgerStates().restartAfterLedgerWrite(); },
+        .restartCollections = [container, restart] { (container->ledgerStates().*restart)(); },
     };
 }
 
@@ -104,14 +105,14 @@ void ScreenWiring::installTransactionScreens()
     AppContainer *container = m_container;
     install<AddTransactionPageState>([container] {
         return AddTransactionPageState::Services{
-            .ledger = ledgerActions(container),
+            .ledger = ledgerActions(container, &LedgerStates::restartAfterSave),
             .store = container->preferencesStore(),
             .accounts = container->accountsProvider(),
         };
     });
     install<TransactionListPageState>([container] {
         return TransactionListPageState::Services{
-            .ledger = ledgerActions(container),
+            .ledger = ledgerActions(container, &LedgerStates::restartAfterLedgerWrite),
             .transactions = container->transactionsProvider(),
             .accounts = container->accountsProvider(),
             .cashbacks = container->cashbacksProvider(),

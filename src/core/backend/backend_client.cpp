@@ -2,6 +2,8 @@
 
 #include "core/backend/realtime/table_stream_impl.h"
 
+#include <algorithm>
+
 BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials,
                              QObject *parent)
     : QObject(parent)
@@ -21,5 +23,25 @@ BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialSto
 
 std::unique_ptr<TableStream> BackendClient::streamTable(QString table, TableStreamOrder order)
 {
-    return std::make_unique<TableStreamImpl>(m_rest, &m_realtime, std::move(table), std::move(order));
+    m_streams.removeAll(nullptr);
+    auto stream = std::make_unique<TableStreamImpl>(m_rest, &m_realtime, std::move(table), std::move(order));
+    m_streams.append(stream.get());
+    return stream;
+}
+
+void BackendClient::mergeWrittenRow(const QString &table, const QJsonObject &row)
+{
+    // A stream may be deleted by whoever receives its delivery.
+    const QList<QPointer<TableStreamImpl>> streams = m_streams;
+    for (const QPointer<TableStreamImpl> &stream : streams) {
+        if (stream && stream->table() == table)
+            stream->mergeWrittenRow(row);
+    }
+}
+
+bool BackendClient::followsTable(const QString &table) const
+{
+    return std::any_of(m_streams.begin(), m_streams.end(), [&table](const QPointer<TableStreamImpl> &stream) {
+        return stream && stream->table() == table && stream->follows();
+    });
 }

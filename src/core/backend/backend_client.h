@@ -7,12 +7,15 @@
 #include "core/backend/transport.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <memory>
 
 class CredentialStore;
+class TableStreamImpl;
 
 // The program's one client of the backend, made at start-up: sign-in (auth()), table access
 // (from(), rpc()) and change streams (streamTable()) over one transport that carries the
@@ -45,9 +48,18 @@ public:
     // it before the client; deleting it ends the subscription.
     std::unique_ptr<TableStream> streamTable(QString table, TableStreamOrder order);
 
+    // Merges a row that a write of this program has just stored, as the backend answered it,
+    // into the open streams of its table at once, so that they show it before the change event
+    // arrives.
+    void mergeWrittenRow(const QString &table, const QJsonObject &row);
+    // True when an open stream of the table follows it (TableStreamImpl::follows()).
+    bool followsTable(const QString &table) const;
+
 private:
     Transport m_transport;
     AuthClient m_auth;
     RestClient m_rest;
     RealtimeClient m_realtime;
+    // The streams handed out; their owners delete them.
+    QList<QPointer<TableStreamImpl>> m_streams;
 };

@@ -1,6 +1,6 @@
 #include "core/ledger/ledger_states.h"
 
-#include "core/state/observable_state.h"
+#include "core/state/live_collection.h"
 
 namespace {
 
@@ -15,6 +15,13 @@ void restartEach(const QList<ObservableState *> &states)
 void LedgerStates::restartAfterLedgerWrite() const
 {
     restartEach({transactions, accounts, budgets, assetOverview});
+}
+
+void LedgerStates::restartAfterSave() const
+{
+    if (!transactions->followsStream())
+        transactions->restart();
+    restartEach({accounts, budgets, assetOverview});
 }
 
 void LedgerStates::restartAfterCashRefresh() const

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class LiveCollection;
 class ObservableState;
 
 // The program's live collections of the ledger and the asset overview derived from them, and
@@ -10,16 +11,20 @@ class ObservableState;
 // the program's root hands them, never with a list of their own.
 struct LedgerStates
 {
-    ObservableState *transactions = nullptr;
+    LiveCollection *transactions = nullptr;
     ObservableState *accounts = nullptr;
     ObservableState *budgets = nullptr;
     ObservableState *cashbacks = nullptr;
     ObservableState *investments = nullptr;
     ObservableState *assetOverview = nullptr;
 
-    // A transaction was saved or deleted, or the ledger tab was pulled to refresh: the
-    // transactions, accounts and budgets, then the overview.
+    // A transaction was deleted, or the ledger tab was pulled to refresh: the transactions,
+    // accounts and budgets, then the overview.
     void restartAfterLedgerWrite() const;
+    // A transaction was saved: the accounts and budgets, then the overview. The transactions
+    // only when they do not follow their change stream: one that does already holds the saved
+    // row, merged in by the save, and a restart would only read the table again.
+    void restartAfterSave() const;
     // The asset overview's cash tab was pulled to refresh: the accounts and the overview.
     void restartAfterCashRefresh() const;
     // All financial data was reset, or the offline snapshots cleared: every collection, then

@@ -54,6 +54,10 @@ public:
     // Replaces the value with an empty list, for a value that belongs to another user.
     void discardValue();
 
+    // True while the collection is subscribed to the table's change stream: every change to
+    // the table reaches it without a restart.
+    bool followsStream() const { return m_stream != nullptr; }
+
     // True once this run shows a list from the backend stream and has saved it as the
     // snapshot, with no newer list waiting to be saved: the collection has caught up.
     bool isSettled() const;

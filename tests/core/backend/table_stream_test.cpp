@@ -112,6 +112,45 @@ private Q_SLOTS:
         QCOMPARE(latestIds(), (QList<qint64>{2}));
     }
 
+    // A row this program wrote is merged as soon as the write answers: ignored before the stream
+    // reads, held back during the read, delivered at once after it. Its change event, arriving
+    // later with the same row, delivers nothing; a changed row does.
+    void mergesWrittenRowsBeforeTheirEvents()
+    {
+        StreamPeers peers([](const LoopbackHttpServer::Request &) {
+            LoopbackHttpServer::Reply reply;
+            reply.body = R"([{"id":1,"time":"2026-08-01T00:00:00"}])";
+            reply.headers = {{"Content-Type", "application/json"}};
+            reply.chunkSize = 4;
+            reply.chunkDelay = 60ms;
+            return reply;
+        });
+        TableStreamImpl stream(RestClient(&peers.restTransport), &peers.realtime, QStringLiteral("transactions"),
+                               {QStringLiteral("time")});
+        QSignalSpy deliveries(&stream, &TableStream::delivered);
+        const auto row = [](const char *json) { return change(json); };
+
+        QVERIFY(!stream.follows());
+        stream.mergeWrittenRow(row(R"({"id":5,"time":"2026-08-05T00:00:00"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(stream.follows(), 5000); // the trickling read has begun
+        stream.mergeWrittenRow(row(R"({"id":2,"time":"2026-08-02T00:00:00"})"));
+        QVERIFY(deliveries.isEmpty());
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(rowIds(deliveries.last().first().value<QJsonArray>()), (QList<qint64>{2, 1}));
+
+        stream.mergeWrittenRow(row(R"({"id":3,"amount":30,"time":"2026-08-03T00:00:00"})"));
+        QCOMPARE(deliveries.size(), 2);
+        QCOMPARE(rowIds(deliveries.last().first().value<QJsonArray>()), (QList<qint64>{3, 2, 1}));
+
+        peers.realtimePeer.pushChange(
+            change(R"({"type":"INSERT","table":"transactions","record":{"id":3,"amount":30,"time":"2026-08-03T00:00:00"}})"));
+        peers.realtimePeer.pushChange(
+            change(R"({"type":"UPDATE","table":"transactions","record":{"id":3,"amount":31,"time":"2026-08-03T00:00:00"}})"));
+        QVERIFY(deliveries.wait(5000));
+        QCOMPARE(deliveries.size(), 3); // the repeated row delivered nothing, the changed one did
+        QCOMPARE(deliveries.last().first().value<QJsonArray>().first().toObject().value("amount").toDouble(), 31.0);
+    }
+
     void failsWithTheBackendsTextWhenTheReadFails()
     {
         StreamPeers peers([](const LoopbackHttpServer::Request &) {

@@ -14,6 +14,7 @@
 #include "features/transaction/repository/transaction_repository.h"
 
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -419,6 +420,37 @@ private Q_SLOTS:
         QCOMPARE(idsOf(transactions->value()), QList<qint64>{});
         for (const QList<qint64> &shown : std::as_const(shownToSecondUser))
             QVERIFY2(!shown.contains(m_account), "the first user's account was shown to the second");
+    }
+
+    // Saving a transaction while the transactions collection follows its stream: the saved row
+    // is merged in as the save answers, so the collection shows it once, without a restart and
+    // without a second delivery when the change event arrives, and writes it to the snapshot
+    // itself; the accounts, moved by the save, are restarted and show the new balance.
+    void savedTransactionIsMergedIntoTheFollowingCollection()
+    {
+        auto device = signedInDevice();
+        Device &d = *device;
+        d.openStates();
+        TransactionsProvider *transactions = d.container->transactionsProvider();
+        d.container->accountsProvider();
+        QTRY_VERIFY_WITH_TIMEOUT(transactions->isSettled(), kWaitMs);
+        QCOMPARE(shownIds(*d.container, QStringLiteral("transactions")), QList{m_transaction});
+        QSignalSpy shown(transactions, &ObservableState::changed);
+
+        TransactionRepository *repository = d.container->transactionRepositoryProvider();
+        const TransactionModel entered =
+            TransactionModel::fromJson(transactionRow(m_account, QStringLiteral("2025-02-01T09:00:00")));
+        const qint64 saved = *awaitOrFail(repository->saveTransaction(false, std::nullopt, entered)).id();
+        d.container->ledgerStates().restartAfterSave();
+
+        const QList<qint64> expected{saved, m_transaction};
+        QTRY_COMPARE_WITH_TIMEOUT(shownIds(*d.container, QStringLiteral("transactions")), expected, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*d.store, SnapshotKeys::transactions), expected, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.container->accountsProvider()->value().constFirst().balance(), 87.5, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(transactions->isSettled(), kWaitMs);
+        QTest::qWait(300); // room for the change event of the insert
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(transactions->followsStream());
     }
 
     // refreshAllCaches rewrites the accounts, budgets and transactions snapshots in their

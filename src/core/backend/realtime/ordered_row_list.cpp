@@ -39,37 +39,43 @@ void OrderedRowList::reset(QJsonArray rows)
     }
 }
 
-void OrderedRowList::apply(const QJsonObject &change)
+bool OrderedRowList::apply(const QJsonObject &change)
 {
     const QString type = change.value(QLatin1String("type")).toString();
     if (type == QLatin1String("DELETE"))
-        remove(change.value(QLatin1String("old_record")).toObject().value(QLatin1String("id")));
-    else if (type == QLatin1String("INSERT") || type == QLatin1String("UPDATE"))
-        upsert(change.value(QLatin1String("record")).toObject());
+        return remove(change.value(QLatin1String("old_record")).toObject().value(QLatin1String("id")));
+    if (type == QLatin1String("INSERT") || type == QLatin1String("UPDATE"))
+        return upsert(change.value(QLatin1String("record")).toObject());
+    return false;
 }
 
-void OrderedRowList::upsert(const QJsonObject &row)
+bool OrderedRowList::upsert(const QJsonObject &row)
 {
     const QJsonValue id = row.value(QLatin1String("id"));
     if (id.isUndefined() || id.isNull())
-        return;
+        return false;
     const QJsonValue key = sortKey(row);
     const qsizetype existing = indexOf(id);
     if (existing >= 0) {
+        if (m_rows.at(existing).toObject() == row)
+            return false;
         if (m_order.column.isEmpty() || m_keys[existing] == key) {
             m_rows.replace(existing, row);
-            return;
+            return true;
         }
         removeAt(existing);
     }
     insertAt(m_order.column.isEmpty() ? m_rows.size() : insertionPoint(key), row, id, key);
+    return true;
 }
 
-void OrderedRowList::remove(const QJsonValue &id)
+bool OrderedRowList::remove(const QJsonValue &id)
 {
     const qsizetype index = indexOf(id);
-    if (index >= 0)
-        removeAt(index);
+    if (index < 0)
+        return false;
+    removeAt(index);
+    return true;
 }
 
 bool OrderedRowList::before(const QJsonValue &a, const QJsonValue &b) const

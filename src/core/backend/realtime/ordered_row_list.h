@@ -24,9 +24,11 @@ public:
 
     // Merges a change as the realtime stream reports it: {type, record, old_record}.
     // INSERT and UPDATE replace the row with the same id or add it; DELETE removes it.
-    void apply(const QJsonObject &change);
-    void upsert(const QJsonObject &row);
-    void remove(const QJsonValue &id);
+    // Each returns false when the list stayed as it was: the row was there already, unchanged,
+    // or the id to remove was not.
+    bool apply(const QJsonObject &change);
+    bool upsert(const QJsonObject &row);
+    bool remove(const QJsonValue &id);
 
     const QJsonArray &rows() const { return m_rows; }
 

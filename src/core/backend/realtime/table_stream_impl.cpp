@@ -113,14 +113,28 @@ void TableStreamImpl::onReceived(const QString &event, const QJsonObject &payloa
     const QString table = change.value(QLatin1String("table")).toString();
     if (!table.isEmpty() && table != m_table)
         return;
+    merge(change);
+}
+
+bool TableStreamImpl::follows() const
+{
+    return m_channel && (m_reading || m_delivered);
+}
+
+void TableStreamImpl::mergeWrittenRow(const QJsonObject &row)
+{
+    if (follows())
+        merge(QJsonObject{{QStringLiteral("type"), QStringLiteral("UPDATE")}, {QStringLiteral("record"), row}});
+}
+
+void TableStreamImpl::merge(const QJsonObject &change)
+{
     if (m_reading) {
         m_heldBack.append(change);
         return;
     }
-    if (!m_delivered)
-        return;
-    m_rows.apply(change);
-    Q_EMIT delivered(m_rows.rows());
+    if (m_delivered && m_rows.apply(change))
+        Q_EMIT delivered(m_rows.rows());
 }
 
 void TableStreamImpl::fail(const QString &message)

@@ -19,6 +19,9 @@ class RealtimeClient;
 // When the socket drops after a first delivery the stream waits for the reconnection and
 // reads the table again, since changes may have been missed meanwhile. Before a first
 // delivery, a refused subscription, a broken connection or a failed read fail the stream.
+//
+// A change that leaves the list as it was (the row is there already, unchanged) is not
+// delivered again.
 class TableStreamImpl : public TableStream
 {
     Q_OBJECT
@@ -26,6 +29,16 @@ public:
     TableStreamImpl(RestClient rest, RealtimeClient *realtime, QString table, TableStreamOrder order,
                     QObject *parent = nullptr);
     ~TableStreamImpl() override;
+
+    const QString &table() const { return m_table; }
+
+    // True while the stream is reading the table or has read it and has not failed: it holds,
+    // or is about to deliver, every row written to the table from now on and before.
+    bool follows() const;
+
+    // Merges a row as a write of this program stored it, before its change event arrives;
+    // the event then changes nothing. A stream that does not follow the table ignores it.
+    void mergeWrittenRow(const QJsonObject &row);
 
 private:
     struct ReadResult;
@@ -36,6 +49,7 @@ private:
     void onInterrupted(const QString &message);
     void onReceived(const QString &event, const QJsonObject &payload);
     void onRead(quint64 generation, const ReadResult &result);
+    void merge(const QJsonObject &change);
     void fail(const QString &message);
 
     RestClient m_rest;

@@ -44,26 +44,35 @@ CollectionSource TransactionRepository::watchTransactions() const
 
 QCoro::Task<> TransactionRepository::refreshAllCaches()
 {
-    // The three reads run side by side: each task starts at once; then wait for all of them.
-    const QueryBuilder accountsQuery = orderedRead(m_client, LedgerTables::accounts());
-    const QueryBuilder budgetsQuery = orderedRead(m_client, LedgerTables::budgets());
-    const QueryBuilder transactionsQuery = orderedRead(m_client, LedgerTables::transactions());
-    QCoro::Task<QJsonArray> accountsRead = accountsQuery.list();
-    QCoro::Task<QJsonArray> budgetsRead = budgetsQuery.list();
-    QCoro::Task<QJsonArray> transactionsRead = transactionsQuery.list();
+    return refreshCaches({LedgerTables::accounts(), LedgerTables::budgets(), LedgerTables::transactions()});
+}
+
+QCoro::Task<> TransactionRepository::refreshCaches(QList<CollectionTable> tables)
+{
+    // The reads run side by side: each task starts at once; then wait for all of them.
+    std::vector<QCoro::Task<QJsonArray>> reads;
+    for (const CollectionTable &table : tables)
+        reads.push_back(orderedRead(m_client, table).list());
     // The repository may be gone by the time the reads answer; the store is checked as it is used.
     const QPointer<PreferencesStore> store = m_store;
     try {
-        const QJsonArray accounts = co_await std::move(accountsRead);
-        const QJsonArray budgets = co_await std::move(budgetsRead);
-        const QJsonArray transactions = co_await std::move(transactionsRead);
-
-        co_await saveSnapshot(store, LedgerTables::accounts().snapshotKey, accounts);
-        co_await saveSnapshot(store, LedgerTables::budgets().snapshotKey, budgets);
-        co_await saveSnapshot(store, LedgerTables::transactions().snapshotKey, transactions);
+        QList<QJsonArray> results;
+        for (QCoro::Task<QJsonArray> &read : reads)
+            results.append(co_await std::move(read));
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            co_await saveSnapshot(store, tables.at(i).snapshotKey, results.at(i));
     } catch (const AppError &) {
         // Nothing to report: the collections go on from their streams.
     }
+}
+
+QCoro::Task<> TransactionRepository::refreshCachesAfterWrite()
+{
+    // A followed transactions table has its snapshot rewritten by the collection that follows
+    // it, which already holds the written row: only an unfollowed one is read again.
+    if (m_client->followsTable(LedgerTables::transactions().name))
+        return refreshCaches({LedgerTables::accounts(), LedgerTables::budgets()});
+    return refreshAllCaches();
 }
 
 QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit,
@@ -72,7 +81,7 @@ QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit
 {
     TransactionModel stored = transaction;
     if (isEdit && before)
-        co_await updateTransaction(*before, transaction);
+        co_await writeEdit(*before, transaction);
     else if (transaction.type() == TransactionTypes::expense)
         stored = co_await recordExpense(transaction);
     else if (transaction.type() == TransactionTypes::income)
@@ -82,7 +91,7 @@ QCoro::Task<TransactionModel> TransactionRepository::saveTransaction(bool isEdit
     else
         throw AppError::invalidArgument(QStringLiteral("Unknown transaction type: ") + transaction.type());
 
-    co_await refreshAllCaches();
+    co_await refreshCachesAfterWrite();
     co_return stored;
 }
 
@@ -118,6 +127,7 @@ QCoro::Task<TransactionModel> TransactionRepository::insertTransaction(Transacti
     const QJsonObject row =
         co_await m_client->from(LedgerTables::transactions().name).insert(transaction.toJson()).select().single();
     const TransactionModel stored = TransactionModel::fromJson(row);
+    m_client->mergeWrittenRow(LedgerTables::transactions().name, row);
     co_await applyTransactionEffects(stored, false);
     co_return stored;
 }
@@ -126,15 +136,25 @@ QCoro::Task<> TransactionRepository::updateTransaction(TransactionModel before, 
 {
     if (!after.id())
         co_return;
+    co_await writeEdit(std::move(before), std::move(after));
+    co_await refreshCachesAfterWrite();
+}
+
+QCoro::Task<> TransactionRepository::writeEdit(TransactionModel before, TransactionModel after)
+{
+    if (!after.id())
+        co_return;
     co_await applyTransactionEffects(before, true);
     co_await applyTransactionEffects(after, false);
     // The whole row: what the edit left empty is written as null, so the stored row does not keep
     // a value (say the budget mark of a transfer) that the effects were no longer computed from.
-    co_await m_client->from(LedgerTables::transactions().name)
-        .update(after.toJsonWithNulls())
-        .eq(QStringLiteral("id"), *after.id())
-        .execute();
-    co_await refreshAllCaches();
+    const QJsonArray rows = co_await m_client->from(LedgerTables::transactions().name)
+                                .update(after.toJsonWithNulls())
+                                .eq(QStringLiteral("id"), *after.id())
+                                .select()
+                                .list();
+    for (const QJsonValue &row : rows)
+        m_client->mergeWrittenRow(LedgerTables::transactions().name, row.toObject());
 }
 
 QCoro::Task<> TransactionRepository::deleteTransaction(TransactionModel transaction)

@@ -31,7 +31,7 @@ public:
 
     // Stores a transaction and moves the balances and budget usage it affects: an edit (with
     // the transaction as it was) through updateTransaction(), a new one through the record
-    // operation of its type; then refreshes the snapshots. Returns the stored transaction (an
+    // operation of its type; then refreshes the snapshots (see refreshCachesAfterWrite()). Returns the stored transaction (an
     // edit: the one given). Throws AppError::invalidArgument "Unknown transaction type: <type>"
     // for a new transaction of another type, before anything is written.
     QCoro::Task<TransactionModel> saveTransaction(bool isEdit, std::optional<TransactionModel> before,
@@ -57,7 +57,16 @@ public:
     QCoro::Task<> deleteTransaction(TransactionModel transaction);
 
 private:
+    // The snapshots after a save: the accounts and budgets, which the save's adjustments moved,
+    // read again; the transactions only when no stream follows the table. A followed table
+    // already holds the written row (insertTransaction() and writeEdit() merge it into the
+    // streams), and the collection that follows it writes its snapshot itself, without a read.
+    QCoro::Task<> refreshCachesAfterWrite();
+    // Reads the tables side by side, then writes their snapshots in the order given.
+    QCoro::Task<> refreshCaches(QList<CollectionTable> tables);
     QCoro::Task<TransactionModel> insertTransaction(TransactionModel transaction);
+    // updateTransaction() without the refresh.
+    QCoro::Task<> writeEdit(TransactionModel before, TransactionModel after);
     QCoro::Task<> applyTransactionEffects(TransactionModel transaction, bool revert);
     QCoro::Task<> removeFromSnapshot(qint64 id);
     QCoro::Task<> takeBackCashback(TransactionModel expense);

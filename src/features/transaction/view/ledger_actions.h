@@ -17,7 +17,7 @@ struct LedgerActions
         saveTransaction;
     std::function<QCoro::Task<>(TransactionModel transaction)> deleteTransaction;
     std::function<QCoro::Task<>()> refreshAllCaches;
-    // Makes the collections a ledger change touches read their data again
-    // (LedgerStates::restartAfterLedgerWrite).
+    // Makes the collections a ledger change touches show it (LedgerStates::restartAfterSave on
+    // the entry screen, LedgerStates::restartAfterLedgerWrite on the list).
     std::function<void()> restartCollections;
 };
