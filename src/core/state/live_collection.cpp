@@ -120,9 +120,15 @@ void LiveCollection::onDelivered(const QJsonArray &rows)
 QCoro::Task<> LiveCollection::convertDelivery(quint64 subscription, QJsonArray rows)
 {
     const QPointer<LiveCollection> self(this);
+    const quint64 conversion = ++m_conversionsStarted;
     std::optional<std::any> records = co_await convert(rows);
     if (!self || m_subscription != subscription)
         co_return; // the subscription failed or was cancelled meanwhile
+    // A conversion that is already done when awaited goes on at once, ahead of an earlier one
+    // whose continuation is still queued: that older list must not replace this newer one.
+    if (conversion < m_newestConversionShown)
+        co_return;
+    m_newestConversionShown = conversion;
     if (!records) {
         onStreamFailed();
         co_return;

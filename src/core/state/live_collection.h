@@ -105,6 +105,9 @@ private:
     // Counts subscriptions; a failure or restart moves it on, so that conversions of lists
     // from a cancelled subscription are dropped.
     quint64 m_subscription = 0;
+    // Numbers the lists sent for conversion, and the newest one that became the value.
+    quint64 m_conversionsStarted = 0;
+    quint64 m_newestConversionShown = 0;
 
     // Snapshot writes are coalesced: while one is encoded and written, only the newest list
     // waits. A list from an earlier run is not written any more.
