@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QTimer>
+#include <QTest>
 
 #include <QCoroTask>
 
@@ -126,7 +127,10 @@ void saveToRedraw(benchmark::State &state)
                    && container->transactionsProvider()->value().size() == expected
                    && rows->data(rows->index(1, 0), rows->roleNames().key("amountText")).toString() == shownAmount;
         };
-        if (!harness.waitFor(QStringLiteral("saveButton"))) {
+        // The harness waits for the button to stop moving before it clicks; that wait is no
+        // part of the save, so the clock starts at the tap itself.
+        const std::optional<QPoint> saveButton = harness.settledCentre(QStringLiteral("saveButton"));
+        if (!saveButton) {
             state.SkipWithError("no save button");
             return;
         }
@@ -134,7 +138,7 @@ void saveToRedraw(benchmark::State &state)
         const double cpuBefore = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        harness.click(QStringLiteral("saveButton"));
+        QTest::mouseClick(harness.window(), Qt::LeftButton, Qt::NoModifier, *saveButton);
         std::optional<double> closedMs;
         const bool shown = spinUntil(
             [&] {

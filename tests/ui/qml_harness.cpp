@@ -157,10 +157,19 @@ bool QmlHarness::waitUntil(const std::function<bool()> &condition, int timeoutMs
 
 bool QmlHarness::click(const QString &objectName)
 {
+    const std::optional<QPoint> centre = settledCentre(objectName);
+    if (!centre)
+        return false;
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, *centre);
+    return true;
+}
+
+std::optional<QPoint> QmlHarness::settledCentre(const QString &objectName)
+{
     QQuickItem *item = waitFor(objectName);
     if (!item) {
         qWarning().noquote() << "no visible item" << objectName;
-        return false;
+        return std::nullopt;
     }
     // Let transitions settle so the item is where it will be clicked.
     const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
@@ -171,8 +180,7 @@ bool QmlHarness::click(const QString &objectName)
         settled = now == centre ? settled + 1 : 0;
         centre = now;
     }
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
-    return true;
+    return centre;
 }
 
 bool QmlHarness::type(const QString &objectName, const QString &text)

@@ -70,6 +70,9 @@ public:
 
     // Clicks the middle of the item.
     bool click(const QString &objectName);
+    // The middle of the item in the window, once transitions have stopped moving it; nothing
+    // when there is no such visible item.
+    std::optional<QPoint> settledCentre(const QString &objectName);
     // Gives the item the keyboard focus and types the text into it.
     bool type(const QString &objectName, const QString &text);
 
