@@ -75,6 +75,10 @@ protected:
     // rows. Like the converter, it runs on a worker thread.
     void setSnapshotConverter(RecordsFromText convertText) { m_convertText = std::move(convertText); }
 
+    // Converts a delivered list on the worker thread. The future may already be finished when
+    // it is awaited; a subclass may hand back one that is.
+    virtual QFuture<std::optional<std::any>> convert(const QJsonArray &rows);
+
 private:
     void start();
     QCoro::Task<> run(quint64 runId);
@@ -85,7 +89,6 @@ private:
     void onStreamEnded();
     void cancelSubscription();
     void dropStream();
-    QFuture<std::optional<std::any>> convert(const QJsonArray &rows);
     void deliver(std::any records);
     void saveSnapshot(const QJsonArray &rows);
     QCoro::Task<> writeSnapshots();

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/state/live_collection.h"
 
+#include <QFuture>
 #include <QSemaphore>
 #include <QStringList>
 
@@ -27,6 +28,15 @@ public:
 
 protected:
     void adopt(std::any records) override { m_names = std::any_cast<QStringList>(std::move(records)); }
+
+    // A list whose first row is named "done" is converted at once, on the calling thread: its
+    // future is finished before it is awaited.
+    QFuture<std::optional<std::any>> convert(const QJsonArray &rows) override
+    {
+        if (rows.isEmpty() || rows.first().toObject().value(QStringLiteral("name")) != QStringLiteral("done"))
+            return LiveCollection::convert(rows);
+        return QtFuture::makeReadyFuture(std::optional<std::any>(names(rows)));
+    }
 
 private:
     static std::any names(const QJsonArray &rows)

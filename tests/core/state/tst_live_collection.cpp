@@ -225,6 +225,24 @@ private Q_SLOTS:
         QCOMPARE(f.delivered.size(), 2);
     }
 
+    // A list whose conversion is done by the time it is awaited becomes the value at once; the
+    // list before it, whose conversion ends later, is older and does not replace it.
+    void olderListConvertedLaterDoesNotReplaceANewerOne()
+    {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.streams.current());
+        Q_EMIT f.streams.current()->delivered(rows({{1, "held"}}));
+        Q_EMIT f.streams.current()->delivered(rows({{1, "done"}, {2, "newest"}}));
+        QCOMPARE(f.collection->value(), (QStringList{"done", "newest"}));
+
+        NameCollection::heldConversions().release();
+        QTRY_COMPARE(f.snapshot(), std::optional(encodeSnapshot(rows({{1, "done"}, {2, "newest"}}))));
+        QTest::qWait(200); // the older list's conversion ends meanwhile
+        QCOMPARE(f.collection->value(), (QStringList{"done", "newest"}));
+        QCOMPARE(f.delivered.size(), 1);
+    }
+
     void endedStreamIsNotReopened()
     {
         Fixture f;
