@@ -324,9 +324,10 @@ void HttpConnection::writeReply(const HttpReply &reply, bool head, bool close)
     else if (!m_head.http11)
         text += "Connection: keep-alive\r\n";
     text += "\r\n";
-    if (hasBody && !head)
-        text += reply.body;
     m_socket->write(text);
+    // Written on its own, a long body is handed to the socket's buffer as it is, not copied.
+    if (hasBody && !head && !reply.body.isEmpty())
+        m_socket->write(reply.body);
 }
 
 void HttpConnection::refuse(int status, const QByteArray &reason)

@@ -71,10 +71,14 @@ ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<
                                     const std::function<void(const JsonRow &)> &convertRow,
                                     const std::function<void(qsizetype entries)> &reserve)
 {
+    static_assert(rowParserPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::dom::parser parser;
-    const simdjson::padded_string text(utf8.constData(), std::size_t(utf8.size()));
     simdjson::dom::array rows;
-    if (parser.parse(text).get_array().get(rows) != simdjson::SUCCESS)
+    const bool roomPastTheEnd = utf8.capacity() - utf8.size() >= rowParserPadding;
+    const auto parsed = roomPastTheEnd
+                            ? parser.parse(reinterpret_cast<const uint8_t *>(utf8.constData()), std::size_t(utf8.size()), false)
+                            : parser.parse(utf8.constData(), std::size_t(utf8.size()), true);
+    if (parsed.get_array().get(rows) != simdjson::SUCCESS)
         return ParsedRowsOutcome::NotAnArray;
     if (reserve)
         reserve(qsizetype(rows.size()));

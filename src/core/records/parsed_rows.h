@@ -17,6 +17,10 @@ enum class ParsedRowsOutcome {
     RowsToDrop,     // drop named an object entry; nothing can be delivered before the clean-up
 };
 
+// Bytes the parser may read past the end of a text. A text whose QByteArray has at least this
+// much room allocated past its end is parsed where it is; any other is copied first.
+inline constexpr qsizetype rowParserPadding = 64;
+
 // Hands every entry of the array in `utf8` to convertRow, in order. drop (if set) is asked
 // about every object entry, even after a row failed to convert, so that a clean-up is never
 // missed; a failed row ends the conversion but not that scan. reserve (if set) learns the number

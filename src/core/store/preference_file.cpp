@@ -1,6 +1,7 @@
 #include "core/store/preference_file.h"
 
 #include "core/errors/app_error.h"
+#include "core/records/parsed_rows.h"
 #include "core/store/private_files.h"
 
 #include <QDir>
@@ -105,14 +106,23 @@ std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
     if (!file.open(QIODevice::ReadOnly))
         throw AppError::format(
             QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Room is left past the end so that the row parser reads a snapshot in place instead of
+    // copying it first (parsed_rows.h).
+    QByteArray content;
+    content.reserve(file.size() + rowParserPadding);
+    content.resize(file.size());
+    const qint64 read = file.read(content.data(), content.size());
+    if (read < 0 || file.error() != QFileDevice::NoError)
         throw AppError::format(
             QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
+    content.resize(read);
 
     if (content.startsWith(textHeader)) {
-        if (textForm == TextForm::Utf8)
-            return Utf8Text{content.sliced(textHeader.size())};
+        if (textForm == TextForm::Utf8) {
+            // Removing the header moves the start of the text; its bytes stay where they are.
+            content.remove(0, textHeader.size());
+            return Utf8Text{std::move(content)};
+        }
         return QString::fromUtf8(content.constData() + textHeader.size(),
                                  content.size() - textHeader.size());
     }

@@ -33,10 +33,17 @@ ParsedArray parseCatching(const QByteArray &body)
 
 QJsonValue jsonBody(const QByteArray &body)
 {
-    if (body.trimmed().isEmpty())
+    const QByteArrayView trimmed = QByteArrayView(body).trimmed();
+    if (trimmed.isEmpty())
         return QJsonValue::Null;
-    // QJsonDocument only holds objects and arrays; wrapping admits a scalar reply as well.
     QJsonParseError error;
+    if (trimmed.front() == '[' || trimmed.front() == '{') {
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw AppError::format(QStringLiteral("The backend's reply is not valid JSON"));
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    // QJsonDocument only holds objects and arrays; wrapping admits a scalar reply as well.
     const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
     const QJsonArray wrapped = document.array();
     if (error.error != QJsonParseError::NoError || wrapped.size() != 1)
