@@ -57,22 +57,21 @@ public:
 
 void recordsConversionBaseline(benchmark::State &state)
 {
-    const QJsonArray rows = transactionRows(kRows);
+    const RowList rows = transactionRows(kRows);
     for (auto _ : state) {
         QList<TransactionModel> records;
         records.reserve(rows.size());
-        for (const QJsonValue &row : rows)
-            records.append(TransactionModel::fromJson(row.toObject()));
+        convertRowTexts(rows, [&records](const JsonRow &row) { records.append(TransactionModel::fromJson(row)); });
         benchmark::DoNotOptimize(records);
     }
 }
 
 void snapshotEncodingOffThread(benchmark::State &state)
 {
-    const QJsonArray rows = transactionRows(kRows);
+    const RowList rows = transactionRows(kRows);
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray text = encodeSnapshot(rows);
+        const QByteArray text = rows.toJsonText();
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
@@ -101,7 +100,7 @@ struct Following
 void deliveryOnInterfaceThread(benchmark::State &state)
 {
     Following following;
-    const QJsonArray rows = transactionRows(kRows);
+    const RowList rows = transactionRows(kRows);
     for (auto _ : state)
         Q_EMIT following.streams.current->delivered(rows);
     // Outside the timed loop: let the conversions finish before the collection goes away.
@@ -112,7 +111,7 @@ void deliveryOnInterfaceThread(benchmark::State &state)
 void deliveryUntilShown(benchmark::State &state)
 {
     Following following;
-    const QJsonArray rows = transactionRows(kRows);
+    const RowList rows = transactionRows(kRows);
     for (auto _ : state) {
         bool shown = false;
         const auto connection = QObject::connect(&following.transactions, &ObservableState::changed,

@@ -1,6 +1,6 @@
 // How many bytes of heap each transaction costs in each form the program holds it in: the
-// snapshot text, the rows as Qt JSON values (what a change stream keeps and delivers), the
-// stream's ordered list, and the records the screens read. The figures are measured from the
+// snapshot text, the rows as Qt JSON values (what a one-off read returns), a change stream's
+// list of row texts, and the records the screens read. The figures are measured from the
 // allocator's own count (mallinfo2), so they include its overhead per block.
 //
 //   row_memory_bench [--rows 100000] [--snapshot path-of-a-cache_transactions.pref]
@@ -19,6 +19,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <optional>
 
 #include <malloc.h>
 
@@ -99,8 +100,8 @@ int main(int argc, char *argv[])
         qFatal("no rows to measure");
 
     before = heapInUse();
-    OrderedRowList ordered({.column = QStringLiteral("time"), .descending = true});
-    ordered.reset(rows);
+    const std::optional<OrderedRowList> ordered =
+        OrderedRowList::fromArrayText(text, {.column = QStringLiteral("time"), .descending = true});
     const qint64 orderedBytes = heapInUse() - before;
 
     before = heapInUse();
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
     std::printf("%lld rows, sizeof(TransactionModel) = %zu\n", qlonglong(rows.size()), sizeof(TransactionModel));
     report("snapshot text", textBytes, rows.size());
     report("rows as Qt JSON values", jsonBytes, rows.size());
-    report("ordered list beside them (ids and sort keys)", orderedBytes, rows.size());
+    report("a stream's rows (texts, ids and sort values)", orderedBytes, rows.size());
     report("records (QList<TransactionModel>)", recordBytes, rows.size());
     return 0;
 }

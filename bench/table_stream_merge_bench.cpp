@@ -7,6 +7,7 @@
 #include "core/backend/realtime/ordered_row_list.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
@@ -75,18 +76,18 @@ void mergeAndDeliver(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const bool keepsList = state.range(1) != 0;
-    OrderedRowList list(TableStreamOrder{QStringLiteral("time")});
-    list.reset(initialRows(count));
+    OrderedRowList list = *OrderedRowList::fromArrayText(QJsonDocument(initialRows(count)).toJson(),
+                                                         TableStreamOrder{QStringLiteral("time")});
     QRandomGenerator random(11);
     qint64 nextId = count;
-    QJsonArray held;
+    RowList held;
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QJsonObject event = change(step++, nextId, random, count);
         state.ResumeTiming();
         list.apply(event);
-        QJsonArray delivered = list.rows();
+        RowList delivered = list.rows();
         benchmark::DoNotOptimize(delivered);
         if (keepsList)
             held = std::move(delivered);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
+#include "core/records/row_list.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +19,7 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    void delivered(const QJsonArray &rows);
+    void delivered(const RowList &rows);
     void failed(const QString &message);
     void ended();
 };

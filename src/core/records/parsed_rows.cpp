@@ -65,20 +65,25 @@ private:
     simdjson::dom::object m_object;
 };
 
+// Parses a long text where it is when its buffer has room past the end, else from a copy.
+simdjson::simdjson_result<simdjson::dom::element> parseText(simdjson::dom::parser &parser, const QByteArray &utf8)
+{
+    static_assert(rowParserPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
+    const bool roomPastTheEnd = utf8.capacity() - utf8.size() >= rowParserPadding;
+    if (roomPastTheEnd)
+        return parser.parse(reinterpret_cast<const uint8_t *>(utf8.constData()), std::size_t(utf8.size()), false);
+    return parser.parse(utf8.constData(), std::size_t(utf8.size()), true);
+}
+
 } // namespace
 
 ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
                                     const std::function<void(const JsonRow &)> &convertRow,
                                     const std::function<void(qsizetype entries)> &reserve)
 {
-    static_assert(rowParserPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::dom::parser parser;
     simdjson::dom::array rows;
-    const bool roomPastTheEnd = utf8.capacity() - utf8.size() >= rowParserPadding;
-    const auto parsed = roomPastTheEnd
-                            ? parser.parse(reinterpret_cast<const uint8_t *>(utf8.constData()), std::size_t(utf8.size()), false)
-                            : parser.parse(utf8.constData(), std::size_t(utf8.size()), true);
-    if (parsed.get_array().get(rows) != simdjson::SUCCESS)
+    if (parseText(parser, utf8).get_array().get(rows) != simdjson::SUCCESS)
         return ParsedRowsOutcome::NotAnArray;
     if (reserve)
         reserve(qsizetype(rows.size()));
@@ -102,4 +107,36 @@ ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<
         }
     }
     return converting ? ParsedRowsOutcome::Converted : ParsedRowsOutcome::RowNotConverted;
+}
+
+void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow)
+{
+    simdjson::dom::parser parser;
+    for (const QByteArray &text : rows.texts()) {
+        simdjson::dom::object object;
+        if (parseText(parser, text).get_object().get(object) != simdjson::SUCCESS)
+            throw AppError::format(QStringLiteral("A delivered row is not a JSON object."));
+        convertRow(SimdjsonRow(object));
+    }
+}
+
+bool forEachArrayEntry(const QByteArray &utf8, const std::function<void(QByteArray text, const JsonRow *row)> &take)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::array entries;
+    if (parseText(parser, utf8).get_array().get(entries) != simdjson::SUCCESS)
+        return false;
+    for (const simdjson::dom::element entry : entries) {
+        const std::string compact = simdjson::minify(entry);
+        QByteArray text(compact.data(), qsizetype(compact.size()));
+        simdjson::dom::object object;
+        if (entry.get_object().get(object) != simdjson::SUCCESS) {
+            take(std::move(text), nullptr);
+            continue;
+        }
+        const SimdjsonRow parsedRow(object);
+        const JsonRow row(parsedRow);
+        take(std::move(text), &row);
+    }
+    return true;
 }

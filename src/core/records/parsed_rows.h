@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/json_row.h"
+#include "core/records/row_list.h"
 
 #include <QByteArray>
 
@@ -28,3 +29,12 @@ inline constexpr qsizetype rowParserPadding = 64;
 ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop,
                                     const std::function<void(const JsonRow &)> &convertRow,
                                     const std::function<void(qsizetype entries)> &reserve = {});
+
+// Hands every row of rows to convertRow, in order, each read by simdjson as above. Throws
+// AppError for an entry that is not a JSON object; convertRow may throw as well.
+void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow);
+
+// Hands every entry of the JSON array in utf8 to take, in order: its compact text and, for an
+// object, the row to read its keys from (nullptr for any other entry). False when the text is
+// not a JSON array; take has then seen nothing.
+bool forEachArrayEntry(const QByteArray &utf8, const std::function<void(QByteArray text, const JsonRow *row)> &take);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/parsed_rows.h"
+#include "core/records/row_list.h"
 #include "core/state/collection_source.h"
 
 #include <QCoroTask>
@@ -31,7 +32,7 @@ std::optional<DecodedSnapshot> decodeSnapshot(const QByteArray &utf8, const std:
 QByteArray encodeSnapshot(const QJsonArray &rows);
 
 // Turns a collection's rows into its records; throws AppError when a row does not convert.
-using RecordsFromRows = std::function<std::any(const QJsonArray &rows)>;
+using RecordsFromRows = std::function<std::any(const RowList &rows)>;
 // Turns a snapshot text straight into records (see convertParsedRows), storing them in records
 // when every row converted.
 using RecordsFromText = std::function<ParsedRowsOutcome(const QByteArray &utf8,

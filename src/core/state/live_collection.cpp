@@ -10,7 +10,7 @@
 namespace {
 
 // The records of rows, or nothing when a row does not convert. Runs on a worker thread.
-std::optional<std::any> recordsOrNothing(const LiveCollection::RowsConverter &convert, const QJsonArray &rows)
+std::optional<std::any> recordsOrNothing(const LiveCollection::RowsConverter &convert, const RowList &rows)
 {
     try {
         return convert(rows);
@@ -76,7 +76,7 @@ void LiveCollection::resume()
 
 void LiveCollection::discardValue()
 {
-    adopt(m_convert(QJsonArray()));
+    adopt(m_convert(RowList()));
     markData();
 }
 
@@ -112,12 +112,12 @@ void LiveCollection::subscribe()
     connect(m_stream.get(), &TableStream::ended, this, &LiveCollection::onStreamEnded);
 }
 
-void LiveCollection::onDelivered(const QJsonArray &rows)
+void LiveCollection::onDelivered(const RowList &rows)
 {
     convertDelivery(m_subscription, rows);
 }
 
-QCoro::Task<> LiveCollection::convertDelivery(quint64 subscription, QJsonArray rows)
+QCoro::Task<> LiveCollection::convertDelivery(quint64 subscription, RowList rows)
 {
     const QPointer<LiveCollection> self(this);
     const quint64 conversion = ++m_conversionsStarted;
@@ -148,7 +148,7 @@ void LiveCollection::onStreamFailed()
     m_streamDeliveredThisRun = false;
     const quint64 runId = m_runId;
     if (!m_deliveredThisRun)
-        deliver(m_convert(QJsonArray()));
+        deliver(m_convert(RowList()));
     if (m_runId == runId) // a listener may have restarted the collection
         m_retryTimer.start();
 }
@@ -174,7 +174,7 @@ void LiveCollection::dropStream()
     m_stream.release()->deleteLater();
 }
 
-QFuture<std::optional<std::any>> LiveCollection::convert(const QJsonArray &rows)
+QFuture<std::optional<std::any>> LiveCollection::convert(const RowList &rows)
 {
     return QtConcurrent::run(&m_converter, recordsOrNothing, m_convert, rows);
 }
@@ -191,7 +191,7 @@ bool LiveCollection::isSettled() const
     return m_streamDeliveredThisRun && !m_writingSnapshot && !m_pendingSnapshot;
 }
 
-void LiveCollection::saveSnapshot(const QJsonArray &rows)
+void LiveCollection::saveSnapshot(const RowList &rows)
 {
     m_pendingSnapshot = PendingSnapshot{rows, m_runId};
     if (!m_writingSnapshot)
@@ -206,7 +206,8 @@ QCoro::Task<> LiveCollection::writeSnapshots()
         const PendingSnapshot next = *std::exchange(m_pendingSnapshot, std::nullopt);
         const CollectionSource source = m_source;
         const QPointer<PreferencesStore> store = source.store;
-        const QByteArray text = co_await QtConcurrent::run(encodeSnapshot, next.rows);
+        // The rows are texts already: the snapshot is their join.
+        const QByteArray text = co_await QtConcurrent::run(&RowList::toJsonText, next.rows);
         if (!self || !store)
             co_return;
         if (next.runId != m_runId)

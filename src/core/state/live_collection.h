@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QFuture>
-#include <QJsonArray>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -77,20 +76,20 @@ protected:
 
     // Converts a delivered list on the worker thread. The future may already be finished when
     // it is awaited; a subclass may hand back one that is.
-    virtual QFuture<std::optional<std::any>> convert(const QJsonArray &rows);
+    virtual QFuture<std::optional<std::any>> convert(const RowList &rows);
 
 private:
     void start();
     QCoro::Task<> run(quint64 runId);
     void subscribe();
-    void onDelivered(const QJsonArray &rows);
-    QCoro::Task<> convertDelivery(quint64 subscription, QJsonArray rows);
+    void onDelivered(const RowList &rows);
+    QCoro::Task<> convertDelivery(quint64 subscription, RowList rows);
     void onStreamFailed();
     void onStreamEnded();
     void cancelSubscription();
     void dropStream();
     void deliver(std::any records);
-    void saveSnapshot(const QJsonArray &rows);
+    void saveSnapshot(const RowList &rows);
     QCoro::Task<> writeSnapshots();
 
     std::function<CollectionSource()> m_watch;
@@ -116,7 +115,7 @@ private:
     // waits. A list from an earlier run is not written any more.
     struct PendingSnapshot
     {
-        QJsonArray rows;
+        RowList rows;
         quint64 runId;
     };
     std::optional<PendingSnapshot> m_pendingSnapshot;

@@ -25,15 +25,11 @@ protected:
     void adopt(std::any records) override { m_value = std::any_cast<QList<Model>>(std::move(records)); }
 
 private:
-    static std::any toRecords(const QJsonArray &rows)
+    static std::any toRecords(const RowList &rows)
     {
         QList<Model> records;
         records.reserve(rows.size());
-        for (const QJsonValue &row : rows) {
-            if (!row.isObject())
-                throw AppError::format(QStringLiteral("A delivered row is not a JSON object."));
-            records.append(Model::fromJson(row.toObject()));
-        }
+        convertRowTexts(rows, [&records](const JsonRow &row) { records.append(Model::fromJson(row)); });
         return records;
     }
 

@@ -77,19 +77,66 @@ private Q_SLOTS:
         QFETCH(QJsonArray, changes);
         QFETCH(QList<qint64>, expected);
 
-        OrderedRowList list(TableStreamOrder{column});
-        list.reset(initial);
+        OrderedRowList list = *OrderedRowList::fromArrayText(QJsonDocument(initial).toJson(), TableStreamOrder{column});
         for (const QJsonValue &change : std::as_const(changes))
             list.apply(change.toObject());
         QCOMPARE(rowIds(list.rows()), expected);
     }
 
+    // A full read is parsed by simdjson into row texts: they must read back as Qt reads the
+    // reply, keep ids that changes find, and let a repeated row deliver nothing.
+    void readsAFullReadAsQtDoes()
+    {
+        // A note with an escaped quote and a line break, an id beyond a double's 53 bits, a
+        // number written with an exponent, a row without an id, and an entry that is no row.
+        const QByteArray reply = " [{\"time\":\"2026-08-02T10:00:00\",\"id\":2,\"amount\":4.37,\"note\":\"超市 \\\"周末\\\"\\n\"},"
+                                 "{\"id\":9007199254740993,\"time\":null,\"amount\":1e3},"
+                                 "{\"id\":1.5,\"amount\":-0.0},"
+                                 "{\"amount\":1,\"tags\":[\"a\",{\"b\":null}]},"
+                                 "7] ";
+        const std::optional<OrderedRowList> list = OrderedRowList::fromArrayText(reply, TableStreamOrder{QStringLiteral("time")});
+        QVERIFY(list);
+        QCOMPARE(list->rows().toJsonArray(), QJsonDocument::fromJson(reply).array());
+        QCOMPARE(list->rows().text(4), QByteArray("7"));
+
+        OrderedRowList merged = *list;
+        QVERIFY(!merged.apply(QJsonDocument::fromJson(
+            "{\"type\":\"UPDATE\",\"record\":{\"amount\":4.37,\"id\":2,\"note\":\"超市 \\\"周末\\\"\\n\","
+            "\"time\":\"2026-08-02T10:00:00\"}}").object()));
+        QVERIFY(!merged.apply(QJsonDocument::fromJson(
+            R"({"type":"UPDATE","record":{"id":9007199254740993,"time":null,"amount":1000}})").object()));
+        QVERIFY(merged.apply(QJsonDocument::fromJson(R"({"type":"DELETE","old_record":{"id":1.5}})").object()));
+        QVERIFY(merged.apply(QJsonDocument::fromJson(
+            R"({"type":"UPDATE","record":{"id":2,"time":"2026-08-02T10:00:00","amount":5}})").object()));
+        QCOMPARE(merged.rows().size(), 4);
+        QCOMPARE(merged.rows().object(0).value(QLatin1String("amount")).toDouble(), 5.0);
+    }
+
+    void readsOnlyAnArray_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("rows"); // -1: not a list of rows
+
+        QTest::newRow("blank reply") << QByteArray(" \n") << 0;
+        QTest::newRow("empty array") << QByteArray("[]") << 0;
+        QTest::newRow("object") << QByteArray(R"({"id":1})") << -1;
+        QTest::newRow("cut off") << QByteArray(R"([{"id":1},{"id":)") << -1;
+    }
+
+    void readsOnlyAnArray()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, rows);
+        const std::optional<OrderedRowList> list = OrderedRowList::fromArrayText(reply, TableStreamOrder{});
+        QCOMPARE(list ? int(list->rows().size()) : -1, rows);
+    }
+
     void keepsTheChangedRowsContent()
     {
-        OrderedRowList list(TableStreamOrder{QStringLiteral("time")});
-        list.reset(parse(R"([{"id":1,"time":"b","amount":1}])"));
+        OrderedRowList list = *OrderedRowList::fromArrayText(R"([{"id":1,"time":"b","amount":1}])",
+                                                             TableStreamOrder{QStringLiteral("time")});
         list.apply(QJsonDocument::fromJson(R"({"type":"UPDATE","record":{"id":1,"time":"b","amount":7}})").object());
-        QCOMPARE(list.rows().at(0).toObject().value(QLatin1String("amount")).toInt(), 7);
+        QCOMPARE(list.rows().object(0).value(QLatin1String("amount")).toInt(), 7);
     }
 
     // Random inserts, updates and deletes on a list with ties and missing values must leave
@@ -124,7 +171,7 @@ private Q_SLOTS:
             }
         }
 
-        const QJsonArray rows = list.rows();
+        const QJsonArray rows = list.rows().toJsonArray();
         QCOMPARE(rows.size(), expected.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QJsonObject row = rows.at(i).toObject();

@@ -37,7 +37,7 @@ QList<qint64> nextDelivery(QSignalSpy &deliveries, qsizetype &seen)
 {
     if (!QTest::qWaitFor([&] { return deliveries.size() > seen; }, 5000))
         return {};
-    return rowIds(deliveries.at(seen++).at(0).value<QJsonArray>());
+    return rowIds(deliveries.at(seen++).at(0).value<RowList>().toJsonArray());
 }
 
 // Two clients signed in as the same user, as on two devices.
@@ -88,7 +88,7 @@ private Q_SLOTS:
                 .eq(QStringLiteral("id"), first)
                 .execute());
         QCOMPARE(nextDelivery(deliveries, seen), (QList{first, third, second}));
-        const QJsonObject moved = deliveries.at(seen - 1).at(0).value<QJsonArray>().at(0).toObject();
+        const QJsonObject moved = deliveries.at(seen - 1).at(0).value<RowList>().toJsonArray().at(0).toObject();
         QCOMPARE(moved.value(QLatin1String("amount")).toDouble(), 11.0);
 
         run(devices.writer->from(QStringLiteral("transactions")).remove().eq(QStringLiteral("id"), third).execute());

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QSignalSpy deliveries(&stream, &TableStream::delivered);
 
         QVERIFY(deliveries.wait(5000));
-        QCOMPARE(rowIds(deliveries.first().first().value<QJsonArray>()), (QList<qint64>{2, 3}));
+        QCOMPARE(rowIds(deliveries.first().first().value<RowList>().toJsonArray()), (QList<qint64>{2, 3}));
         QCOMPARE(peers.restPeer.requests().first().target,
                  QByteArray("/rest/v1/transactions?select=%2A&order=time.desc.nullslast"));
         QCOMPARE(deliveries.size(), 1); // held-back changes are merged, not delivered one by one
@@ -92,17 +92,17 @@ private Q_SLOTS:
                               R"({"name":"time","type":"timestamp"}],"errors":null,"schema":"public","table":"transactions",)"
                               R"("commit_timestamp":"2026-08-04T02:00:00.000Z",)";
         const auto event = [&](const char *rest) { return change((QByteArray("{") + columns + rest + "}").constData()); };
-        const auto latestIds = [&] { return rowIds(deliveries.last().first().value<QJsonArray>()); };
+        const auto latestIds = [&] { return rowIds(deliveries.last().first().value<RowList>().toJsonArray()); };
 
         peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":1,"amount":15,"time":"2026-08-04T00:00:00"},"old_record":{})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2})); // moved up by its new time
-        QCOMPARE(deliveries.last().first().value<QJsonArray>().first().toObject().value("amount").toDouble(), 15.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(), 15.0);
 
         peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":2,"amount":25,"time":"2026-08-02T00:00:00"},"old_record":{})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2}));
-        QCOMPARE(deliveries.last().first().value<QJsonArray>().last().toObject().value("amount").toDouble(), 25.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().last().toObject().value("amount").toDouble(), 25.0);
 
         peers.realtimePeer.pushChange(event(R"("type":"DELETE","old_record":{"id":3})"));
         QVERIFY(deliveries.wait(5000));
@@ -136,11 +136,11 @@ private Q_SLOTS:
         stream.mergeWrittenRow(row(R"({"id":2,"time":"2026-08-02T00:00:00"})"));
         QVERIFY(deliveries.isEmpty());
         QVERIFY(deliveries.wait(5000));
-        QCOMPARE(rowIds(deliveries.last().first().value<QJsonArray>()), (QList<qint64>{2, 1}));
+        QCOMPARE(rowIds(deliveries.last().first().value<RowList>().toJsonArray()), (QList<qint64>{2, 1}));
 
         stream.mergeWrittenRow(row(R"({"id":3,"amount":30,"time":"2026-08-03T00:00:00"})"));
         QCOMPARE(deliveries.size(), 2);
-        QCOMPARE(rowIds(deliveries.last().first().value<QJsonArray>()), (QList<qint64>{3, 2, 1}));
+        QCOMPARE(rowIds(deliveries.last().first().value<RowList>().toJsonArray()), (QList<qint64>{3, 2, 1}));
 
         peers.realtimePeer.pushChange(
             change(R"({"type":"INSERT","table":"transactions","record":{"id":3,"amount":30,"time":"2026-08-03T00:00:00"}})"));
@@ -148,7 +148,7 @@ private Q_SLOTS:
             change(R"({"type":"UPDATE","table":"transactions","record":{"id":3,"amount":31,"time":"2026-08-03T00:00:00"}})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(deliveries.size(), 3); // the repeated row delivered nothing, the changed one did
-        QCOMPARE(deliveries.last().first().value<QJsonArray>().first().toObject().value("amount").toDouble(), 31.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(), 31.0);
     }
 
     void failsWithTheBackendsTextWhenTheReadFails()

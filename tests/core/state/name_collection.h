@@ -31,18 +31,18 @@ protected:
 
     // A list whose first row is named "done" is converted at once, on the calling thread: its
     // future is finished before it is awaited.
-    QFuture<std::optional<std::any>> convert(const QJsonArray &rows) override
+    QFuture<std::optional<std::any>> convert(const RowList &rows) override
     {
-        if (rows.isEmpty() || rows.first().toObject().value(QStringLiteral("name")) != QStringLiteral("done"))
+        if (rows.isEmpty() || rows.object(0).value(QStringLiteral("name")) != QStringLiteral("done"))
             return LiveCollection::convert(rows);
         return QtFuture::makeReadyFuture(std::optional<std::any>(names(rows)));
     }
 
 private:
-    static std::any names(const QJsonArray &rows)
+    static std::any names(const RowList &rows)
     {
         QStringList names;
-        for (const QJsonValue &row : rows) {
+        for (const QJsonValue &row : rows.toJsonArray()) {
             const QJsonValue name = row.toObject().value(QStringLiteral("name"));
             if (!name.isString())
                 throw AppError::format(QStringLiteral("row without a name"));

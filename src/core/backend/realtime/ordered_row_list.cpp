@@ -1,8 +1,32 @@
 #include "core/backend/realtime/ordered_row_list.h"
 
+#include "core/records/parsed_rows.h"
+
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace {
+
+// A value read by the row parser as the JSON value Qt's parser would have made of it.
+QJsonValue jsonValue(const RowValue &value)
+{
+    switch (value.kind) {
+    case RowValue::Kind::Number:
+        return value.integer ? QJsonValue(*value.integer) : QJsonValue(value.number);
+    case RowValue::Kind::String:
+        return value.text;
+    case RowValue::Kind::Null:
+        return QJsonValue::Null;
+    case RowValue::Kind::Absent:
+        return QJsonValue::Undefined;
+    case RowValue::Kind::Other:
+        break;
+    }
+    // An object or an array: neither a usable id nor a sort value, so one such value stands
+    // for all, and it sorts among the values that are neither number nor text.
+    return QJsonObject();
+}
 
 // Numbers first, then texts, then everything else (null, missing, objects): a consistent order
 // for binary search in which the values that are neither number nor text sort last.
@@ -25,18 +49,21 @@ OrderedRowList::OrderedRowList(TableStreamOrder order)
 {
 }
 
-void OrderedRowList::reset(QJsonArray rows)
+std::optional<OrderedRowList> OrderedRowList::fromArrayText(const QByteArray &utf8, TableStreamOrder order)
 {
-    m_rows = std::move(rows);
-    m_ids.clear();
-    m_keys.clear();
-    m_ids.reserve(m_rows.size());
-    m_keys.reserve(m_rows.size());
-    for (const QJsonValue &row : std::as_const(m_rows)) {
-        const QJsonObject object = row.toObject();
-        m_ids.push_back(object.value(QLatin1String("id")));
-        m_keys.push_back(sortKey(object));
-    }
+    OrderedRowList list(std::move(order));
+    if (QByteArrayView(utf8).trimmed().isEmpty())
+        return list; // an empty reply, as a list without rows
+    const QByteArray orderColumn = list.m_order.column.toLatin1();
+    const bool read = forEachArrayEntry(utf8, [&list, &orderColumn](QByteArray text, const JsonRow *row) {
+        list.m_rows.append(std::move(text));
+        list.m_ids.push_back(row ? jsonValue(row->value(QLatin1String("id"))) : QJsonValue(QJsonValue::Undefined));
+        list.m_keys.push_back(row && !orderColumn.isEmpty() ? jsonValue(row->value(QLatin1String(orderColumn)))
+                                                             : QJsonValue(QJsonValue::Undefined));
+    });
+    if (!read)
+        return std::nullopt;
+    return list;
 }
 
 bool OrderedRowList::apply(const QJsonObject &change)
@@ -57,15 +84,15 @@ bool OrderedRowList::upsert(const QJsonObject &row)
     const QJsonValue key = sortKey(row);
     const qsizetype existing = indexOf(id);
     if (existing >= 0) {
-        if (m_rows.at(existing).toObject() == row)
+        if (QJsonDocument::fromJson(m_rows.at(existing)).object() == row)
             return false;
         if (m_order.column.isEmpty() || m_keys[existing] == key) {
-            m_rows.replace(existing, row);
+            m_rows.replace(existing, RowList::textOf(row));
             return true;
         }
         removeAt(existing);
     }
-    insertAt(m_order.column.isEmpty() ? m_rows.size() : insertionPoint(key), row, id, key);
+    insertAt(m_order.column.isEmpty() ? m_rows.size() : insertionPoint(key), RowList::textOf(row), id, key);
     return true;
 }
 
@@ -111,9 +138,9 @@ QJsonValue OrderedRowList::sortKey(const QJsonObject &row) const
     return m_order.column.isEmpty() ? QJsonValue() : row.value(m_order.column);
 }
 
-void OrderedRowList::insertAt(qsizetype index, const QJsonObject &row, QJsonValue id, QJsonValue key)
+void OrderedRowList::insertAt(qsizetype index, QByteArray row, QJsonValue id, QJsonValue key)
 {
-    m_rows.insert(index, row);
+    m_rows.insert(index, std::move(row));
     m_ids.insert(m_ids.begin() + index, std::move(id));
     m_keys.insert(m_keys.begin() + index, std::move(key));
 }

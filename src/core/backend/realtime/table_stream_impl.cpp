@@ -4,14 +4,16 @@
 #include "core/backend/realtime/realtime_client.h"
 #include "core/errors/app_error.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QPointer>
+#include <QtConcurrent>
 
 #include <optional>
 
 struct TableStreamImpl::ReadResult
 {
-    QJsonArray rows;
+    std::optional<OrderedRowList> rows;
     std::optional<QString> error;
 };
 
@@ -68,15 +70,19 @@ QCoro::Task<> TableStreamImpl::readTable(quint64 generation)
         query = query.order(m_order.column, m_order.descending);
     ReadResult result;
     try {
-        result.rows = co_await query.list();
+        const QByteArray text = co_await query.listText();
+        // A whole table can be a hundred thousand rows: they are parsed off this thread.
+        result.rows = co_await QtConcurrent::run(&OrderedRowList::fromArrayText, text, m_order);
+        if (!result.rows)
+            result.error = QStringLiteral("The backend's reply is not a list of rows");
     } catch (const AppError &error) {
         result.error = error.message();
     }
     if (self)
-        onRead(generation, result);
+        onRead(generation, std::move(result));
 }
 
-void TableStreamImpl::onRead(quint64 generation, const ReadResult &result)
+void TableStreamImpl::onRead(quint64 generation, ReadResult result)
 {
     if (generation != m_readGeneration)
         return;
@@ -85,7 +91,7 @@ void TableStreamImpl::onRead(quint64 generation, const ReadResult &result)
         fail(*result.error);
         return;
     }
-    m_rows.reset(result.rows);
+    m_rows = std::move(*result.rows);
     for (const QJsonObject &change : std::as_const(m_heldBack))
         m_rows.apply(change);
     m_heldBack.clear();

@@ -48,7 +48,7 @@ private:
     void onJoined();
     void onInterrupted(const QString &message);
     void onReceived(const QString &event, const QJsonObject &payload);
-    void onRead(quint64 generation, const ReadResult &result);
+    void onRead(quint64 generation, ReadResult result);
     void merge(const QJsonObject &change);
     void fail(const QString &message);
 

@@ -127,6 +127,12 @@ QCoro::Task<QJsonArray> QueryBuilder::list() const
     co_return co_await std::move(parsing);
 }
 
+QCoro::Task<QByteArray> QueryBuilder::listText() const
+{
+    HttpResponse response = co_await m_transport->send(withPrefer());
+    co_return std::move(response.body);
+}
+
 QCoro::Task<QJsonObject> QueryBuilder::single() const
 {
     HttpRequest request = withPrefer();

@@ -42,6 +42,9 @@ public:
     HttpRequest request() const;
 
     QCoro::Task<QJsonArray> list() const;
+    // The text of the reply to a read (a JSON array of rows), for a caller that parses it in
+    // its own way.
+    QCoro::Task<QByteArray> listText() const;
     // Exactly one row; fails with the backend's text on zero or several.
     QCoro::Task<QJsonObject> single() const;
     // Zero or one row; fails on several.
