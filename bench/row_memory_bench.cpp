@@ -61,7 +61,8 @@ QByteArray snapshotText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s: %s", qPrintable(path), qPrintable(file.errorString()));
-    QByteArray content = file.readAll();
+    QByteArray content(file.size(), Qt::Uninitialized);
+    content.resize(file.read(content.data(), content.size()));
     // A stored snapshot starts with the store's one-line header.
     const qsizetype lineEnd = content.indexOf('\n');
     if (content.startsWith("text") && lineEnd >= 0)

@@ -3,6 +3,7 @@
 #include "app/demo_ai_service.h"
 #include "app/demo_data.h"
 #include "app/font_setup.h"
+#include "app/memory_tuning.h"
 #include "app/restore_backup_command.h"
 #include "app/startup_failure.h"
 #include "app/startup_options.h"
@@ -121,6 +122,7 @@ int failAtStart(QGuiApplication &app, const QString &reason, const QString &data
 int main(int argc, char *argv[])
 {
     const auto reportOrigin = StartupTiming::requestedOrigin();
+    tuneMemoryAllocator();
     QCoreApplication::setApplicationName(QStringLiteral("Pennyloft"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PENNYLOFT_VERSION "+" PENNYLOFT_BUILD_NUMBER));
 
