@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the start-up benchmark (startup_bench.cpp) under Xvfb with a private D-Bus session and a
 # Secret Service (gnome-keyring) that keeps the test user's session, as a desktop would.
-#   bench/startup/run.sh [--runs 7] [--sizes 0,20000,100000] [--routes /,/transactions] [--build DIR]
+#   bench/startup/run.sh [--build DIR] [--runs 7] [--sizes 0,20000,100000] [--routes /,/transactions]
+#                        [--baseline path-of-an-earlier-pennyloft]
 # Needs the Debian packages xvfb, dbus and gnome-keyring.
 set -eu
 

@@ -15,6 +15,7 @@
 // a private D-Bus session, gnome-keyring). Linux only (posix_spawn, wait4).
 //
 //   bench/startup/run.sh [--runs 7] [--sizes 0,20000,100000] [--routes /,/transactions]
+//                        [--baseline path-of-an-earlier-pennyloft]
 
 #include "household_ledger.h"
 
@@ -72,6 +73,7 @@ struct Config
     Fixture *fixture = nullptr;
     QString route;
     bool snapshots = false;
+    bool baseline = false; // the earlier build given with --baseline
 };
 
 struct Run
@@ -208,8 +210,9 @@ QCoro::Task<Session> storeFixture(Fixture *fixture)
 class Bench
 {
 public:
-    Bench(QString program, QString bareWindow, QString work)
+    Bench(QString program, QString baseline, QString bareWindow, QString work)
         : m_program(std::move(program))
+        , m_baseline(std::move(baseline))
         , m_bareWindow(std::move(bareWindow))
         , m_work(std::move(work))
     {
@@ -227,7 +230,7 @@ public:
             fixture->session = QCoro::waitFor(storeFixture(fixture.get()));
             // One start per screen leaves the snapshots that a user who has used both has.
             for (const QString &route : {QStringLiteral("/transactions"), QStringLiteral("/")}) {
-                const Run primed = runProgram(*fixture, route);
+                const Run primed = runProgram(m_program, *fixture, route);
                 if (!primed.failure.isEmpty() || !primed.caughtUpMs)
                     qFatal("the program did not start on the fixture: %s", qPrintable(primed.failure));
             }
@@ -243,7 +246,7 @@ public:
         QDir(config.fixture->preferences()).removeRecursively();
         if (config.snapshots)
             copyFolder(config.fixture->savedSnapshots(), config.fixture->preferences());
-        return runProgram(*config.fixture, config.route);
+        return runProgram(config.baseline ? m_baseline : m_program, *config.fixture, config.route);
     }
 
     const std::vector<std::unique_ptr<Fixture>> &fixtures() const { return m_fixtures; }
@@ -256,7 +259,7 @@ private:
         return environment;
     }
 
-    Run runProgram(Fixture &fixture, const QString &route)
+    Run runProgram(const QString &program, Fixture &fixture, const QString &route)
     {
         KeychainCredentialStore keychain;
         SessionStore sessions(&keychain);
@@ -268,7 +271,7 @@ private:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fixture.configHome());
         environment.insert(QStringLiteral("PENNYLOFT_BACKEND_URL"), QString());
         environment.insert(QStringLiteral("PENNYLOFT_UPDATE_SERVER"), QString());
-        const Run run = launch(m_program, {QStringLiteral("--route"), route}, environment);
+        const Run run = launch(program, {QStringLiteral("--route"), route}, environment);
 
         // The program may have renewed the session meanwhile.
         if (const std::optional<Session> kept = QCoro::waitFor(sessions.load()))
@@ -277,6 +280,7 @@ private:
     }
 
     QString m_program;
+    QString m_baseline;
     QString m_bareWindow;
     QString m_work;
     std::vector<std::unique_ptr<Fixture>> m_fixtures;
@@ -312,7 +316,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window (default: beside this one)."), QStringLiteral("path"));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the fixtures (default: a temporary one)."),
                                         QStringLiteral("path"));
-    parser.addOptions({runsOption, sizesOption, routesOption, programOption, bareOption, workOption});
+    const QCommandLineOption baselineOption(QStringLiteral("baseline"),
+                                            QStringLiteral("An earlier build of the program, started in turn beside it on the same fixtures."),
+                                            QStringLiteral("path"));
+    parser.addOptions({runsOption, sizesOption, routesOption, programOption, bareOption, workOption, baselineOption});
     parser.process(app);
 
     const QString binaries = QCoreApplication::applicationDirPath();
@@ -326,19 +333,24 @@ int main(int argc, char *argv[])
         sizes.append(size.toInt());
     const QStringList routes = parser.value(routesOption).split(u',');
 
-    Bench bench(program, bare, work);
+    const QString baseline = parser.value(baselineOption);
+    Bench bench(program, baseline, bare, work);
     bench.prepare(sizes);
 
     std::vector<Config> configs{{.name = QStringLiteral("bare Qt Quick Controls Material window")}};
     for (const auto &fixture : bench.fixtures()) {
         for (const QString &route : routes) {
             for (const bool snapshots : {true, false}) {
-                configs.push_back({.name = QStringLiteral("%1 %2, %3").arg(fixture->transactions).arg(route,
-                                                                                        snapshots ? QStringLiteral("snapshots")
-                                                                                                  : QStringLiteral("no snapshots")),
-                                   .fixture = fixture.get(),
-                                   .route = route,
-                                   .snapshots = snapshots});
+                const QString name = QStringLiteral("%1 %2, %3").arg(fixture->transactions).arg(route,
+                                                                   snapshots ? QStringLiteral("snapshots")
+                                                                             : QStringLiteral("no snapshots"));
+                configs.push_back({.name = name, .fixture = fixture.get(), .route = route, .snapshots = snapshots});
+                if (!baseline.isEmpty())
+                    configs.push_back({.name = name + QStringLiteral(", baseline"),
+                                       .fixture = fixture.get(),
+                                       .route = route,
+                                       .snapshots = snapshots,
+                                       .baseline = true});
             }
         }
     }
