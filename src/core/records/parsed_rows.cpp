@@ -109,12 +109,15 @@ ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<
     return converting ? ParsedRowsOutcome::Converted : ParsedRowsOutcome::RowNotConverted;
 }
 
-void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow)
+void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow,
+                     const std::function<bool(qsizetype index)> &reuse)
 {
     simdjson::dom::parser parser;
-    for (const QByteArray &text : rows.texts()) {
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        if (reuse && reuse(index))
+            continue;
         simdjson::dom::object object;
-        if (parseText(parser, text).get_object().get(object) != simdjson::SUCCESS)
+        if (parseText(parser, rows.text(index)).get_object().get(object) != simdjson::SUCCESS)
             throw AppError::format(QStringLiteral("A delivered row is not a JSON object."));
         convertRow(SimdjsonRow(object));
     }

@@ -30,9 +30,11 @@ ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<
                                     const std::function<void(const JsonRow &)> &convertRow,
                                     const std::function<void(qsizetype entries)> &reserve = {});
 
-// Hands every row of rows to convertRow, in order, each read by simdjson as above. Throws
+// Hands every row of rows to convertRow, in order, each read by simdjson as above. reuse (if
+// set) is asked first, with the row's index: a row it returns true for is not read. Throws
 // AppError for an entry that is not a JSON object; convertRow may throw as well.
-void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow);
+void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow,
+                     const std::function<bool(qsizetype index)> &reuse = {});
 
 // Hands every entry of the JSON array in utf8 to take, in order: its compact text and, for an
 // object, the row to read its keys from (nullptr for any other entry). False when the text is
