@@ -10,8 +10,8 @@ void tuneMemoryAllocator()
 {
 #if defined(__GLIBC__)
     // Setting the thresholds also stops glibc from moving them.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
