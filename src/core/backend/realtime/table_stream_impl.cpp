@@ -2,6 +2,7 @@
 
 #include "core/backend/realtime/realtime_channel.h"
 #include "core/backend/realtime/realtime_client.h"
+#include "core/backend/rest/json_body.h"
 #include "core/errors/app_error.h"
 
 #include <QCoroFuture>
@@ -71,8 +72,11 @@ QCoro::Task<> TableStreamImpl::readTable(quint64 generation)
     ReadResult result;
     try {
         const QByteArray text = co_await query.listText();
-        // A whole table can be a hundred thousand rows: they are parsed off this thread.
-        result.rows = co_await QtConcurrent::run(&OrderedRowList::fromArrayText, text, m_order);
+        // A whole table can be a hundred thousand rows: a long text is parsed off this thread.
+        if (text.size() < workerParseBytes)
+            result.rows = OrderedRowList::fromArrayText(text, m_order);
+        else
+            result.rows = co_await QtConcurrent::run(&OrderedRowList::fromArrayText, text, m_order);
         if (!result.rows)
             result.error = QStringLiteral("The backend's reply is not a list of rows");
     } catch (const AppError &error) {

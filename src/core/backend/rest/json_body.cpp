@@ -10,9 +10,6 @@
 
 namespace {
 
-// Below this a parse takes less than a millisecond, about what handing it to a worker costs.
-constexpr qsizetype workerParseBytes = 64 * 1024;
-
 struct ParsedArray
 {
     QJsonArray rows;
