@@ -1,6 +1,7 @@
 #include "core/backend/transport.h"
 
 #include "core/backend/network_error.h"
+#include "core/records/parsed_rows.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 Transport::Transport(QUrl baseUrl, QString publishableKey, QObject *parent)
@@ -119,5 +121,12 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
         throw connectionFailure(error, reply->errorString());
     if (status.toInt() == 401 && !sessionToken.isEmpty())
         Q_EMIT accessTokenRejected(sessionToken);
-    co_return HttpResponse{status.toInt(), reply->readAll()};
+    // Room is left past the end so that a long list of rows is parsed where it is
+    // (parsed_rows.h) instead of being copied first.
+    QByteArray body;
+    body.reserve(reply->bytesAvailable() + rowParserPadding);
+    body.resize(reply->bytesAvailable());
+    body.resize(std::max<qint64>(reply->read(body.data(), body.size()), 0));
+    body.append(reply->readAll()); // nothing, unless the reply held more than it said
+    co_return HttpResponse{status.toInt(), std::move(body)};
 }

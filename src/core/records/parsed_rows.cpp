@@ -4,6 +4,8 @@
 
 #include <simdjson.h>
 
+#include <optional>
+
 #include <string_view>
 
 namespace {
@@ -125,21 +127,61 @@ void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow
 
 bool forEachArrayEntry(const QByteArray &utf8, const std::function<void(QByteArray text, const JsonRow *row)> &take)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::array entries;
-    if (parseText(parser, utf8).get_array().get(entries) != simdjson::SUCCESS)
+    // The array is walked On-Demand: only the positions of its structure are indexed, and each
+    // entry's text is taken as it stands in the reply. Each row is then read on its own, which
+    // also checks it, so no parsed copy of the whole text is ever held.
+    std::optional<simdjson::padded_string> copy;
+    const char *text = utf8.constData();
+    std::size_t capacity = std::size_t(utf8.capacity());
+    if (utf8.capacity() - utf8.size() < rowParserPadding) {
+        copy.emplace(utf8.constData(), std::size_t(utf8.size()));
+        text = copy->data();
+        capacity = copy->size() + simdjson::SIMDJSON_PADDING;
+    }
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array entries;
+    if (parser.iterate(text, std::size_t(utf8.size()), capacity).get(document) != simdjson::SUCCESS
+        || document.get_array().get(entries) != simdjson::SUCCESS)
         return false;
-    for (const simdjson::dom::element entry : entries) {
-        const std::string compact = simdjson::minify(entry);
-        QByteArray text(compact.data(), qsizetype(compact.size()));
+
+    simdjson::dom::parser rowParser;
+    for (auto entry : entries) {
+        simdjson::ondemand::value value;
+        simdjson::ondemand::json_type type;
+        if (entry.get(value) != simdjson::SUCCESS || value.type().get(type) != simdjson::SUCCESS)
+            return false;
+        std::string_view raw;
+        simdjson::error_code error = simdjson::SUCCESS;
+        if (type == simdjson::ondemand::json_type::object) {
+            simdjson::ondemand::object object;
+            error = value.get_object().get(object);
+            if (!error)
+                error = object.raw_json().get(raw);
+        } else if (type == simdjson::ondemand::json_type::array) {
+            simdjson::ondemand::array array;
+            error = value.get_array().get(array);
+            if (!error)
+                error = array.raw_json().get(raw);
+        } else {
+            raw = value.raw_json_token();
+        }
+        if (error)
+            return false;
+        QByteArray entryText = QByteArray(raw.data(), qsizetype(raw.size())).trimmed();
+        simdjson::dom::element parsed;
+        if (parseText(rowParser, entryText).get(parsed) != simdjson::SUCCESS)
+            return false;
         simdjson::dom::object object;
-        if (entry.get_object().get(object) != simdjson::SUCCESS) {
-            take(std::move(text), nullptr);
+        if (parsed.get_object().get(object) != simdjson::SUCCESS) {
+            take(std::move(entryText), nullptr);
             continue;
         }
         const SimdjsonRow parsedRow(object);
         const JsonRow row(parsedRow);
-        take(std::move(text), &row);
+        take(std::move(entryText), &row);
     }
-    return true;
+    // Nothing may follow the array.
+    const char *rest = nullptr;
+    return document.current_location().get(rest) != simdjson::SUCCESS;
 }

@@ -36,7 +36,7 @@ ParsedRowsOutcome convertParsedRows(const QByteArray &utf8, const std::function<
 void convertRowTexts(const RowList &rows, const std::function<void(const JsonRow &)> &convertRow,
                      const std::function<bool(qsizetype index)> &reuse = {});
 
-// Hands every entry of the JSON array in utf8 to take, in order: its compact text and, for an
-// object, the row to read its keys from (nullptr for any other entry). False when the text is
-// not a JSON array; take has then seen nothing.
+// Hands every entry of the JSON array in utf8 to take, in order: its text as it stands and, for
+// an object, the row to read its keys from (nullptr for any other entry). False when the text
+// is not a JSON array; take may have seen the entries before the fault.
 bool forEachArrayEntry(const QByteArray &utf8, const std::function<void(QByteArray text, const JsonRow *row)> &take);

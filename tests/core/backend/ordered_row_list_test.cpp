@@ -121,6 +121,10 @@ private Q_SLOTS:
         QTest::newRow("empty array") << QByteArray("[]") << 0;
         QTest::newRow("object") << QByteArray(R"({"id":1})") << -1;
         QTest::newRow("cut off") << QByteArray(R"([{"id":1},{"id":)") << -1;
+        QTest::newRow("a row that is not JSON") << QByteArray(R"([{"id":1},{"id":tru}])") << -1;
+        QTest::newRow("entries without a comma") << QByteArray(R"([{"id":1} {"id":2}])") << -1;
+        QTest::newRow("text after the array") << QByteArray(R"([{"id":1}] [])") << -1;
+        QTest::newRow("blanks around the entries") << QByteArray("[ {\"id\": 1} ,\n{\"id\":2}\n]\n") << 2;
     }
 
     void readsOnlyAnArray()
