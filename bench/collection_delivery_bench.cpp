@@ -2,6 +2,8 @@
 // it takes until the list is shown. The collection converts the rows and encodes the snapshot
 // on worker threads; the records' conversion alone is the baseline for both figures.
 
+#include "made_up_transactions.h"
+
 #include "core/state/collection_snapshot.h"
 #include "core/store/preferences_store.h"
 #include "features/transaction/controller/transactions_provider.h"
@@ -19,30 +21,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// Rows as the backend delivers them, owner column and nulls included.
-QJsonArray transactionRows(int count)
-{
-    QJsonArray rows;
-    for (int i = 0; i < count; ++i) {
-        const bool income = i % 3 == 1;
-        rows.append(QJsonObject{
-            {"id", 5000 + i},
-            {"user_id", "6f1c2d7e-8a90-4b1c-9d2e-3f4a5b6c7d8e"},
-            {"from_account", income ? QJsonValue() : QJsonValue(i % 6 + 1)},
-            {"to_account", income ? QJsonValue(i % 4 + 1) : QJsonValue()},
-            {"amount", 0.01 * (i % 50000) + 3},
-            {"type", income ? "income" : "expense"},
-            {"category", i % 2 ? "餐饮" : "交通"},
-            {"description", i % 5 ? QJsonValue() : QJsonValue("地铁 月票")},
-            {"time", QStringLiteral("2026-%1-%2T08:%3:00")
-                         .arg(i % 12 + 1, 2, 10, QChar('0'))
-                         .arg(i % 28 + 1, 2, 10, QChar('0'))
-                         .arg(i % 60, 2, 10, QChar('0'))},
-        });
-    }
-    return rows;
-}
-
 class StreamSource
 {
 public:
@@ -57,7 +35,7 @@ public:
 
 void recordsConversionBaseline(benchmark::State &state)
 {
-    const RowList rows = transactionRows(kRows);
+    const RowList rows = madeUpTransactionRows(kRows);
     for (auto _ : state) {
         QList<TransactionModel> records;
         records.reserve(rows.size());
@@ -68,7 +46,7 @@ void recordsConversionBaseline(benchmark::State &state)
 
 void snapshotEncodingOffThread(benchmark::State &state)
 {
-    const RowList rows = transactionRows(kRows);
+    const RowList rows = madeUpTransactionRows(kRows);
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray text = rows.toJsonText();
@@ -100,7 +78,7 @@ struct Following
 void deliveryOnInterfaceThread(benchmark::State &state)
 {
     Following following;
-    const RowList rows = transactionRows(kRows);
+    const RowList rows = madeUpTransactionRows(kRows);
     for (auto _ : state)
         Q_EMIT following.streams.current->delivered(rows);
     // Outside the timed loop: let the conversions finish before the collection goes away.
@@ -111,7 +89,7 @@ void deliveryOnInterfaceThread(benchmark::State &state)
 void deliveryUntilShown(benchmark::State &state)
 {
     Following following;
-    const RowList rows = transactionRows(kRows);
+    const RowList rows = madeUpTransactionRows(kRows);
     for (auto _ : state) {
         bool shown = false;
         const auto connection = QObject::connect(&following.transactions, &ObservableState::changed,

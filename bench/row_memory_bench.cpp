@@ -7,6 +7,8 @@
 //
 // Without a snapshot file the rows are made up, shaped as the backend delivers them.
 
+#include "made_up_transactions.h"
+
 #include "core/backend/realtime/ordered_row_list.h"
 #include "core/state/collection_snapshot.h"
 #include "features/transaction/models/transaction_model.h"
@@ -29,31 +31,6 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
-}
-
-QJsonArray madeUpRows(int count)
-{
-    QJsonArray rows;
-    for (int i = 0; i < count; ++i) {
-        const bool income = i % 3 == 1;
-        rows.append(QJsonObject{
-            {"id", 5000 + i},
-            {"user_id", "6f1c2d7e-8a90-4b1c-9d2e-3f4a5b6c7d8e"},
-            {"from_account", income ? QJsonValue() : QJsonValue(i % 6 + 1)},
-            {"to_account", income ? QJsonValue(i % 4 + 1) : QJsonValue()},
-            {"amount", 0.01 * (i % 50000) + 3},
-            {"type", income ? "income" : "expense"},
-            {"category", i % 2 ? "餐饮" : "交通"},
-            {"description", i % 5 ? QJsonValue() : QJsonValue("超市采购一周的菜")},
-            {"batch_id", QJsonValue()},
-            {"order_id", QJsonValue()},
-            {"time", QStringLiteral("2026-%1-%2T08:%3:00.625")
-                         .arg(i % 12 + 1, 2, 10, QChar('0'))
-                         .arg(i % 28 + 1, 2, 10, QChar('0'))
-                         .arg(i % 60, 2, 10, QChar('0'))},
-        });
-    }
-    return rows;
 }
 
 QByteArray snapshotText(const QString &path)
@@ -91,7 +68,7 @@ int main(int argc, char *argv[])
 
     qint64 before = heapInUse();
     const QByteArray text = parser.isSet(snapshotOption) ? snapshotText(parser.value(snapshotOption))
-                                                         : encodeSnapshot(madeUpRows(parser.value(rowsOption).toInt()));
+                                                         : encodeSnapshot(madeUpTransactionRows(parser.value(rowsOption).toInt()));
     const qint64 textBytes = heapInUse() - before;
 
     before = heapInUse();
