@@ -5,8 +5,8 @@
 #
 #   scripts/screenshots.sh [out-dir] [extra pennyloft options...]
 #
-# SIZES="440x880 1280x800 1920x1080" renders every screen at each window size (a size other
-# than 440x880 is named in the file name).
+# Every screen is rendered at the window sizes in SIZES, by default a narrow window and two
+# desktop ones ("440x880 1280x800 1920x1080"); a size other than 440x880 is named in the file name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-screenshots}"
@@ -102,7 +102,7 @@ shoot() {
 }
 failures=0
 
-for size in ${SIZES:-440x880}; do
+for size in ${SIZES:-440x880 1280x800 1920x1080}; do
     for theme in light dark; do
         for route in "${routes[@]}"; do
             shoot "$route" "$theme" "" "${demo[@]}" "$@"
@@ -110,12 +110,10 @@ for size in ${SIZES:-440x880}; do
         for route in "${empty_routes[@]}"; do
             shoot "$route" "$theme" "-empty" "$@"
         done
-    done
-    if [ ${#demo[@]} -gt 0 ]; then
         for mode in "${ai_modes[@]}"; do
             shoot "/ai?generate=1" "$theme" "-$mode" "${demo[@]}" --demo-ai "$mode" "$@"
         done
-    fi
+    done
 done
 if [ "$failures" -gt 0 ]; then
     echo "screenshots: $failures pictures failed" >&2

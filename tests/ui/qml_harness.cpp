@@ -2,6 +2,7 @@
 
 #include "await_result.h"
 #include "recording_sharer.h"
+#include "app/demo_data.h"
 #include "app/window_place_keeper.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
@@ -137,6 +138,26 @@ QQuickItem *QmlHarness::find(const QString &objectName) const
     return findVisible(m_window->contentItem(), objectName);
 }
 
+QList<QQuickItem *> QmlHarness::findAllStartingWith(const QString &prefix) const
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName().startsWith(prefix))
+            found.append(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(m_window->contentItem());
+    return found;
+}
+
+QRectF QmlHarness::sceneRectOf(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 QQuickItem *QmlHarness::waitFor(const QString &objectName, int timeoutMs) const
 {
     QQuickItem *item = nullptr;
@@ -202,4 +223,10 @@ bool QmlHarness::signUp(const QString &email, const QString &password)
 {
     auto result = awaitResult(m_root->client()->auth().signUp(email, password));
     return result.index() == 0;
+}
+
+bool QmlHarness::startWithDemoLedger()
+{
+    return start() && signUp(QStringLiteral("lin@example.com"), QStringLiteral("secret-123"))
+           && !awaitFailure(seedDemoData(m_root->container(), m_root->client()));
 }

@@ -61,6 +61,10 @@ public:
 
     // The visible item with this objectName (the topmost screen's first), or null.
     QQuickItem *find(const QString &objectName) const;
+    // The visible items whose objectName starts with prefix, in the order they were made.
+    QList<QQuickItem *> findAllStartingWith(const QString &prefix) const;
+    // Where the item is in the window.
+    static QRectF sceneRectOf(const QQuickItem *item);
     // Waits until a visible item with this objectName exists.
     QQuickItem *waitFor(const QString &objectName, int timeoutMs = 5000) const;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000) const;
@@ -78,6 +82,8 @@ public:
 
     // A user created directly through the backend, for tests that start signed in.
     bool signUp(const QString &email, const QString &password);
+    // Starts the program, signs a user up and fills the ledger with the demo data.
+    bool startWithDemoLedger();
 
 private:
     QTemporaryDir m_ownDataDir;

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTRY_COMPARE(h->location(), QStringLiteral("/"));
         h->root().router()->push(QStringLiteral("/import?file=") + dataDir + QStringLiteral("/wechat_utf8.csv"));
         QVERIFY(h->waitUntil(
-            [&] { return h->text(QStringLiteral("importSummary")).startsWith(QStringLiteral("共 6 行")); }));
+            [&] { return h->text(QStringLiteral("importSummary")).startsWith(QStringLiteral("共 6 笔")); }));
 
         // The red packet names no payment method: nothing can be booked until it has an account.
         QVERIFY(h->waitUntil([&] { return !h->text(QStringLiteral("importBlocker")).isEmpty(); }));

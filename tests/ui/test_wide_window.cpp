@@ -1,8 +1,5 @@
 #include "qml_harness.h"
 
-#include "app/app_container.h"
-#include "app/demo_data.h"
-#include "await_result.h"
 #include "core/router/app_router.h"
 #include "core/view/content_layout.h"
 
@@ -21,9 +18,7 @@ class TestWideWindow : public QObject
     {
         h = std::make_unique<QmlHarness>();
         h->windowSize = size;
-        QVERIFY(h->start());
-        QVERIFY(h->signUp(QStringLiteral("lin@example.com"), QStringLiteral("secret-123")));
-        QVERIFY(!awaitFailure(seedDemoData(h->root().container(), h->root().client())));
+        QVERIFY(h->startWithDemoLedger());
     }
 
     QRectF sceneRect(const QString &objectName) const
@@ -32,26 +27,7 @@ class TestWideWindow : public QObject
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     }
 
-    // The visible items whose objectName starts with prefix, in the order they were made.
-    QList<QQuickItem *> itemsNamed(const QString &prefix) const
-    {
-        QList<QQuickItem *> found;
-        std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
-            if (item->objectName().startsWith(prefix))
-                found.append(item);
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(h->window()->contentItem());
-        return found;
-    }
 
-    static QRectF sceneRectOf(const QQuickItem *item)
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
 
     // Whether the second card stands beside the first (in the same row, as tall) or below it
     // (in the same column, as wide), once the cards have settled where they belong.
@@ -89,9 +65,9 @@ private Q_SLOTS:
         startAt(size);
 
         // The asset tab's account cards.
-        QTRY_VERIFY_WITH_TIMEOUT(itemsNamed(QStringLiteral("accountCard_")).size() >= 2, 10000);
-        const QList<QQuickItem *> accounts = itemsNamed(QStringLiteral("accountCard_"));
-        QTRY_VERIFY2(arranged(sceneRectOf(accounts[0]), sceneRectOf(accounts[1]), twoColumns), "account cards");
+        QTRY_VERIFY_WITH_TIMEOUT(h->findAllStartingWith(QStringLiteral("accountCard_")).size() >= 2, 10000);
+        const QList<QQuickItem *> accounts = h->findAllStartingWith(QStringLiteral("accountCard_"));
+        QTRY_VERIFY2(arranged(QmlHarness::sceneRectOf(accounts[0]), QmlHarness::sceneRectOf(accounts[1]), twoColumns), "account cards");
 
         // The budget tab's cards: those side by side as tall as each other.
         h->root().router()->go(QStringLiteral("/budgets"));

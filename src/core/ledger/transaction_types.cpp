@@ -5,9 +5,9 @@ namespace TransactionTypes {
 const QList<Style> &styles()
 {
     static const QList<Style> table{
-        {expense, QStringLiteral("支出"), QStringLiteral("#E53935"), QStringLiteral("remove")},
-        {income, QStringLiteral("收入"), QStringLiteral("#2E7D32"), QStringLiteral("add")},
-        {transfer, QStringLiteral("转账"), QStringLiteral("#1E88E5"), QStringLiteral("swap_horiz")},
+        {expense, QStringLiteral("支出"), QStringLiteral("remove")},
+        {income, QStringLiteral("收入"), QStringLiteral("add")},
+        {transfer, QStringLiteral("转账"), QStringLiteral("swap_horiz")},
     };
     return table;
 }

@@ -5,7 +5,8 @@
 
 // The values of TransactionModel::type(), and how each type is named and drawn wherever a
 // transaction is shown or written out: the one table for the screens (through the QML type
-// LedgerTypes), the list cards and the CSV export.
+// LedgerTypes), the list cards and the CSV export. Their colours belong to the theme
+// (ThemePalette::typeColor).
 namespace TransactionTypes {
 
 inline const QString expense = QStringLiteral("expense");
@@ -15,9 +16,8 @@ inline const QString transfer = QStringLiteral("transfer");
 struct Style
 {
     QString type;
-    QString word;  // "支出", "收入", "转账"
-    QString color; // "#RRGGBB", the type's tone: the entry screen's amount, tabs and save button
-    QString icon;  // the Material icon of its list cards
+    QString word; // "支出", "收入", "转账"
+    QString icon; // the Material icon of its list cards
 };
 
 // Expense, income and transfer, in the order the screens offer them.

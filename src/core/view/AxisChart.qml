@@ -15,7 +15,7 @@ Item {
     readonly property real reservedLeft: 44
     readonly property real labelGap: 8
     readonly property real labelSize: 12
-    readonly property color labelColor: Material.hintTextColor
+    readonly property color labelColor: ThemeController.secondaryText
     default property alias drawing: plot.data
 
     Item {
@@ -28,6 +28,7 @@ Item {
     }
     Binding { target: chart.model; property: "plotWidth"; value: plot.width; when: chart.model !== null }
     Binding { target: chart.model; property: "plotHeight"; value: plot.height; when: chart.model !== null }
+    Binding { target: chart.model; property: "shown"; value: chart.visible; when: chart.model !== null }
 
     Repeater {
         model: chart.horizontalGrid && chart.model ? chart.model.valueLabels : []

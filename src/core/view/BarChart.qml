@@ -6,7 +6,7 @@ import Pennyloft
 AxisChart {
     id: chart
 
-    property color color: "#FF9800"
+    property color color: ThemeController.chartBar
     readonly property BarChartModel barModel: model as BarChartModel
 
     Shape {

@@ -33,7 +33,7 @@ Drawer {
             width: 40
             height: 4
             radius: 2
-            color: sheet.Material.hintTextColor
+            color: ThemeController.secondaryText
             opacity: 0.5
         }
     }

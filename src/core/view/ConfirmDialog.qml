@@ -18,7 +18,9 @@ Dialog {
     // False for a notice that has only the one button.
     property bool cancelVisible: true
     property string confirmText: "确认"
-    property color confirmColor: "#D32F2F"
+    property color confirmColor: ThemeController.error
+    // The fill behind the confirm button's white text when filledConfirm is set.
+    property color confirmFill: ThemeController.errorFill
     // A filled confirm button instead of coloured text.
     property bool filledConfirm: false
     property bool dismissible: true
@@ -95,28 +97,23 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: dialog.objectName + "Cancel"
             visible: dialog.cancelVisible
-            flat: true
             text: dialog.cancelText
+            textColor: ThemeController.secondaryText
             enabled: dialog.buttonsEnabled
             onClicked: dialog.reject()
         }
-        Button {
+        DialogButton {
             objectName: dialog.objectName + "Confirm"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
             text: dialog.confirmText
-            flat: !dialog.filledConfirm
-            highlighted: dialog.filledConfirm
+            filled: dialog.filledConfirm
+            fillColor: dialog.confirmFill
+            textColor: dialog.confirmColor
             enabled: dialog.buttonsEnabled && dialog.confirmEnabled
             font.weight: Font.Bold
-            Material.accent: dialog.confirmColor
-            Material.foreground: dialog.filledConfirm ? "white" : dialog.confirmColor
             onClicked: {
                 if (dialog.closeOnConfirm)
                     dialog.accept();

@@ -86,7 +86,7 @@ Dialog {
                     Icon {
                         name: dialog.choosingYear ? "arrow_drop_up" : "arrow_drop_down"
                         size: 22
-                        color: dialog.Material.hintTextColor
+                        color: ThemeController.secondaryText
                     }
                 }
                 onClicked: dialog.choosingYear = !dialog.choosingYear
@@ -137,7 +137,7 @@ Dialog {
                         text: parent.modelData
                         font.pixelSize: 15
                         font.weight: parent.current ? Font.Bold : Font.Normal
-                        color: parent.current ? "white" : dialog.Material.foreground
+                        color: parent.current ? ThemeController.onFilled : dialog.Material.foreground
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -203,7 +203,7 @@ Dialog {
                     text: cell.dayNumber
                     font.pixelSize: 14
                     font.weight: cell.selected ? Font.Bold : Font.Normal
-                    color: cell.selected ? "white" : dialog.Material.foreground
+                    color: cell.selected ? ThemeController.onFilled : dialog.Material.foreground
                     opacity: !cell.selectable ? 0.25 : cell.inShownMonth ? 1 : 0.45
                 }
                 MouseArea {
@@ -216,23 +216,17 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: dialog.objectName + "Cancel"
-            flat: true
             text: "取消"
+            textColor: ThemeController.secondaryText
             onClicked: dialog.reject()
         }
-        Button {
+        DialogButton {
             objectName: dialog.objectName + "Confirm"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
-            flat: true
             text: "确定"
             font.weight: Font.Bold
-            Material.foreground: ThemeController.primary
             onClicked: {
                 dialog.accept();
                 dialog.picked(pickerState.selectedDate);

@@ -30,18 +30,17 @@ ColumnLayout {
         opacity: 0.8
     }
 
-    ComboBox {
+    FieldComboBox {
         id: box
         objectName: field.objectName ? field.objectName + "Box" : ""
         Layout.fillWidth: true
         implicitHeight: 52
-        // As tall as a FormTextField's box: no Material insets around the outline.
-        topInset: 0
-        bottomInset: 0
         model: field.model
         font.pixelSize: 16
-        leftPadding: field.iconName !== "" ? 48 : 14
-        displayText: currentIndex < 0 ? field.placeholder : currentText
+        iconName: field.iconName
+        placeholder: field.placeholder
+        // Its options are named after the field: <name>Option_<index>.
+        optionPrefix: field.objectName
 
         // The box shows what its owner chose. A click sets the box's index itself before it
         // reports the entry, and a new model resets it: each time the owner's choice is put
@@ -54,40 +53,5 @@ ColumnLayout {
             field.chosen(index)
             Qt.callLater(showChosen)
         }
-
-        contentItem: Label {
-            leftPadding: 0
-            rightPadding: box.indicator.width
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            text: box.displayText
-            font: box.font
-            color: box.currentIndex < 0 ? box.Material.hintTextColor : box.Material.foreground
-        }
-        delegate: ItemDelegate {
-            required property int index
-            required property string modelData
-            objectName: field.objectName ? field.objectName + "Option_" + index : ""
-            width: box.width
-            text: modelData
-            highlighted: box.highlightedIndex === index
-        }
-        background: Rectangle {
-            radius: 12
-            color: ThemeController.field
-            border.width: box.activeFocus || box.popup.visible ? 2 : 1
-            border.color: box.activeFocus || box.popup.visible ? ThemeController.primary
-                        : ThemeController.fieldBorder
-            Icon {
-                visible: field.iconName !== ""
-                anchors.left: parent.left
-                anchors.leftMargin: 14
-                anchors.verticalCenter: parent.verticalCenter
-                name: field.iconName
-                size: 22
-                color: box.activeFocus ? ThemeController.primary : field.Material.hintTextColor
-            }
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 }

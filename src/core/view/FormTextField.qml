@@ -28,7 +28,7 @@ ColumnLayout {
         text: field.label
         font.pixelSize: 13
         font.weight: Font.Medium
-        color: field.errorText ? "#D32F2F" : field.Material.foreground
+        color: field.errorText ? ThemeController.error : field.Material.foreground
         opacity: field.errorText ? 1 : 0.8
     }
 
@@ -38,7 +38,7 @@ ColumnLayout {
         radius: 12
         color: ThemeController.field
         border.width: input.activeFocus || field.errorText ? 2 : 1
-        border.color: field.errorText ? "#D32F2F" : input.activeFocus ? ThemeController.primary : ThemeController.fieldBorder
+        border.color: field.errorText ? ThemeController.error : input.activeFocus ? ThemeController.primary : ThemeController.fieldBorder
 
         RowLayout {
             anchors.fill: parent
@@ -50,7 +50,7 @@ ColumnLayout {
                 visible: field.iconName !== ""
                 name: field.iconName
                 size: 22
-                color: input.activeFocus ? ThemeController.primary : field.Material.hintTextColor
+                color: input.activeFocus ? ThemeController.primary : ThemeController.secondaryText
             }
             TextField {
                 id: input
@@ -78,6 +78,6 @@ ColumnLayout {
         objectName: field.objectName ? field.objectName + "Error" : ""
         text: field.errorText
         font.pixelSize: 12
-        color: "#D32F2F"
+        color: ThemeController.error
     }
 }

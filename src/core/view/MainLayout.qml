@@ -12,8 +12,8 @@ AppPage {
 
     readonly property color barText: Material.foreground
 
-    // Room for the tab screens that lay out two columns; each screen centres itself within.
-    maxContentWidth: twoColumnWidth
+    // Room for the tab screens that lay out columns of cards; each screen centres itself within.
+    maxContentWidth: ContentLayout.wideWidth
     // The tab screen shown, which handles the keyboard shortcuts meant for a screen.
     readonly property Item currentScreen: shell.currentItem
 
@@ -35,12 +35,12 @@ AppPage {
         anchors {
             horizontalCenter: parent.horizontalCenter
             bottom: parent.bottom
-            bottomMargin: 24
+            bottomMargin: ContentLayout.tabBarMargin
         }
         // Inset 16 from the sides of a narrow window; in a wide one no wider than a readable
         // screen, under the middle of the content.
         width: Math.min(parent.width - 32, 560)
-        height: 64
+        height: ContentLayout.tabBarHeight
 
         RectangularGlow {
             anchors.fill: parent

@@ -15,6 +15,8 @@ ApplicationWindow {
     Material.theme: ThemeController.dark ? Material.Dark : Material.Light
     Material.primary: ThemeController.primary
     Material.accent: ThemeController.primary
+    Material.background: ThemeController.background
+    Material.foreground: ThemeController.text
 
     color: Material.backgroundColor
 
@@ -34,7 +36,7 @@ ApplicationWindow {
 
         TransientMessage {
             // Above the floating tab bar while the main layout is on top.
-            bottomOffset: AppContext.router.rootEntries.length === 1 && AppContext.router.shellPath !== "" ? 100 : 24
+            bottomOffset: AppContext.router.rootEntries.length === 1 && AppContext.router.shellPath !== "" ? ContentLayout.floatingButtonMargin : ContentLayout.tabBarMargin
         }
     }
 
@@ -83,7 +85,7 @@ ApplicationWindow {
         title: AppContext.noticeTitle
         message: AppContext.noticeText
         iconName: "warning"
-        iconColor: "#F57C00"
+        iconColor: ThemeController.warning
         cancelVisible: false
         confirmText: "知道了"
         confirmColor: ThemeController.primary

@@ -24,13 +24,13 @@ AppPage {
             Layout.alignment: Qt.AlignHCenter
             name: "construction"
             size: 56
-            color: page.Material.hintTextColor
+            color: ThemeController.secondaryText
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: page.title
             font.pixelSize: 18
-            color: page.Material.hintTextColor
+            color: ThemeController.secondaryText
         }
     }
 }

@@ -30,13 +30,13 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 name: button.iconName
                 size: 22
-                color: "white"
+                color: ThemeController.onFilled
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font
-                color: "white"
+                color: ThemeController.onFilled
             }
         }
         BusyIndicator {
@@ -46,7 +46,7 @@ Button {
             running: button.busy
             width: 28
             height: 28
-            Material.accent: "white"
+            Material.accent: ThemeController.onFilled
         }
     }
 

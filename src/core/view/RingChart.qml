@@ -118,7 +118,7 @@ Item {
             y: chart.centreY + distance * Math.sin(middle) - height / 2
             visible: fits || touched
             text: sectionLabel.label
-            color: "white"
+            color: ThemeController.onFilled
             font.pixelSize: chart.labelSize
             font.weight: Font.Bold
             scale: touched ? chart.touchedLabelSize / chart.labelSize : 1

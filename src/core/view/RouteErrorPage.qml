@@ -17,7 +17,7 @@ AppPage {
             Layout.alignment: Qt.AlignHCenter
             name: "explore_off"
             size: 64
-            color: page.Material.hintTextColor
+            color: ThemeController.secondaryText
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -31,7 +31,7 @@ AppPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: page.routeEntry.error || ""
-            color: page.Material.hintTextColor
+            color: ThemeController.secondaryText
         }
         Button {
             objectName: "routeErrorHomeButton"

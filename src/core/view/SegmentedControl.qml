@@ -58,7 +58,7 @@ Rectangle {
                 radius: control.segmentRadius
                 // A tint is the segment's colour at alpha 0x26.
                 color: !selected ? "transparent"
-                     : tinted ? Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0x26 / 255)
+                     : tinted ? ThemeController.tint(modelData.color)
                      : ThemeController.segment
                 Behavior on color {
                     enabled: control.fadeMs > 0
@@ -69,7 +69,7 @@ Rectangle {
                     text: segment.modelData.label
                     font.pixelSize: control.fontSize
                     font.weight: segment.selected ? Font.Bold : Font.Normal
-                    color: !segment.selected ? control.Material.hintTextColor
+                    color: !segment.selected ? ThemeController.secondaryText
                          : segment.tinted ? segment.modelData.color : ThemeController.primary
                 }
                 MouseArea {

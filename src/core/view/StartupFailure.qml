@@ -34,7 +34,7 @@ ApplicationWindow {
             Icon {
                 name: "error_outline"
                 size: 28
-                color: "#D32F2F"
+                color: ThemeController.error
             }
             Label {
                 objectName: "startupFailureTitle"

@@ -11,10 +11,10 @@ Item {
 
     function show(text, tone, durationMs) {
         label.text = text;
-        box.color = tone === AppContext.Success ? "#2E7D32"
-                  : tone === AppContext.Warning ? "#EF6C00"
-                  : tone === AppContext.Error ? "#C62828"
-                  : "#323232";
+        box.color = tone === AppContext.Success ? ThemeController.successFill
+                  : tone === AppContext.Warning ? ThemeController.warningFill
+                  : tone === AppContext.Error ? ThemeController.errorFill
+                  : ThemeController.messageFill;
         hideTimer.interval = durationMs;
         hideTimer.restart();
         box.shown = true;
@@ -46,7 +46,7 @@ Item {
             anchors.margins: 14
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
-            color: "white"
+            color: ThemeController.onFilled
             font.pixelSize: 14
         }
     }

@@ -52,40 +52,21 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "updateLaterButton"
-            Layout.bottomMargin: 8
-            flat: true
             text: "稍后提示"
-            Material.foreground: Material.color(Material.Grey)
+            textColor: ThemeController.secondaryText
             onClicked: {
                 dialog.close();
                 dialog.presenter.answer(false);
             }
         }
-        Button {
+        DialogButton {
             objectName: "updateNowButton"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
             text: "立即升级"
+            filled: true
             font.weight: Font.Bold
-            contentItem: Label {
-                text: parent.text
-                font: parent.font
-                color: "white"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                implicitWidth: 104
-                implicitHeight: 40
-                radius: 20
-                color: ThemeController.primary
-                opacity: parent.down ? 0.8 : 1
-            }
             onClicked: {
                 dialog.close();
                 dialog.presenter.answer(true);

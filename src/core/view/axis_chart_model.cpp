@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+#include <cmath>
+
 namespace {
 
 // Value labels keep about this many units apart.
@@ -35,11 +37,26 @@ void AxisChartModel::setData(Data data)
     m_from.resize(data.values.size(), 0.0);
     m_data = std::move(data);
     relayout();
-    if (m_animation.duration() > 0 && m_from != m_data.values) {
+    const bool moves = m_animation.duration() > 0 && m_from != m_data.values;
+    m_movePending = moves && !m_shownOnScreen;
+    if (moves) {
         showProgress(0);
-        m_animation.start();
+        if (m_shownOnScreen)
+            m_animation.start();
     } else {
         showProgress(1);
+    }
+}
+
+void AxisChartModel::setShown(bool shown)
+{
+    if (shown == m_shownOnScreen)
+        return;
+    m_shownOnScreen = shown;
+    Q_EMIT shownChanged();
+    if (shown && m_movePending) {
+        m_movePending = false;
+        m_animation.start();
     }
 }
 
@@ -50,6 +67,30 @@ void AxisChartModel::showProgress(double progress)
         m_shown[i] = m_from.at(i) + (m_data.values.at(i) - m_from.at(i)) * progress;
     buildShapes();
     Q_EMIT shapesChanged();
+}
+
+qreal AxisChartModel::slotX(double position, double positions) const
+{
+    if (positions <= 1)
+        return m_width / 2;
+    const qreal inset = qMax(m_width / positions / 2, edgeInset);
+    return inset + position * slotStep(positions);
+}
+
+qreal AxisChartModel::slotStep(double positions) const
+{
+    if (positions <= 1)
+        return m_width;
+    const qreal inset = qMax(m_width / positions / 2, edgeInset);
+    return qMax<qreal>(0, m_width - 2 * inset) / (positions - 1);
+}
+
+int AxisChartModel::nearestSlot(qreal x, double positions) const
+{
+    const qreal step = slotStep(positions);
+    if (positions <= 1 || step <= 0)
+        return 0;
+    return qBound(0, int(std::lround((x - slotX(0, positions)) / step)), int(positions) - 1);
 }
 
 void AxisChartModel::setPlotWidth(qreal width)

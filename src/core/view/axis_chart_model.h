@@ -15,7 +15,8 @@
 // Everything is in the units of the plot, whose size QML sets; y grows downwards.
 //
 // New values do not jump: the shapes move from the old values to the new ones over 150 ms,
-// linearly. The labels take their new places at once.
+// linearly. The labels take their new places at once. Values that arrive while the chart is not
+// shown (a screen above it, another tab) wait for it: the move starts when it is shown again.
 class AxisChartModel : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ class AxisChartModel : public QObject
     Q_PROPERTY(qreal plotHeight READ plotHeight WRITE setPlotHeight NOTIFY plotSizeChanged)
     // The room a position label needs; labels that would be closer skip positions.
     Q_PROPERTY(qreal positionLabelWidth READ positionLabelWidth WRITE setPositionLabelWidth NOTIFY plotSizeChanged)
+    // Whether the chart is on screen; QML keeps it up to date.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(int count READ count NOTIFY layoutChanged)
     // {y, text} for each value label; the line chart draws its grid lines there too.
     Q_PROPERTY(QVariantList valueLabels READ valueLabels NOTIFY layoutChanged)
@@ -57,6 +60,8 @@ public:
     void setPlotHeight(qreal height);
     qreal positionLabelWidth() const { return m_positionLabelWidth; }
     void setPositionLabelWidth(qreal width);
+    bool shown() const { return m_shownOnScreen; }
+    void setShown(bool shown);
 
     int count() const { return int(m_data.values.size()); }
     QVariantList valueLabels() const { return m_valueLabels; }
@@ -72,11 +77,21 @@ public:
 
 Q_SIGNALS:
     void plotSizeChanged();
+    void shownChanged();
     void layoutChanged();
     void shapesChanged();
 
 protected:
     virtual qreal xOf(double position) const = 0;
+    // The line chart and the bar chart share their horizontal layout, so that charts of the
+    // same months line up: `positions` positions in the middle of equal slots of the plot's width,
+    // but never closer to its edges than edgeInset, so that a dot at either end is drawn whole.
+    static constexpr qreal edgeInset = 8;
+    qreal slotX(double position, double positions) const;
+    // The distance between two neighbouring positions.
+    qreal slotStep(double positions) const;
+    // The position whose x is nearest to x.
+    int nearestSlot(qreal x, double positions) const;
     virtual QList<double> labelPositions() const = 0;
     // Rebuilds the shapes from shownValues().
     virtual void buildShapes() = 0;
@@ -92,6 +107,8 @@ private:
     qreal m_width = 0;
     qreal m_height = 0;
     qreal m_positionLabelWidth = 28;
+    bool m_shownOnScreen = true;
+    bool m_movePending = false; // new values arrived while not shown
     QVariantList m_valueLabels;
     QVariantList m_positionLabels;
 };

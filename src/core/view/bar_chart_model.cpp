@@ -29,25 +29,18 @@ qreal BarChartModel::drawnBarWidth() const
     const int n = count();
     if (n == 0)
         return barWidth;
-    // At most 60 % of the width goes to bars.
-    return qMin(barWidth, 0.6 * plotWidth() / n);
-}
-
-qreal BarChartModel::space() const
-{
-    const int n = count();
-    return (plotWidth() - n * drawnBarWidth()) / (n + 1);
+    // At most 60 % of the distance between two bars goes to a bar.
+    return qMin(barWidth, 0.6 * (n > 1 ? slotStep(n) : plotWidth()));
 }
 
 qreal BarChartModel::xOf(double position) const
 {
-    const qreal width = drawnBarWidth();
-    return space() * (position + 1) + width * position + width / 2;
+    return slotX(position, count());
 }
 
 QList<double> BarChartModel::labelPositions() const
 {
-    const int stride = labelStride(space() + drawnBarWidth(), positionLabelWidth());
+    const int stride = labelStride(slotStep(count()), positionLabelWidth());
     QList<double> positions;
     for (int position = 0; position < count(); position += stride)
         positions.append(position);
@@ -76,8 +69,7 @@ int BarChartModel::indexAt(qreal x, qreal) const
     const int n = count();
     if (n == 0 || x < 0 || x > plotWidth())
         return -1;
-    const qreal column = space() + drawnBarWidth();
-    return qBound(0, int(std::floor((x - space() / 2) / column)), n - 1);
+    return nearestSlot(x, n);
 }
 
 QPointF BarChartModel::anchorAt(int index) const

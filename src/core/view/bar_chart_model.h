@@ -2,9 +2,10 @@
 
 #include "core/view/axis_chart_model.h"
 
-// One bar per value, from 0 to the value, the bars spread evenly across the width with equal
-// space between them and at both ends. Bars are barWidth wide with rounded corners; when they
-// would not leave room between them, they become narrower.
+// One bar per value, from 0 to the value, each in the middle of an equal slot of the width (as
+// the line chart's points, so that the two charts of the same months line up). Bars are
+// barWidth wide with rounded corners; when they would not leave room between them, they become
+// narrower.
 class BarChartModel : public AxisChartModel
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
 
     QString barsPath() const { return m_barsPath; }
 
-    // The bar whose column (the bar and half the space on either side) holds x.
+    // The bar whose slot holds x.
     int indexAt(qreal x, qreal y) const override;
     QPointF anchorAt(int index) const override;
 
@@ -34,7 +35,5 @@ protected:
     void buildShapes() override;
 
 private:
-    qreal space() const;
-
     QString m_barsPath;
 };

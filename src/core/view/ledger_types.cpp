@@ -2,7 +2,6 @@
 
 #include "core/ledger/transaction_types.h"
 
-#include <QColor>
 #include <QVariantMap>
 
 QVariantList LedgerTypes::entries() const
@@ -11,7 +10,6 @@ QVariantList LedgerTypes::entries() const
     for (const TransactionTypes::Style &style : TransactionTypes::styles()) {
         list.append(QVariantMap{{QStringLiteral("type"), style.type},
                                 {QStringLiteral("word"), style.word},
-                                {QStringLiteral("color"), QColor(style.color)},
                                 {QStringLiteral("icon"), style.icon}});
     }
     return list;

@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The transaction types for QML, from the one table in TransactionTypes: a list of
-// {type, word, color, icon} for expense, income and transfer, in the order screens offer them.
+// {type, word, icon} for expense, income and transfer, in the order screens offer them.
 class LedgerTypes : public QObject
 {
     Q_OBJECT

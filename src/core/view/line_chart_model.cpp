@@ -52,14 +52,18 @@ QList<qreal> monotoneSlopes(const QList<QPointF> &points)
 
 qreal LineChartModel::xOf(double position) const
 {
-    const double end = data().positionEnd;
-    return end > 0 ? position / end * plotWidth() : 0;
+    return slotX(position, slotCount());
+}
+
+double LineChartModel::slotCount() const
+{
+    return qMax(0.0, data().positionEnd) + 1;
 }
 
 QList<double> LineChartModel::labelPositions() const
 {
     const double end = data().positionEnd;
-    const int stride = labelStride(end > 0 ? plotWidth() / end : plotWidth(), positionLabelWidth());
+    const int stride = labelStride(slotStep(slotCount()), positionLabelWidth());
     QList<double> positions;
     for (int position = 0; position <= end; position += stride)
         positions.append(position);
@@ -107,9 +111,8 @@ int LineChartModel::indexAt(qreal x, qreal) const
     const int n = count();
     if (n == 0 || plotWidth() <= 0)
         return -1;
-    const double end = data().positionEnd;
-    const int nearest = qBound(0, int(std::lround(end > 0 ? x / plotWidth() * end : 0)), n - 1);
-    const qreal reach = qMax<qreal>(16, end > 0 ? plotWidth() / end / 2 : plotWidth());
+    const int nearest = qMin(nearestSlot(x, slotCount()), n - 1);
+    const qreal reach = qMax<qreal>(16, slotStep(slotCount()) / 2);
     return std::abs(xOf(nearest) - x) <= reach ? nearest : -1;
 }
 

@@ -35,6 +35,9 @@ protected:
     void buildShapes() override;
 
 private:
+    // Positions 0 to Data::positionEnd, each in a slot of its own.
+    double slotCount() const;
+
     QString m_linePath;
     QString m_areaPath;
     QString m_dotsPath;

@@ -33,12 +33,6 @@ void ThemeController::setMode(Mode mode)
     update();
 }
 
-QColor ThemeController::primary() const
-{
-    // The blue scheme's primary: #1565C0 on light surfaces, its light tone on dark ones.
-    return m_dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
-}
-
 bool ThemeController::eventFilter(QObject *watched, QEvent *event)
 {
     // The platform announces a changed light/dark setting with one of these on the application.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/view/theme_palette.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -19,8 +21,13 @@ class ThemeController : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY darkChanged)
+    Q_PROPERTY(QColor dialog READ dialog NOTIFY darkChanged)
+    Q_PROPERTY(QColor text READ text NOTIFY darkChanged)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY darkChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY darkChanged)
     Q_PROPERTY(QColor filled READ filled NOTIFY darkChanged)
+    Q_PROPERTY(QColor onFilled READ onFilled NOTIFY darkChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
     Q_PROPERTY(QColor box READ box NOTIFY darkChanged)
     Q_PROPERTY(QColor band READ band NOTIFY darkChanged)
@@ -32,9 +39,23 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor fieldBorder READ fieldBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor heroStart READ heroStart NOTIFY darkChanged)
     Q_PROPERTY(QColor heroEnd READ heroEnd NOTIFY darkChanged)
+    Q_PROPERTY(QColor warmStart READ warmStart NOTIFY darkChanged)
+    Q_PROPERTY(QColor warmEnd READ warmEnd NOTIFY darkChanged)
     Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
     Q_PROPERTY(QColor tooltip READ tooltip NOTIFY darkChanged)
     Q_PROPERTY(QColor tooltipText READ tooltipText NOTIFY darkChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY darkChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY darkChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY darkChanged)
+    Q_PROPERTY(QColor cashback READ cashback NOTIFY darkChanged)
+    Q_PROPERTY(QColor errorFill READ errorFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor successFill READ successFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor warningFill READ warningFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor messageFill READ messageFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor chartBar READ chartBar NOTIFY darkChanged)
+    Q_PROPERTY(QColor slateStart READ slateStart NOTIFY darkChanged)
+    Q_PROPERTY(QColor slateEnd READ slateEnd NOTIFY darkChanged)
+    Q_PROPERTY(QColor onFilledCaption READ onFilledCaption NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -48,31 +69,49 @@ public:
     Q_INVOKABLE void applyChange();
 
     bool dark() const { return m_dark; }
-    QColor primary() const;
-    // Behind white text and icons (filled buttons): the dark theme's primary is too pale for them.
-    QColor filled() const { return m_dark ? QColor(0x1E, 0x88, 0xE5) : primary(); }
-    // Cards, sheets and the tab bar: a step lighter than the background.
-    QColor surface() const { return m_dark ? QColor(0x42, 0x42, 0x42) : QColor(0xFF, 0xFF, 0xFF); }
+    // The colours of the theme shown (ThemePalette says what each is for).
+    const ThemePalette &palette() const { return m_dark ? ThemePalette::dark() : ThemePalette::light(); }
+    QColor background() const { return palette().background; }
+    QColor dialog() const { return palette().dialog; }
+    QColor text() const { return palette().text; }
+    QColor secondaryText() const { return palette().secondaryText; }
+    QColor primary() const { return palette().primary; }
+    QColor filled() const { return palette().filled; }
+    QColor onFilled() const { return palette().onFilled; }
+    QColor surface() const { return palette().surface; }
+    QColor box() const { return palette().box; }
+    QColor band() const { return palette().band; }
+    QColor segment() const { return palette().segment; }
+    QColor card() const { return palette().card; }
+    QColor cardHover() const { return palette().cardHover; }
+    QColor accentTint() const { return palette().accentTint; }
+    QColor field() const { return palette().field; }
+    QColor fieldBorder() const { return palette().fieldBorder; }
+    QColor heroStart() const { return palette().heroStart; }
+    QColor heroEnd() const { return palette().heroEnd; }
+    QColor warmStart() const { return palette().warmStart; }
+    QColor warmEnd() const { return palette().warmEnd; }
+    QColor shadow() const { return palette().shadow; }
+    QColor tooltip() const { return palette().tooltip; }
+    QColor tooltipText() const { return palette().tooltipText; }
+    QColor error() const { return palette().error; }
+    QColor success() const { return palette().success; }
+    QColor warning() const { return palette().warning; }
+    QColor cashback() const { return palette().cashback; }
+    QColor onFilledCaption() const { return palette().onFilledCaption; }
+    QColor slateEnd() const { return palette().slateEnd; }
+    QColor slateStart() const { return palette().slateStart; }
+    QColor chartBar() const { return palette().chartBar; }
+    QColor messageFill() const { return palette().messageFill; }
+    QColor warningFill() const { return palette().warningFill; }
+    QColor successFill() const { return palette().successFill; }
+    QColor errorFill() const { return palette().errorFill; }
 
-    // Shapes drawn straight on the page background:
-    // an entry box, a keypad key, a chip, the band behind the entry screen's type tabs;
-    QColor box() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.06) : QColor::fromRgbF(0, 0, 0, 0.04); }
-    // the band behind a list's filter segments, and its day headers;
-    QColor band() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor(0xF3, 0xF4, 0xF6); }
-    // the chosen segment on that band;
-    QColor segment() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.14) : QColor(0xFF, 0xFF, 0xFF); }
-    // a list card, and the same card under the pointer;
-    QColor card() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.04) : QColor(0xFF, 0xFF, 0xFF); }
-    QColor cardHover() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.08) : QColor(0xF7, 0xF9, 0xFC); }
-    // the light blue behind highlighted facts: a filter summary, an account badge, a row that
-    // is switched on;
-    QColor accentTint() const { return m_dark ? QColor(0x1A, 0x2A, 0x3D) : QColor(0xE3, 0xF2, 0xFD); }
-    // a text field's box and its border when it does not have the focus.
-    QColor field() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor::fromRgbF(0, 0, 0, 0.03); }
-    QColor fieldBorder() const { return m_dark ? QColor::fromRgbF(1, 1, 1, 0.18) : QColor::fromRgbF(0, 0, 0, 0.15); }
-    // The two ends of the blue gradient behind the net-worth card's white text.
-    QColor heroStart() const { return m_dark ? QColor(0x1E, 0x3A, 0x5F) : QColor(0x15, 0x65, 0xC0); }
-    QColor heroEnd() const { return m_dark ? QColor(0x0D, 0x21, 0x37) : QColor(0x42, 0xA5, 0xF5); }
+    // A transaction type's tone as text, and its fill behind white text.
+    Q_INVOKABLE QColor typeColor(const QString &type) const { return palette().typeColor(type); }
+    Q_INVOKABLE QColor typeFill(const QString &type) const { return palette().typeFill(type); }
+    // A tone laid faintly under text or an icon of the same tone.
+    Q_INVOKABLE QColor tint(const QColor &tone) const { return ThemePalette::tint(tone); }
     // The disc behind an icon drawn in `accent`: `lightDisc` in the light theme, the accent
     // itself faintly in the dark one.
     Q_INVOKABLE QColor disc(const QColor &accent, const QColor &lightDisc) const
@@ -83,11 +122,6 @@ public:
         tint.setAlphaF(0.2f);
         return tint;
     }
-    // The soft shadow under a raised card: deeper on the dark background to be seen at all.
-    QColor shadow() const { return m_dark ? QColor::fromRgbF(0, 0, 0, 0.45) : QColor::fromRgbF(0, 0, 0, 0.10); }
-    // A chart's tooltip: a dark box with white text on the light theme, the reverse on the dark.
-    QColor tooltip() const { return m_dark ? QColor(0xEC, 0xEF, 0xF1) : QColor(0x37, 0x47, 0x4F); }
-    QColor tooltipText() const { return m_dark ? QColor(0x26, 0x32, 0x38) : QColor(0xFF, 0xFF, 0xFF); }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

@@ -37,7 +37,7 @@ AxisChartModel::Data monthsData(const QList<double> &values, double top)
     QStringList tooltips;
     for (const double value : values)
         tooltips.append(QString::number(value));
-    return {.values = values, .minValue = 0, .maxValue = top, .positionEnd = values.size() >= 2 ? values.size() - 1.0 : 1.0,
+    return {.values = values, .minValue = 0, .maxValue = top, .positionEnd = values.size() >= 2 ? values.size() - 1.0 : 0.0,
             .positionLabel = [count = values.size()](double position) {
                 return position < count ? QString::number(int(position)) : QString();
             },
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(axisValueText(value), text);
     }
 
-    // A single month: a dot and no line; the axis runs to position 1, which has no label.
+    // A single month: a dot and no line, in the middle of the plot, where its bar stands.
     void lineWithOneValueIsADot()
     {
         LineChartModel line;
@@ -180,10 +180,9 @@ private Q_SLOTS:
         QCOMPARE(line.linePath(), QString());
         QCOMPARE(line.areaPath(), QString());
         QCOMPARE(line.dotsPath().count(u'M'), 1);
-        QCOMPARE(line.anchorAt(0), QPointF(0, 200 - 300.0 / 360 * 200));
-        QCOMPARE(line.positionLabels().size(), 2);
-        QCOMPARE(line.positionLabels().at(1).toMap().value("x").toDouble(), 400.0);
-        QCOMPARE(line.positionLabels().at(1).toMap().value("text").toString(), QString());
+        QCOMPARE(line.anchorAt(0), QPointF(200, 200 - 300.0 / 360 * 200));
+        QCOMPARE(line.positionLabels().size(), 1);
+        QCOMPARE(line.positionLabels().at(0).toMap().value("x").toDouble(), 200.0);
     }
 
     // The curve through 0, 300, 0, 300 rises and falls between the values, never below the
@@ -201,7 +200,7 @@ private Q_SLOTS:
         // The path writes coordinates with two decimals.
         for (const double y : yCoordinates(line.linePath()))
             QVERIFY2(y >= peak - 0.01 && y <= 200 + 0.01, qPrintable(QString::number(y)));
-        QVERIFY(line.areaPath().endsWith(QStringLiteral("L300.00 200.00L0.00 200.00Z")));
+        QVERIFY(line.areaPath().endsWith(QStringLiteral("L262.50 200.00L37.50 200.00Z")));
     }
 
     void lineLabelsSkipPositionsWhenCrowded()
@@ -232,8 +231,8 @@ private Q_SLOTS:
         QCOMPARE(line.tooltipAt(4), QString());
     }
 
-    // Bars are spread with equal space between them and at both ends; with many of them they
-    // get narrower instead of overlapping.
+    // Each bar stands in the middle of an equal slot of the width; with many of them they get
+    // narrower instead of overlapping.
     void barsAreSpreadEvenly()
     {
         BarChartModel bars;
@@ -242,18 +241,74 @@ private Q_SLOTS:
         bars.setPlotHeight(100);
         bars.setData(monthsData({100, 50, 0}, 120));
         QCOMPARE(bars.drawnBarWidth(), 16.0);
-        QCOMPARE(bars.anchorAt(0), QPointF(46, 100 - 100.0 / 120 * 100));
+        QCOMPARE(bars.anchorAt(0), QPointF(200.0 / 6, 100 - 100.0 / 120 * 100));
         QCOMPARE(bars.anchorAt(1).x(), 100.0);
-        QCOMPARE(bars.anchorAt(2), QPointF(154, 100));
+        QCOMPARE(bars.anchorAt(2), QPointF(1000.0 / 6, 100));
         // The bar of 0 has no shape.
         QCOMPARE(bars.barsPath().count(u'M'), 2);
-        QCOMPARE(bars.indexAt(72, 50), 0);
-        QCOMPARE(bars.indexAt(74, 50), 1);
+        QCOMPARE(bars.indexAt(66, 50), 0);
+        QCOMPARE(bars.indexAt(67, 50), 1);
         QCOMPARE(bars.indexAt(199, 50), 2);
 
         bars.setPlotWidth(300);
         bars.setData(monthsData(QList<double>(30, 10), 12));
-        QCOMPARE(bars.drawnBarWidth(), 6.0);
+        // The ends keep their inset: 29 steps share 300 - 2 × 8.
+        QCOMPARE(bars.drawnBarWidth(), 0.6 * (300.0 - 16) / 29);
+    }
+
+    // Values that change while the chart is not on screen (a screen above it) keep the old
+    // shapes until it is shown again, and then move.
+    void valuesChangedOffScreenMoveWhenShown()
+    {
+        LineChartModel line;
+        line.setPlotWidth(300);
+        line.setPlotHeight(200);
+        line.setAnimationDuration(0);
+        line.setData(monthsData({100, 50}, 120));
+        line.setAnimationDuration(150);
+        line.setShown(false);
+        line.setData(monthsData({200, 80}, 240));
+        QTest::qWait(300);
+        QCOMPARE(line.shownValues(), (QList<double>{100, 50}));
+        line.setShown(true);
+        QCOMPARE(line.shownValues(), (QList<double>{100, 50}));
+        QTRY_COMPARE(line.shownValues(), (QList<double>{200, 80}));
+    }
+
+    // The line's points and the bars of the same months stand at the same places, and the first
+    // and last dots lie wholly inside the plot, whatever the number of months.
+    void lineAndBarsLineUp_data()
+    {
+        QTest::addColumn<int>("months");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("one month") << 1 << 300.0;
+        QTest::newRow("two months") << 2 << 300.0;
+        QTest::newRow("a year") << 12 << 640.0;
+        QTest::newRow("eight years, narrow") << 96 << 400.0;
+    }
+    void lineAndBarsLineUp()
+    {
+        QFETCH(int, months);
+        QFETCH(qreal, width);
+        LineChartModel line;
+        BarChartModel bars;
+        for (AxisChartModel *chart : {static_cast<AxisChartModel *>(&line), static_cast<AxisChartModel *>(&bars)}) {
+            chart->setAnimationDuration(0);
+            chart->setPlotWidth(width);
+            chart->setPlotHeight(200);
+            chart->setData(monthsData(QList<double>(months, 10), 12));
+        }
+        for (int i = 0; i < months; ++i)
+            QCOMPARE(line.anchorAt(i).x(), bars.anchorAt(i).x());
+        QVERIFY(line.anchorAt(0).x() - LineChartModel::dotRadius >= 0);
+        QVERIFY(line.anchorAt(months - 1).x() + LineChartModel::dotRadius <= width);
+        const auto labelXs = [](const AxisChartModel &chart) {
+            QList<double> xs;
+            for (const QVariant &label : chart.positionLabels())
+                xs.append(label.toMap().value("x").toDouble());
+            return xs;
+        };
+        QCOMPARE(labelXs(line), labelXs(bars));
     }
 
     // New values move from the old ones; values without a predecessor grow from 0.

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(row(preview, 24).account, std::optional(yuebao)); // the same name
         QCOMPARE(row(preview, 19).account, std::optional(balance)); // "余额" within "支付宝余额"
         QCOMPARE(row(preview, 18).account, std::nullopt);          // 花呗: no such account
-        QCOMPARE(preview.blocker(), QStringLiteral("第 18 行还没有选择账户"));
+        QCOMPARE(preview.blocker(), QStringLiteral("文件第 18 行还没有选择账户"));
 
         preview.setAccount(rowAt(preview, 23), balance);
         preview.setAccountFor(QStringLiteral("招商银行储蓄卡(1234)"), balance);
@@ -130,9 +130,9 @@ private slots:
 
         preview.setToAccount(neutral, balance);
         preview.setAccountFor(QStringLiteral("花呗"), bank);
-        QCOMPARE(preview.blocker(), QStringLiteral("第 22 行的转出和转入是同一个账户"));
+        QCOMPARE(preview.blocker(), QStringLiteral("文件第 22 行的转出和转入是同一个账户"));
         preview.setToAccount(neutral, std::nullopt);
-        QCOMPARE(preview.blocker(), QStringLiteral("第 22 行还没有选择转入账户"));
+        QCOMPARE(preview.blocker(), QStringLiteral("文件第 22 行还没有选择转入账户"));
         preview.setToAccount(neutral, yuebao);
         QCOMPARE(preview.blocker(), std::nullopt);
 

@@ -77,6 +77,39 @@ private Q_SLOTS:
         QCOMPARE(categoryColor(category, position), colour);
     }
 
+    // A ring never shows two neighbouring sections in one colour: a category without a colour
+    // of its own moves on along the palette, while named ones keep theirs.
+    void neighbouringSectionsDiffer_data()
+    {
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QList<QColor>>("colours");
+
+        QTest::newRow("unnamed after 住 at the teal position")
+            << QStringList{"餐饮", "购物", "娱乐", "学习", "住", "医疗"}
+            << QList<QColor>{QColor(0xFB8C00), QColor(0xEC407A), QColor(0x9C27B0), QColor(0x3F51B5), QColor(0x00897B), QColor(0xFFA000)};
+        QTest::newRow("unnamed before a named one of its colour")
+            << QStringList{"宠物", "餐饮"} << QList<QColor>{QColor(0xEC407A), QColor(0xFB8C00)};
+        QTest::newRow("the last touches the first")
+            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}
+            << QList<QColor>{QColor(0xFB8C00), QColor(0xEC407A), QColor(0x9C27B0), QColor(0x3F51B5), QColor(0x1E88E5),
+                             QColor(0x00897B), QColor(0xFFA000), QColor(0xFF5722), QColor(0x43A047), QColor(0x0097A7),
+                             QColor(0x546E7A), QColor(0x795548), QColor(0xEC407A)};
+        QTest::newRow("no clash keeps every colour")
+            << QStringList{"交通", "水电费", "其他"} << QList<QColor>{QColor(0x1E88E5), QColor(0xEC407A), QColor(0x757575)};
+    }
+    void neighbouringSectionsDiffer()
+    {
+        QFETCH(QStringList, categories);
+        QFETCH(QList<QColor>, colours);
+        QCOMPARE(sectionColors(categories), colours);
+        QList<CategoryExpenseModel> models;
+        for (const QString &name : categories)
+            models.append(CategoryExpenseModel(name, 10));
+        const QList<RingChartModel::Section> sections = categorySections(models);
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            QCOMPARE(sections.at(i).color, colours.at(i));
+    }
+
     void shareLabels_data()
     {
         QTest::addColumn<QList<double>>("amounts");
@@ -126,7 +159,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("months");
         QTest::addColumn<double>("end");
-        QTest::newRow("one month") << 1 << 1.0;
+        QTest::newRow("one month") << 1 << 0.0;
         QTest::newRow("two") << 2 << 1.0;
         QTest::newRow("five") << 5 << 4.0;
     }

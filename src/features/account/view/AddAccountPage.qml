@@ -41,7 +41,7 @@ AppPage {
             visible: state.editing
             enabled: !state.busy
             opacity: enabled ? 1 : 0.4
-            contentItem: Icon { name: "delete"; size: 24; color: "#D32F2F" }
+            contentItem: Icon { name: "delete"; size: 24; color: ThemeController.error }
             ToolTip.visible: hovered
             ToolTip.text: "删除此账户"
             onClicked: deleteDialog.open()
@@ -49,15 +49,16 @@ AppPage {
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
 
         ColumnLayout {
             id: form
-            x: 24
+            x: (flick.width - width) / 2
             y: 16
-            width: Math.min(page.width - 48, 480)
+            width: Math.min(flick.width - 48, 480)
             spacing: 20
 
             FormTextField {

@@ -63,7 +63,7 @@ AppPage {
         anchors.rightMargin: 16
         anchors.topMargin: 8
         // Above the floating tab bar.
-        anchors.bottomMargin: 104
+        anchors.bottomMargin: ContentLayout.tabBarClearance
         spacing: 16
 
         PrimaryButton {

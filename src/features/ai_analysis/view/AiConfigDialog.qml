@@ -76,24 +76,19 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: dialog.objectName + "Cancel"
-            flat: true
             text: "取消"
+            textColor: ThemeController.secondaryText
             onClicked: dialog.reject()
         }
-        Button {
+        DialogButton {
             id: saveButton
             objectName: dialog.objectName + "Save"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
-            highlighted: true
             text: "保存"
+            filled: true
             font.weight: Font.Bold
-            Material.accent: ThemeController.filled
             onClicked: {
                 dialog.saved(baseUrlField.text, apiKeyField.text, modelField.text);
                 dialog.accept();

@@ -26,7 +26,7 @@ Rectangle {
         wrapMode: Text.Wrap
         lineHeight: 1.4
         text: "点击上方按钮生成报告。\n如果未配置 API，请先点击右上角设置。"
-        color: card.Material.hintTextColor
+        color: ThemeController.secondaryText
         font.pixelSize: 15
     }
 
@@ -69,7 +69,7 @@ Rectangle {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             text: card.shown === AiAnalysisPageState.Failed ? card.pageState.failureText : card.pageState.reportText
-            color: card.shown === AiAnalysisPageState.Failed ? "#D32F2F" : card.Material.foreground
+            color: card.shown === AiAnalysisPageState.Failed ? ThemeController.error : card.Material.foreground
             selectionColor: Qt.alpha(ThemeController.primary, 0.35)
             selectedTextColor: color
             font.pixelSize: 15

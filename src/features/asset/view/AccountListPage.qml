@@ -15,8 +15,8 @@ AppPage {
                                     : state.investmentsView === AccountListPageState.Content
     readonly property bool refreshing: state.currentTab === 0 ? state.cashRefreshing : state.investmentsRefreshing
 
-    // The account and investment cards lay out in two columns where there is room.
-    maxContentWidth: twoColumnWidth
+    // The account and investment cards lay out in as many columns as there is room for.
+    maxContentWidth: ContentLayout.wideWidth
     // F5 refreshes the selected tab's list as pulling the page down does.
     shortcutActions: ({
         refresh: () => {
@@ -78,12 +78,12 @@ AppPage {
                     MenuItem {
                         objectName: "menuReset"
                         text: "清空所有财务数据"
-                        icon.color: "#D32F2F"
-                        Material.foreground: "#D32F2F"
+                        icon.color: ThemeController.error
+                        Material.foreground: ThemeController.error
                         contentItem: RowLayout {
                             spacing: 12
-                            Icon { name: "delete_forever"; size: 20; color: "#D32F2F" }
-                            Label { text: "清空所有财务数据"; color: "#D32F2F"; font.pixelSize: 15 }
+                            Icon { name: "delete_forever"; size: 20; color: ThemeController.error }
+                            Label { text: "清空所有财务数据"; color: ThemeController.error; font.pixelSize: 15 }
                         }
                         onTriggered: resetDialog.open()
                     }
@@ -105,7 +105,7 @@ AppPage {
         id: flick
         objectName: "assetScroll"
         anchors.fill: parent
-        contentHeight: content.implicitHeight + 120
+        contentHeight: content.implicitHeight + ContentLayout.floatingButtonClearance
         boundsBehavior: page.canPull ? Flickable.DragOverBounds : Flickable.StopAtBounds
         onDragEnded: {
             if (page.canPull && !page.refreshing && contentY < -page.pullThreshold)
@@ -168,7 +168,7 @@ AppPage {
                         implicitWidth: 44
                         implicitHeight: 44
                         radius: 12
-                        color: Qt.rgba(ThemeController.primary.r, ThemeController.primary.g, ThemeController.primary.b, 0.12)
+                        color: ThemeController.tint(ThemeController.primary)
                         Icon { anchors.centerIn: parent; name: "auto_awesome"; size: 24; color: ThemeController.primary }
                     }
                     ColumnLayout {
@@ -189,7 +189,7 @@ AppPage {
                             elide: Text.ElideRight
                         }
                     }
-                    Icon { name: "chevron_right"; size: 24; color: page.Material.hintTextColor }
+                    Icon { name: "chevron_right"; size: 24; color: ThemeController.secondaryText }
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -227,17 +227,9 @@ AppPage {
         }
     }
 
-    RoundButton {
+    FloatingActionButton {
         objectName: "addButton"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 20
-        anchors.bottomMargin: 104
-        width: 60
-        height: 60
-        highlighted: true
-        Material.accent: ThemeController.filled
-        contentItem: Icon { name: "add"; size: 30; color: "white" }
+        iconName: "add"
         // The tab is read at the moment of the tap.
         onClicked: AppContext.router.push(state.addPath)
     }
@@ -279,10 +271,11 @@ AppPage {
         objectName: "fallbackDialog"
         title: "云端连接受阻"
         iconName: "cloud_off"
-        iconColor: "#FB8C00"
+        iconColor: ThemeController.warning
         message: "由于网络环境限制，连接 Supabase 云端数据库超时或被阻断（Connection reset by peer）。\n\n您是否希望【仅清空手机本地的所有离线数据与缓存】？\n\n清空后手机本地界面将恢复初始空白状态。待后续开启网络代理后，亦可重新与云端同步。"
         confirmText: "仅清空本地数据"
-        confirmColor: "#E65100"
+        confirmColor: ThemeController.warning
+        confirmFill: ThemeController.warningFill
         filledConfirm: true
         onConfirmed: resetState.clearLocalOnly()
     }

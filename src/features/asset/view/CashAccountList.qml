@@ -34,11 +34,11 @@ Item {
         y: 60
         visible: list.pageState.accountsView === AccountListPageState.Empty
         text: "暂无现金账户"
-        color: "grey"
+        color: ThemeController.secondaryText
         font.pixelSize: 15
     }
 
-    // Two columns where the screen has room for two cards side by side.
+    // As many columns as the screen has room for cards side by side.
     Grid {
         id: cards
         width: parent.width
@@ -74,7 +74,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: card.name
-                            color: "white"
+                            color: ThemeController.onFilled
                             font.pixelSize: 18
                             font.weight: Font.Bold
                             elide: Text.ElideRight
@@ -88,17 +88,17 @@ Item {
                                 id: typeLabel
                                 anchors.centerIn: parent
                                 text: card.accountType
-                                color: "white"
+                                color: ThemeController.onFilled
                                 font.pixelSize: 11
                             }
                         }
                     }
                     Item { Layout.fillHeight: true }
-                    Label { text: "账户余额"; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 12 }
+                    Label { text: "账户余额"; color: ThemeController.onFilledCaption; font.pixelSize: 12 }
                     Label {
                         objectName: "balanceText"
                         text: card.balanceText
-                        color: "white"
+                        color: ThemeController.onFilled
                         font.pixelSize: 24
                         font.weight: Font.Bold
                     }

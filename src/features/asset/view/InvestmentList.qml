@@ -34,11 +34,11 @@ Item {
         anchors.centerIn: parent
         visible: list.pageState.investmentsView === AccountListPageState.Empty
         text: "暂无理财"
-        color: "grey"
+        color: ThemeController.secondaryText
         font.pixelSize: 15
     }
 
-    // Two columns where the screen has room for two cards side by side.
+    // As many columns as the screen has room for cards side by side.
     Grid {
         id: cards
         width: parent.width
@@ -61,8 +61,8 @@ Item {
                 position: index
                 width: (cards.width - cards.spacing * (cards.columns - 1)) / cards.columns
                 implicitHeight: 118
-                startColor: "#616161"
-                endColor: "#212121"
+                startColor: ThemeController.slateStart
+                endColor: ThemeController.slateEnd
                 onClicked: list.opened(index)
 
                 ColumnLayout {
@@ -75,7 +75,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: card.name
-                            color: "white"
+                            color: ThemeController.onFilled
                             font.pixelSize: 17
                             font.weight: Font.Bold
                             elide: Text.ElideRight
@@ -91,7 +91,7 @@ Item {
                                 id: codeLabel
                                 anchors.centerIn: parent
                                 text: card.code
-                                color: "white"
+                                color: ThemeController.onFilled
                                 font.pixelSize: 11
                             }
                         }
@@ -102,10 +102,10 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: "当前估值"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 12 }
+                            Label { text: "当前估值"; color: ThemeController.onFilledCaption; font.pixelSize: 12 }
                             Label {
                                 text: card.valueText
-                                color: "white"
+                                color: ThemeController.onFilled
                                 font.pixelSize: 20
                                 font.weight: Font.Bold
                             }
@@ -116,7 +116,7 @@ Item {
                             Label {
                                 Layout.alignment: Qt.AlignRight
                                 text: "浮动盈亏"
-                                color: Qt.rgba(1, 1, 1, 0.7)
+                                color: ThemeController.onFilledCaption
                                 font.pixelSize: 12
                             }
                             Rectangle {

@@ -28,7 +28,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
-        color: "#D32F2F"
+        color: ThemeController.error
     }
 
     Rectangle {
@@ -62,14 +62,14 @@ Item {
 
             Label {
                 text: "净资产总计"
-                color: Qt.rgba(1, 1, 1, 0.8)
+                color: ThemeController.onFilledCaption
                 font.pixelSize: 14
             }
             Label {
                 objectName: "netWorthText"
                 Layout.fillWidth: true
                 text: card.pageState.netWorthText
-                color: "white"
+                color: ThemeController.onFilled
                 font.pixelSize: 36
                 font.weight: Font.Bold
                 fontSizeMode: Text.HorizontalFit
@@ -83,12 +83,12 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 2
-                    Label { text: "现金账户"; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 13 }
+                    Label { text: "现金账户"; color: ThemeController.onFilledCaption; font.pixelSize: 13 }
                     Label {
                         objectName: "cashTotalText"
                         Layout.fillWidth: true
                         text: card.pageState.cashTotalText
-                        color: "white"
+                        color: ThemeController.onFilled
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
                         fontSizeMode: Text.HorizontalFit
@@ -104,12 +104,12 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 2
-                    Label { text: "理财投资"; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 13 }
+                    Label { text: "理财投资"; color: ThemeController.onFilledCaption; font.pixelSize: 13 }
                     Label {
                         objectName: "investmentTotalText"
                         Layout.fillWidth: true
                         text: card.pageState.investmentTotalText
-                        color: "white"
+                        color: ThemeController.onFilled
                         font.pixelSize: 18
                         font.weight: Font.DemiBold
                         fontSizeMode: Text.HorizontalFit

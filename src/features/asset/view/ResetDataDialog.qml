@@ -13,9 +13,9 @@ ConfirmDialog {
 
     objectName: "resetDialog"
     title: "清空所有财务数据"
-    titleColor: "#D32F2F"
+    titleColor: ThemeController.error
     iconName: "warning"
-    iconColor: "#D32F2F"
+    iconColor: ThemeController.error
     message: "⚠️ 此操作为高危不可逆操作！\n\n将彻底永久删除您名下的：\n• 所有资产账户与余额\n• 全部支出/收入/转账流水\n• 所有预算设置与已用统计\n• 全部羊毛返现记录\n• 所有基金与投资记录\n• 本地离线缓存快照\n\n清空后账号将完全恢复为全新初始状态。"
     confirmText: "彻底清空"
     filledConfirm: true
@@ -63,7 +63,7 @@ ConfirmDialog {
         }
         Label {
             text: "正在安全清空数据..."
-            color: "grey"
+            color: ThemeController.secondaryText
             font.pixelSize: 14
         }
     }

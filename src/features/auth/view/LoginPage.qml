@@ -57,7 +57,7 @@ AppPage {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Quillmoor"
                     font.pixelSize: 15
-                    color: page.Material.hintTextColor
+                    color: ThemeController.secondaryText
                 }
             }
 

@@ -33,10 +33,11 @@ AppPage {
         wrapMode: Text.Wrap
         visible: pageState.body === AddBudgetPageState.Error || pageState.body === AddBudgetPageState.NoAccounts
         text: pageState.bodyText
-        color: page.Material.hintTextColor
+        color: ThemeController.secondaryText
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         visible: pageState.body === AddBudgetPageState.Form
         contentHeight: form.implicitHeight + 48
@@ -45,9 +46,9 @@ AppPage {
 
         ColumnLayout {
             id: form
-            x: (page.width - width) / 2
+            x: (flick.width - width) / 2
             y: 16
-            width: Math.min(page.width - 48, 480)
+            width: Math.min(flick.width - 48, 480)
             spacing: 20
 
             FormTextField {

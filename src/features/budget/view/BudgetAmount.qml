@@ -23,7 +23,7 @@ ColumnLayout {
         Layout.alignment: amountColumn.alignRight ? Qt.AlignRight : Qt.AlignLeft
         text: amountColumn.label
         font.pixelSize: 13
-        color: amountColumn.Material.hintTextColor
+        color: ThemeController.secondaryText
     }
     Label {
         objectName: amountColumn.amountName

@@ -22,7 +22,7 @@ Item {
     required property color remainingColor
     required property string dailySuggestionText
 
-    readonly property color greyText: Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     implicitHeight: column.implicitHeight + 40
 

@@ -10,10 +10,10 @@ AppPage {
     id: page
     objectName: "budgetDashboardPage"
 
-    readonly property color greyText: page.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
-    // The cards lay out in two columns where there is room.
-    maxContentWidth: twoColumnWidth
+    // The cards lay out in as many columns as there is room for.
+    maxContentWidth: ContentLayout.wideWidth
 
     BudgetDashboardPageState {
         id: pageState
@@ -85,7 +85,7 @@ AppPage {
         anchors.fill: parent
         visible: pageState.body === BudgetDashboardPageState.Cards
         // Room below the last card, clear of the editor button and the floating tab bar.
-        contentHeight: cards.implicitHeight + 8 + 180
+        contentHeight: cards.implicitHeight + 8 + ContentLayout.floatingButtonClearance
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -96,8 +96,8 @@ AppPage {
             y: 8
             width: list.width - 32
             columns: ContentLayout.columns(width)
-            columnSpacing: 16
-            rowSpacing: 16
+            columnSpacing: ContentLayout.cardSpacing
+            rowSpacing: ContentLayout.cardSpacing
 
             Repeater {
                 model: pageState.cards
@@ -112,26 +112,9 @@ AppPage {
         }
     }
 
-    RoundButton {
+    FloatingActionButton {
         objectName: "setBudgetButton"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 20
-        // Above the main layout's floating tab bar.
-        anchors.bottomMargin: 100
-        width: fabRow.implicitWidth + 36
-        height: 52
-        radius: 16
-        Material.background: ThemeController.filled
-        Material.elevation: 6
-        contentItem: Row {
-            id: fabRow
-            spacing: 8
-            anchors.centerIn: parent
-            Icon { name: "add"; size: 22; color: "white" }
-            Label { text: "设置预算"; color: "white"; font.pixelSize: 15; font.weight: Font.Bold; anchors.verticalCenter: parent.verticalCenter }
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        text: "设置预算"
         onClicked: AppContext.router.push("/add_budget")
     }
 }

@@ -35,10 +35,11 @@ AppPage {
         wrapMode: Text.Wrap
         visible: pageState.body === AddCashbackPageState.Error || pageState.body === AddCashbackPageState.NoAccounts
         text: pageState.bodyText
-        color: page.Material.hintTextColor
+        color: ThemeController.secondaryText
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         visible: pageState.body === AddCashbackPageState.Form
         contentHeight: form.implicitHeight + 48
@@ -47,9 +48,9 @@ AppPage {
 
         ColumnLayout {
             id: form
-            x: (page.width - width) / 2
+            x: (flick.width - width) / 2
             y: 16
-            width: Math.min(page.width - 48, 480)
+            width: Math.min(flick.width - 48, 480)
             spacing: 20
 
             FormDropDown {

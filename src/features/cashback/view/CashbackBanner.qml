@@ -27,8 +27,8 @@ Item {
         radius: 16
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#FFB74D" }
-            GradientStop { position: 1; color: "#FF8A65" }
+            GradientStop { position: 0; color: ThemeController.warmStart }
+            GradientStop { position: 1; color: ThemeController.warmEnd }
         }
     }
     RowLayout {
@@ -41,7 +41,7 @@ Item {
             Layout.topMargin: 6
             Layout.bottomMargin: 6
             implicitWidth: 1
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: ThemeController.onFilledCaption
         }
         CashbackTotal { label: "累计节省 (元)"; amount: banner.runningTotal; amountName: "runningTotal" }
     }

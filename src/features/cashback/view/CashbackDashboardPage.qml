@@ -11,7 +11,9 @@ AppPage {
     id: page
     objectName: "cashbackDashboardPage"
 
-    readonly property color greyText: page.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
+    // A desktop window shows the records wider, as the ledger.
+    maxContentWidth: twoColumnWidth
 
     CashbackDashboardPageState {
         id: pageState
@@ -126,7 +128,7 @@ AppPage {
             model: pageState.rows
             clip: true
             // Clear of the floating tab bar.
-            bottomMargin: 100
+            bottomMargin: ContentLayout.tabBarClearance
             ScrollBar.vertical: ScrollBar {}
             delegate: CashbackRow {
                 width: list.width

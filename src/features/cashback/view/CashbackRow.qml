@@ -16,7 +16,7 @@ SwipeDelegate {
     required property string amountText
     required property bool deletable
 
-    readonly property color greyText: Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     signal deleteRequested(int index, Item swiped)
 
@@ -30,13 +30,13 @@ SwipeDelegate {
         objectName: "cashbackDeleteStrip"
         width: row.width
         height: row.height
-        color: "#E53935"
+        color: ThemeController.errorFill
         Icon {
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
             name: "delete"
-            color: "white"
+            color: ThemeController.onFilled
         }
     }
     swipe.onCompleted: row.deleteRequested(row.index, row)
@@ -60,8 +60,8 @@ SwipeDelegate {
             implicitWidth: 42
             implicitHeight: 42
             radius: 21
-            color: Qt.rgba(1, 0.6, 0, 0.1)
-            Icon { anchors.centerIn: parent; name: "monetization_on"; size: 22; color: "#FB8C00" }
+            color: ThemeController.tint(ThemeController.cashback)
+            Icon { anchors.centerIn: parent; name: "monetization_on"; size: 22; color: ThemeController.cashback }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -79,7 +79,7 @@ SwipeDelegate {
         ToolButton {
             objectName: "cashbackDeleteButton_" + row.index
             visible: row.deletable && hover.hovered
-            contentItem: Icon { name: "delete_outline"; size: 22; color: "#E53935" }
+            contentItem: Icon { name: "delete_outline"; size: 22; color: ThemeController.error }
             ToolTip.visible: hovered
             ToolTip.text: "删除此返现记录"
             onClicked: row.deleteRequested(row.index, null)
@@ -89,7 +89,7 @@ SwipeDelegate {
             text: row.amountText
             font.pixelSize: 18
             font.weight: Font.Bold
-            color: "#43A047"
+            color: ThemeController.success
         }
     }
 

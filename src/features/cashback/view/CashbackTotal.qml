@@ -19,7 +19,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         text: total.label
         font.pixelSize: 14
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: ThemeController.onFilledCaption
     }
     Label {
         objectName: total.amountName
@@ -28,7 +28,7 @@ ColumnLayout {
         text: total.amount
         font.pixelSize: 32
         font.weight: Font.Bold
-        color: "white"
+        color: ThemeController.onFilled
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 18
     }

@@ -252,11 +252,11 @@ std::optional<QString> ImportPreview::blocker() const
         if (!row.ticked)
             continue;
         if (!row.account)
-            return QStringLiteral("第 %1 行还没有选择账户").arg(row.source.line);
+            return QStringLiteral("文件第 %1 行还没有选择账户").arg(row.source.line);
         if (row.type == TransactionTypes::transfer && !row.toAccount)
-            return QStringLiteral("第 %1 行还没有选择转入账户").arg(row.source.line);
+            return QStringLiteral("文件第 %1 行还没有选择转入账户").arg(row.source.line);
         if (row.type == TransactionTypes::transfer && row.toAccount == row.account)
-            return QStringLiteral("第 %1 行的转出和转入是同一个账户").arg(row.source.line);
+            return QStringLiteral("文件第 %1 行的转出和转入是同一个账户").arg(row.source.line);
     }
     return std::nullopt;
 }

@@ -84,7 +84,7 @@ public:
 
     int count(State state) const;
     int tickedCount() const;
-    // Why the ticked rows cannot be booked yet ("第 17 行还没有选择账户"), or nothing.
+    // Why the ticked rows cannot be booked yet ("文件第 17 行还没有选择账户"), or nothing.
     std::optional<QString> blocker() const;
     // What the ticked rows change, per account, in the order the accounts are listed.
     QList<AccountChange> accountChanges() const;

@@ -13,7 +13,7 @@ Flickable {
     required property ImportPageState pageState
     signal chooseAnother()
 
-    readonly property color greyText: Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     contentHeight: column.implicitHeight + 48
     boundsBehavior: Flickable.StopAtBounds
@@ -92,7 +92,7 @@ Flickable {
                     text: modelData.label
                     wrapMode: Text.Wrap
                 }
-                ComboBox {
+                FieldComboBox {
                     objectName: "column_" + modelData.key
                     Layout.fillWidth: true
                     model: ["（不使用）"].concat(view.pageState.columnNames)
@@ -107,14 +107,14 @@ Flickable {
             Layout.fillWidth: true
             visible: text !== ""
             text: view.pageState.columnProblem
-            color: "#E65100"
+            color: ThemeController.warning
             wrapMode: Text.Wrap
         }
         Label {
             Layout.fillWidth: true
             visible: view.pageState.errorText !== ""
             text: view.pageState.errorText
-            color: ThemeController.dark ? "#FF8A80" : "#C62828"
+            color: ThemeController.error
             wrapMode: Text.Wrap
         }
         PrimaryButton {

@@ -10,7 +10,7 @@ AppPage {
     id: page
     objectName: "importListPage"
 
-    readonly property color greyText: page.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
     property var chosen: ({})
 
     ImportListPageState {
@@ -52,7 +52,7 @@ AppPage {
         anchors.centerIn: parent
         visible: listState.errorText !== ""
         text: listState.errorText
-        color: "#D32F2F"
+        color: ThemeController.error
     }
     Column {
         objectName: "emptyImports"
@@ -115,7 +115,7 @@ AppPage {
                     flat: true
                     text: "撤销"
                     enabled: listState.undoing === ""
-                    Material.foreground: "#D32F2F"
+                    Material.foreground: ThemeController.error
                     onClicked: {
                         page.chosen = modelData
                         undoDialog.open()

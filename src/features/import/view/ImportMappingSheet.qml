@@ -62,7 +62,7 @@ BottomSheet {
 
             Label {
                 text: "付款方式 → 账户"
-                color: sheet.Material.hintTextColor
+                color: ThemeController.secondaryText
                 font.pixelSize: 13
             }
             Repeater {
@@ -83,11 +83,11 @@ BottomSheet {
                         }
                         Label {
                             text: modelData.rows + " 行"
-                            color: sheet.Material.hintTextColor
+                            color: ThemeController.secondaryText
                             font.pixelSize: 12
                         }
                     }
-                    ComboBox {
+                    FieldComboBox {
                         objectName: "methodAccount" + index
                         Layout.fillWidth: true
                         model: sheet.accountChoices(modelData.label)
@@ -108,7 +108,7 @@ BottomSheet {
                 Layout.topMargin: 8
                 visible: sheet.pageState.categoryMappings.length > 0
                 text: "来源分类 → 分类"
-                color: sheet.Material.hintTextColor
+                color: ThemeController.secondaryText
                 font.pixelSize: 13
             }
             Repeater {
@@ -129,11 +129,11 @@ BottomSheet {
                         }
                         Label {
                             text: modelData.typeText + " · " + modelData.rows + " 行"
-                            color: sheet.Material.hintTextColor
+                            color: ThemeController.secondaryText
                             font.pixelSize: 12
                         }
                     }
-                    ComboBox {
+                    FieldComboBox {
                         objectName: "sourceCategory" + index
                         Layout.fillWidth: true
                         model: modelData.options

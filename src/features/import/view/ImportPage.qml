@@ -13,7 +13,7 @@ AppPage {
     id: page
     objectName: "importPage"
 
-    readonly property color greyText: page.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     ImportPageState {
         id: importState
@@ -117,14 +117,14 @@ AppPage {
             visible: importState.errorText !== ""
             implicitHeight: errorLabel.implicitHeight + 24
             radius: 12
-            color: Qt.rgba(0.83, 0.18, 0.18, ThemeController.dark ? 0.25 : 0.1)
+            color: ThemeController.tint(ThemeController.error)
             Label {
                 id: errorLabel
                 anchors.fill: parent
                 anchors.margins: 12
                 wrapMode: Text.Wrap
                 text: importState.errorText
-                color: ThemeController.dark ? "#FF8A80" : "#C62828"
+                color: ThemeController.error
             }
         }
         PrimaryButton {

@@ -15,7 +15,7 @@ Item {
     signal rowRequested(int row)
     signal chooseAnother()
 
-    readonly property color greyText: Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     ListView {
         id: list
@@ -107,7 +107,7 @@ Item {
                         Label {
                             text: modelData.change
                             font.weight: Font.Medium
-                            color: modelData.positive ? "#2E7D32" : "#D32F2F"
+                            color: modelData.positive ? ThemeController.success : ThemeController.error
                         }
                     }
                 }
@@ -150,7 +150,7 @@ Item {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: view.pageState.blockerText
-                color: "#E65100"
+                color: ThemeController.warning
                 wrapMode: Text.Wrap
             }
             PrimaryButton {

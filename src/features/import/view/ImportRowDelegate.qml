@@ -15,7 +15,6 @@ ItemDelegate {
     required property string type
     required property string typeText
     required property string amount
-    required property string typeColor
     required property string account
     required property string category
     required property string note
@@ -31,7 +30,7 @@ ItemDelegate {
     leftPadding: 4
     onClicked: delegate.opened()
 
-    readonly property color stateColor: rowState === "new" ? "#2E7D32" : rowState === "duplicate" ? "#E65100" : delegate.Material.hintTextColor
+    readonly property color stateColor: rowState === "new" ? ThemeController.success : rowState === "duplicate" ? ThemeController.warning : ThemeController.secondaryText
 
     background: Rectangle {
         radius: 14
@@ -62,7 +61,7 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: delegate.time + " · " + delegate.account + (delegate.category !== "" ? " · " + delegate.category : "")
-                color: delegate.Material.hintTextColor
+                color: ThemeController.secondaryText
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
@@ -72,7 +71,7 @@ ItemDelegate {
             Label {
                 Layout.alignment: Qt.AlignRight
                 text: delegate.amount
-                color: delegate.typeColor
+                color: ThemeController.typeColor(delegate.type)
                 font.pixelSize: 15
                 font.weight: Font.Bold
                 opacity: delegate.ticked ? 1 : 0.6

@@ -74,14 +74,14 @@ BottomSheet {
             Layout.fillWidth: true
             visible: text !== ""
             text: sheet.details.note || ""
-            color: sheet.Material.hintTextColor
+            color: ThemeController.secondaryText
             wrapMode: Text.Wrap
         }
         Label {
             Layout.fillWidth: true
             visible: text !== ""
             text: sheet.details.reason ? "跳过：" + sheet.details.reason : ""
-            color: "#E65100"
+            color: ThemeController.warning
             wrapMode: Text.Wrap
         }
 
@@ -99,7 +99,7 @@ BottomSheet {
         SegmentedControl {
             Layout.fillWidth: true
             segmentNamePrefix: "rowType_"
-            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: entry.color }))
+            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
             current: sheet.details.type || ""
             onChosen: value => sheet.pageState.setRowType(sheet.row, value)
         }
@@ -111,7 +111,7 @@ BottomSheet {
             rowSpacing: 8
 
             Label { text: sheet.details.type === "income" ? "收入账户" : sheet.details.type === "transfer" ? "转出账户" : "支出账户" }
-            ComboBox {
+            FieldComboBox {
                 objectName: "rowAccount"
                 Layout.fillWidth: true
                 model: sheet.accountNames()
@@ -120,7 +120,7 @@ BottomSheet {
             }
 
             Label { visible: sheet.details.type === "transfer"; text: "转入账户" }
-            ComboBox {
+            FieldComboBox {
                 objectName: "rowToAccount"
                 Layout.fillWidth: true
                 visible: sheet.details.type === "transfer"
@@ -130,7 +130,7 @@ BottomSheet {
             }
 
             Label { visible: sheet.details.type !== "transfer"; text: "分类" }
-            ComboBox {
+            FieldComboBox {
                 objectName: "rowCategory"
                 Layout.fillWidth: true
                 visible: sheet.details.type !== "transfer"

@@ -290,7 +290,7 @@ QString ImportPageState::summaryText() const
 {
     if (!m_preview)
         return {};
-    return QStringLiteral("共 %1 行：新 %2 · 重复 %3 · 跳过 %4").arg(m_preview->rows().size())
+    return QStringLiteral("共 %1 笔：新 %2 · 重复 %3 · 跳过 %4").arg(m_preview->rows().size())
         .arg(m_preview->count(ImportPreview::State::New))
         .arg(m_preview->count(ImportPreview::State::Duplicate))
         .arg(m_preview->count(ImportPreview::State::Skipped));
@@ -473,7 +473,7 @@ QVariantMap ImportPageState::rowDetails(int row) const
     const ImportPreview::Row &details = m_preview->rows().at(row);
     return {
         {QStringLiteral("title"),
-         QStringLiteral("第 %1 行 · %2").arg(details.source.line).arg(moneyText(details.source.amount))},
+         QStringLiteral("文件第 %1 行 · %2").arg(details.source.line).arg(moneyText(details.source.amount))},
         {QStringLiteral("note"), details.source.description()},
         {QStringLiteral("type"), details.type},
         {QStringLiteral("account"), details.account.value_or(-1)},

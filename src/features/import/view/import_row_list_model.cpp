@@ -51,10 +51,6 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
                                                                    : QString();
         return sign + moneyText(row.source.amount);
     }
-    case ColorRole: {
-        const TransactionTypes::Style *style = TransactionTypes::styleOf(row.type);
-        return style ? style->color : QString();
-    }
     case AccountRole:
         if (row.type == TransactionTypes::transfer)
             return accountName(*m_preview, row.account) + QStringLiteral(" → ") +
@@ -86,7 +82,7 @@ QHash<int, QByteArray> ImportRowListModel::roleNames() const
 {
     return {
         {LineRole, "line"},         {TimeRole, "time"},         {TypeRole, "type"},
-        {TypeTextRole, "typeText"}, {AmountRole, "amount"}, {ColorRole, "typeColor"},     {AccountRole, "account"},
+        {TypeTextRole, "typeText"}, {AmountRole, "amount"}, {AccountRole, "account"},
         {CategoryRole, "category"}, {NoteRole, "note"},         {StateRole, "rowState"},
         {StateTextRole, "stateText"}, {TickedRole, "ticked"},   {TickableRole, "tickable"},
     };

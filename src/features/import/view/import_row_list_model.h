@@ -16,7 +16,6 @@ public:
         TypeRole,    // "expense"
         TypeTextRole, // "支出"
         AmountRole,  // "-28.00" for an expense, "+8000.00" for an income, "500.00" for a transfer
-        ColorRole,   // the type's colour
         AccountRole, // the account's name, "招商银行 → 余额宝" for a transfer, "未选账户"
         CategoryRole,
         NoteRole,

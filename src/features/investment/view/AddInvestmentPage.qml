@@ -40,7 +40,7 @@ AppPage {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: state.editing
-            contentItem: Icon { name: "delete"; size: 24; color: "#D32F2F" }
+            contentItem: Icon { name: "delete"; size: 24; color: ThemeController.error }
             ToolTip.visible: hovered
             ToolTip.text: "删除此投资记录"
             onClicked: deleteDialog.open()
@@ -48,6 +48,7 @@ AppPage {
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
@@ -55,9 +56,9 @@ AppPage {
 
         ColumnLayout {
             id: form
-            x: 24
+            x: (flick.width - width) / 2
             y: 16
-            width: Math.min(page.width - 48, 480)
+            width: Math.min(flick.width - 48, 480)
             spacing: 18
 
             FormTextField {

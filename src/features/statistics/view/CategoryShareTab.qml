@@ -36,7 +36,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 16
         anchors.bottomMargin: 0
-        columns: ContentLayout.columns(width)
+        columns: ContentLayout.columns(width, 2)
         rowSpacing: 16
         columnSpacing: 16
         visible: tab.view === StatisticsDashboardPageState.Empty || tab.view === StatisticsDashboardPageState.Content
@@ -63,8 +63,8 @@ Item {
                 // Centred in the space above the floating tab bar.
                 anchors.verticalCenterOffset: -44
                 spacing: 12
-                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "pie_chart_outline"; size: 48; color: "grey" }
-                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "该月份暂无支出记录"; color: "grey"; font.pixelSize: 16 }
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "pie_chart_outline"; size: 48; color: ThemeController.secondaryText }
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "该月份暂无支出记录"; color: ThemeController.secondaryText; font.pixelSize: 16 }
             }
         }
 
@@ -72,8 +72,14 @@ Item {
             objectName: "ringChart"
             visible: tab.view === StatisticsDashboardPageState.Content
             Layout.preferredWidth: content.columnWidth
-            Layout.preferredHeight: 280
+            Layout.preferredHeight: size
             Layout.alignment: Qt.AlignTop
+            // Beside its legend the ring grows with the room it has; above it, it keeps a
+            // phone's size.
+            readonly property real size: content.columns > 1 ? Math.min(content.columnWidth, 460) : 280
+            radius: content.columns > 1 ? size * 0.36 : 100
+            centreRadius: radius / 2
+            touchedRadius: radius * 1.1
             model: tab.pageState.sections
             touchedIndex: tab.pageState.touchedIndex
             onTouched: index => tab.pageState.touchedIndex = index
@@ -86,7 +92,7 @@ Item {
             Layout.fillHeight: true
             clip: true
             // Room to scroll the last rows above the floating tab bar.
-            bottomMargin: 104
+            bottomMargin: ContentLayout.tabBarClearance
             model: tab.pageState.sections
             delegate: Item {
                 id: row

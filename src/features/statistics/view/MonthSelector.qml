@@ -42,7 +42,7 @@ Rectangle {
                     id: monthRow
                     anchors.centerIn: parent
                     spacing: 6
-                    Icon { name: "calendar_month"; size: 18; color: "#2196F3"; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "calendar_month"; size: 18; color: ThemeController.primary; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         objectName: "monthLabel"
                         anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +50,7 @@ Rectangle {
                         font.pixelSize: 16
                         font.weight: Font.Bold
                     }
-                    Icon { name: "arrow_drop_down"; size: 20; color: "grey"; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "arrow_drop_down"; size: 20; color: ThemeController.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -33,8 +33,11 @@ AppPage {
 
     header: ColumnLayout {
         spacing: 0
+        // The title bar and the inner tab bar line up with the content below them.
         PageHeader {
             Layout.fillWidth: true
+            Layout.leftMargin: page.sideInset
+            Layout.rightMargin: page.sideInset
             title: "统计数据"
             showBack: false
         }
@@ -42,6 +45,8 @@ AppPage {
             id: tabs
             objectName: "statisticsTabBar"
             Layout.fillWidth: true
+            Layout.leftMargin: page.sideInset
+            Layout.rightMargin: page.sideInset
             currentIndex: pageState.currentTab
             onCurrentIndexChanged: pageState.currentTab = currentIndex
             Material.background: "transparent"
@@ -53,7 +58,7 @@ AppPage {
                     required property var modelData
                     required property int index
                     objectName: modelData.name
-                    readonly property color tint: checked ? ThemeController.primary : Material.hintTextColor
+                    readonly property color tint: checked ? ThemeController.primary : ThemeController.secondaryText
                     contentItem: Item {
                         implicitWidth: tabRow.implicitWidth
                         implicitHeight: tabRow.implicitHeight

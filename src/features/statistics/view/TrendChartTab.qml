@@ -30,7 +30,7 @@ Item {
         anchors.centerIn: parent
         visible: tab.view === StatisticsDashboardPageState.Empty
         text: "暂无历史趋势数据"
-        color: "grey"
+        color: ThemeController.secondaryText
         font.pixelSize: 16
     }
 
@@ -38,7 +38,7 @@ Item {
         objectName: "trendScroll"
         anchors.fill: parent
         visible: tab.view === StatisticsDashboardPageState.Content
-        contentHeight: charts.implicitHeight + 32 + 96
+        contentHeight: charts.implicitHeight + 16 + ContentLayout.tabBarClearance
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}

@@ -13,7 +13,9 @@ const std::array<QColor, 12> &categoryPalette()
     return palette;
 }
 
-QColor categoryColor(const QString &category, int position)
+namespace {
+
+const QHash<QString, QColor> &namedColors()
 {
     static const QHash<QString, QColor> named{
         {QStringLiteral("餐饮"), QColor(0xFB8C00)}, {QStringLiteral("购物"), QColor(0xEC407A)},
@@ -21,10 +23,45 @@ QColor categoryColor(const QString &category, int position)
         {QStringLiteral("交通"), QColor(0x1E88E5)}, {QStringLiteral("住"), QColor(0x00897B)},
         {uncategorisedExpense, QColor(0x757575)},
     };
-    const auto found = named.constFind(category);
-    if (found != named.cend())
-        return *found;
+    return named;
+}
+
+const QColor &paletteColor(int position)
+{
     const auto &palette = categoryPalette();
     const int size = int(palette.size());
     return palette.at(((position % size) + size) % size);
+}
+
+} // namespace
+
+QColor categoryColor(const QString &category, int position)
+{
+    const auto found = namedColors().constFind(category);
+    return found != namedColors().cend() ? *found : paletteColor(position);
+}
+
+QList<QColor> sectionColors(const QStringList &categories)
+{
+    const int count = int(categories.size());
+    QList<QColor> colors;
+    colors.reserve(count);
+    for (int i = 0; i < count; ++i)
+        colors.append(categoryColor(categories.at(i), i));
+    // The colours this section must differ from: the one before it, the one after it when that
+    // one is fixed, and the first when this is the last of three or more (the ring closes).
+    const auto clashes = [&](int i, const QColor &color) {
+        const bool last = i == count - 1 && count > 2;
+        const bool nextFixed = i + 1 < count && namedColors().contains(categories.at(i + 1));
+        return (i > 0 && colors.at(i - 1) == color) || (nextFixed && colors.at(i + 1) == color)
+               || (last && colors.first() == color);
+    };
+    for (int i = 0; i < count; ++i) {
+        if (namedColors().contains(categories.at(i)))
+            continue;
+        // Three neighbours rule out at most three of the twelve colours.
+        for (int step = 0; step < int(categoryPalette().size()) && clashes(i, colors.at(i)); ++step)
+            colors[i] = paletteColor(i + step + 1);
+    }
+    return colors;
 }

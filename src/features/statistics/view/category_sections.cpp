@@ -14,13 +14,17 @@ QList<RingChartModel::Section> categorySections(const QList<CategoryExpenseModel
     double total = 0;
     for (const CategoryExpenseModel &category : categories)
         total += category.amount();
+    QStringList names;
+    for (const CategoryExpenseModel &category : categories)
+        names.append(category.category());
+    const QList<QColor> colors = sectionColors(names);
     QList<RingChartModel::Section> sections;
     sections.reserve(categories.size());
     for (qsizetype i = 0; i < categories.size(); ++i) {
         const CategoryExpenseModel &category = categories.at(i);
         sections.append({
             .value = category.amount(),
-            .color = categoryColor(category.category(), int(i)),
+            .color = colors.at(i),
             .label = shareLabel(category.amount(), total),
             .name = category.category(),
             .valueText = moneyText(category.amount(), MoneyPrefix::YenAndBlank),

@@ -14,7 +14,7 @@ double trendTop(const QList<MonthlyTrendModel> &trend)
 
 double trendLineEnd(qsizetype months)
 {
-    return months >= 2 ? double(months - 1) : 1;
+    return months >= 2 ? double(months - 1) : 0;
 }
 
 QString trendMonthLabel(const QList<MonthlyTrendModel> &trend, double position)

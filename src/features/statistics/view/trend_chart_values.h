@@ -10,8 +10,8 @@
 // 1.2 times the largest amount, or 100 when no amount is above 0: where the value axis ends.
 double trendTop(const QList<MonthlyTrendModel> &trend);
 
-// Where the line chart's horizontal axis ends: at the last month's position, or at 1 when
-// there are fewer than two months.
+// Where the line chart's horizontal axis ends: at the last month's position (0 for one month or
+// none), so that each month has a slot of its own, as in the bar chart.
 double trendLineEnd(qsizetype months);
 
 // The label of a position on the horizontal axis: the month number ("08" of "2026-08") of the

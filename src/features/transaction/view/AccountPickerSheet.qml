@@ -13,7 +13,7 @@ BottomSheet {
     signal chosen(int row)
     signal addAccount()
 
-    readonly property color greyText: sheet.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
 
     height: Math.min(content.implicitHeight + topPadding + 16, (parent ? parent.height : 800) * 0.75)
     onOpened: if (picker.showSearch) searchField.text = ""
@@ -110,12 +110,12 @@ BottomSheet {
                     spacing: 12
                     Rectangle {
                         width: 34; height: 34; radius: 17
-                        color: chosen ? Qt.rgba(0.12, 0.53, 0.9, 0.15) : Qt.rgba(0.5, 0.5, 0.5, 0.12)
+                        color: chosen ? ThemeController.tint(ThemeController.primary) : ThemeController.box
                         Icon {
                             anchors.centerIn: parent
                             name: sheet.picker && sheet.picker.fromSide ? "arrow_upward" : "arrow_downward"
                             size: 18
-                            color: chosen ? "#1E88E5" : sheet.greyText
+                            color: chosen ? ThemeController.primary : sheet.greyText
                         }
                     }
                     ColumnLayout {
@@ -124,7 +124,7 @@ BottomSheet {
                         Label { text: name; font.pixelSize: 15; font.weight: chosen ? Font.Bold : Font.Normal; elide: Text.ElideRight; Layout.fillWidth: true }
                         Label { text: detail; font.pixelSize: 12; color: sheet.greyText; elide: Text.ElideRight; Layout.fillWidth: true }
                     }
-                    Icon { visible: chosen; name: "check"; color: "#1E88E5" }
+                    Icon { visible: chosen; name: "check"; color: ThemeController.primary }
                     Label { visible: !chosen && otherSideText !== ""; text: otherSideText; font.pixelSize: 11; color: sheet.greyText }
                 }
             }

@@ -21,6 +21,11 @@ AppPage {
     // Escape and Alt+Left close the screen as its close button does.
     shortcutActions: ({ back: () => page.close() })
 
+    // In a desktop window the entry screen keeps a phone's proportions: a column no wider than
+    // a sheet, no taller than sheetHeight, centred, so that the keypad's keys stay key-sized.
+    maxContentWidth: 520
+    readonly property int sheetHeight: width > ContentLayout.twoColumnsFrom ? 780 : height
+
     function close() {
         pageState.close()
         AppContext.router.pop()
@@ -87,9 +92,11 @@ AppPage {
     }
 
     ColumnLayout {
+        objectName: "entryColumn"
         anchors.fill: parent
         anchors.margins: 16
-        anchors.topMargin: 4
+        anchors.topMargin: Math.max(4, (parent.height - page.sheetHeight) / 2)
+        anchors.bottomMargin: Math.max(16, (parent.height - page.sheetHeight) / 2)
         spacing: 12
 
         SegmentedControl {
@@ -102,7 +109,7 @@ AppPage {
             fontSize: 15
             fadeMs: 150
             segmentNamePrefix: "typeTab_"
-            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: entry.color }))
+            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
             current: pageState.selectedType
             onChosen: type => pageState.selectType(type)
         }
@@ -114,7 +121,7 @@ AppPage {
             text: "￥" + pageState.amountText
             font.pixelSize: pageState.amountFontSize
             font.weight: Font.Black
-            color: pageState.typeColor
+            color: ThemeController.typeColor(pageState.selectedType)
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }

@@ -37,13 +37,13 @@ GridLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         radius: 14
-        color: keypad.entryState.typeColor
+        color: ThemeController.typeFill(keypad.entryState.selectedType)
         opacity: saveArea.pressed ? 0.85 : 1
         Label {
             anchors.centerIn: parent
             visible: !keypad.entryState.isSaving
             text: keypad.entryState.saveText
-            color: "white"
+            color: ThemeController.onFilled
             font.pixelSize: 18
             font.weight: Font.Bold
         }
@@ -54,7 +54,7 @@ GridLayout {
             running: keypad.entryState.isSaving
             width: 28
             height: 28
-            Material.accent: "white"
+            Material.accent: ThemeController.onFilled
         }
         MouseArea {
             id: saveArea

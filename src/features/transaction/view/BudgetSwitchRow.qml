@@ -14,7 +14,7 @@ Rectangle {
     radius: 12
     color: entryState.includeInBudget ? ThemeController.accentTint : ThemeController.box
     border.width: entryState.includeInBudget ? 1 : 0
-    border.color: "#1E88E5"
+    border.color: ThemeController.primary
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
@@ -28,7 +28,7 @@ Rectangle {
         spacing: 10
         Icon {
             name: budgetRow.entryState.includeInBudget ? "check_circle" : "pie_chart_outline"
-            color: budgetRow.entryState.includeInBudget ? "#1E88E5" : budgetRow.Material.hintTextColor
+            color: budgetRow.entryState.includeInBudget ? ThemeController.primary : ThemeController.secondaryText
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -38,7 +38,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: "适用于亲情卡/生活费划拨，扣除转出卡预算"
                 font.pixelSize: 12
-                color: budgetRow.Material.hintTextColor
+                color: ThemeController.secondaryText
                 wrapMode: Text.Wrap
             }
         }

@@ -12,7 +12,7 @@ ListView {
     // "自定义" was tapped.
     signal addCategory()
 
-    readonly property color typeColor: entryState.typeColor
+    readonly property color typeColor: ThemeController.typeColor(entryState.selectedType)
     implicitHeight: 40
     orientation: ListView.Horizontal
     spacing: 8
@@ -39,7 +39,7 @@ ListView {
         height: 36
         width: chipRow.implicitWidth + 24
         radius: 18
-        color: selected ? Qt.rgba(chips.typeColor.r, chips.typeColor.g, chips.typeColor.b, 0.14) : ThemeController.box
+        color: selected ? ThemeController.tint(chips.typeColor) : ThemeController.box
         border.width: selected ? 1 : 0
         border.color: chips.typeColor
         Row {
@@ -49,7 +49,7 @@ ListView {
             Icon {
                 name: chip.custom ? "add_circle_outline" : chips.entryState.categoryIcon(chip.modelData)
                 size: 18
-                color: chip.selected ? chips.typeColor : chips.Material.hintTextColor
+                color: chip.selected ? chips.typeColor : ThemeController.secondaryText
             }
             Label {
                 text: chip.modelData

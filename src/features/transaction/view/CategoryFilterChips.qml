@@ -21,7 +21,7 @@ ListView {
         height: 32
         width: chipLabel.implicitWidth + 24
         radius: 16
-        color: selected ? Qt.rgba(ThemeController.primary.r, ThemeController.primary.g, ThemeController.primary.b, 0.15) : ThemeController.band
+        color: selected ? ThemeController.tint(ThemeController.primary) : ThemeController.band
         Label {
             id: chipLabel
             anchors.centerIn: parent

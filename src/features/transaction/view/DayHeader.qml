@@ -19,6 +19,6 @@ Rectangle {
         anchors.rightMargin: 16
         Label { text: header.row.date; font.weight: Font.Bold; font.pixelSize: 13 }
         Item { Layout.fillWidth: true }
-        Label { text: header.row.totals; font.pixelSize: 12; color: header.Material.hintTextColor }
+        Label { text: header.row.totals; font.pixelSize: 12; color: ThemeController.secondaryText }
     }
 }

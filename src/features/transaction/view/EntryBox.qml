@@ -20,13 +20,13 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 8
-        Icon { name: box.iconName; size: 20; color: box.Material.hintTextColor }
+        Icon { name: box.iconName; size: 20; color: ThemeController.secondaryText }
         Label {
             Layout.fillWidth: true
             text: box.text
             elide: Text.ElideRight
             font.pixelSize: 14
-            color: box.placeholder ? box.Material.hintTextColor : box.Material.foreground
+            color: box.placeholder ? ThemeController.secondaryText : box.Material.foreground
         }
     }
     HoverHandler { id: boxHover; cursorShape: Qt.PointingHandCursor }

@@ -20,7 +20,7 @@ BottomSheet {
             objectName: "editAction"
             iconName: "edit"
             text: "编辑流水"
-            tone: "#1E88E5"
+            tone: ThemeController.primary
             onClicked: {
                 sheet.close()
                 AppContext.router.push("/add_transaction", sheet.listState.chosenTransaction())
@@ -30,8 +30,8 @@ BottomSheet {
             objectName: "deleteAction"
             iconName: "delete"
             text: "删除该笔流水"
-            tone: "#E53935"
-            textColor: "#E53935"
+            tone: ThemeController.error
+            textColor: ThemeController.error
             onClicked: {
                 sheet.close()
                 sheet.deleteRequested()
@@ -42,7 +42,7 @@ BottomSheet {
             visible: sheet.listState.chosenIsExpense
             iconName: "monetization_on"
             text: "记录返利"
-            tone: "#EF6C00"
+            tone: ThemeController.cashback
             onClicked: {
                 sheet.close()
                 sheet.listState.recordCashbackForChosen()

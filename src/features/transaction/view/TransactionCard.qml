@@ -13,7 +13,9 @@ Rectangle {
     readonly property var row: parent
     signal tapped()
 
-    readonly property color tone: row.outgoing ? "#E53935" : "#2E7D32"
+    // A list wider than a phone's shows each card on one line.
+    readonly property bool wide: width >= ContentLayout.twoColumnsFrom
+    readonly property color tone: ThemeController.typeColor(row.outgoing ? "expense" : "income")
     objectName: "card_" + row.index
     width: parent ? parent.width : 0
     height: 68
@@ -26,44 +28,59 @@ Rectangle {
         spacing: 12
         Rectangle {
             width: 38; height: 38; radius: 19
-            color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.12)
+            color: ThemeController.tint(card.tone)
             Icon { anchors.centerIn: parent; name: card.row.icon; size: 20; color: card.tone }
         }
-        ColumnLayout {
+        // Title and badge above time and account; in a wide list all on one line, the time and
+        // account in columns of their own.
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 3
+            columns: card.wide ? 3 : 1
+            rowSpacing: 3
+            columnSpacing: 16
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Label { text: card.row.title; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: card.width * 0.45 }
+                Label { objectName: "cardTitle"; text: card.row.title; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: card.width * 0.45 }
                 Rectangle {
                     visible: card.row.cashbackText !== ""
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 4
                     radius: 4
-                    color: Qt.rgba(1, 0.6, 0, 0.15)
-                    Label { id: badge; anchors.centerIn: parent; text: card.row.cashbackText; font.pixelSize: 10; color: "#EF6C00" }
+                    color: ThemeController.tint(ThemeController.cashback)
+                    Label { id: badge; anchors.centerIn: parent; text: card.row.cashbackText; font.pixelSize: 10; color: ThemeController.cashback }
                 }
                 Item { Layout.fillWidth: true }
             }
+            Label {
+                Layout.preferredWidth: card.wide ? 120 : -1
+                text: card.row.time
+                font.pixelSize: card.wide ? 13 : 12
+                color: ThemeController.secondaryText
+                // On one line with the account below the title; its own column when wide.
+                visible: card.wide
+            }
             RowLayout {
-                Layout.fillWidth: true
+                Layout.fillWidth: !card.wide
+                Layout.preferredWidth: card.wide ? 200 : -1
                 spacing: 6
-                Label { text: card.row.time; font.pixelSize: 12; color: card.Material.hintTextColor }
+                Label { visible: !card.wide; text: card.row.time; font.pixelSize: 12; color: ThemeController.secondaryText }
                 Rectangle {
                     visible: card.row.accountText !== ""
                     implicitWidth: account.implicitWidth + 10
                     implicitHeight: account.implicitHeight + 4
+                    Layout.maximumWidth: card.wide ? 200 : card.width * 0.5
                     radius: 4
                     color: ThemeController.accentTint
-                    Label { id: account; anchors.centerIn: parent; text: card.row.accountText; font.pixelSize: 11; color: "#1E88E5" }
+                    clip: true
+                    Label { id: account; anchors.centerIn: parent; text: card.row.accountText; font.pixelSize: 11; color: ThemeController.primary }
                 }
                 Item { Layout.fillWidth: true }
             }
         }
-        Label { text: card.row.amountText; font.weight: Font.Bold; font.pixelSize: 16; color: card.tone }
+        Label { objectName: "cardAmount"; text: card.row.amountText; font.weight: Font.Bold; font.pixelSize: 16; color: card.tone; Layout.minimumWidth: card.wide ? 120 : 0; horizontalAlignment: Text.AlignRight }
     }
-    Rectangle { anchors.bottom: parent.bottom; anchors.left: parent.left; anchors.leftMargin: 66; anchors.right: parent.right; height: 1; color: card.Material.hintTextColor; opacity: 0.12 }
+    Rectangle { anchors.bottom: parent.bottom; anchors.left: parent.left; anchors.leftMargin: 66; anchors.right: parent.right; height: 1; color: ThemeController.secondaryText; opacity: 0.12 }
     HoverHandler { id: cardHover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: card.tapped() }
 }

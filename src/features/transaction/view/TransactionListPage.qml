@@ -10,7 +10,9 @@ AppPage {
     id: page
     objectName: "transactionListPage"
 
-    readonly property color greyText: page.Material.hintTextColor
+    readonly property color greyText: ThemeController.secondaryText
+    // A desktop window shows the ledger wider, each card on one line.
+    maxContentWidth: twoColumnWidth
 
     TransactionListPageState {
         id: pageState
@@ -165,7 +167,7 @@ AppPage {
             model: pageState.rows
             reuseItems: true
             cacheBuffer: 400
-            bottomMargin: 170
+            bottomMargin: ContentLayout.floatingButtonClearance
             ScrollBar.vertical: ScrollBar {}
 
             // Pull-to-refresh: dragging the top down past the threshold.
@@ -211,28 +213,11 @@ AppPage {
         }
     }
 
-    RoundButton {
+    FloatingActionButton {
         objectName: "newTransactionButton"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 20
-        // Above the main layout's floating tab bar.
-        anchors.bottomMargin: 100
-        width: fabRow.implicitWidth + 36
-        height: 52
-        radius: 16
-        Material.background: ThemeController.filled
-        Material.elevation: 6
-        contentItem: Row {
-            id: fabRow
-            spacing: 8
-            anchors.centerIn: parent
-            Icon { name: "edit"; size: 20; color: "white" }
-            Label { text: "记一笔"; color: "white"; font.pixelSize: 15; font.weight: Font.Bold; anchors.verticalCenter: parent.verticalCenter }
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
-        ToolTip.visible: hovered
-        ToolTip.text: AppShortcuts.tooltip("记一笔", "newTransaction")
+        iconName: "edit"
+        text: "记一笔"
+        shortcutAction: "newTransaction"
         onClicked: AppContext.router.push("/add_transaction")
     }
 

@@ -17,8 +17,8 @@ RowLayout {
         objectName: "fromBox"
         Layout.fillWidth: true
         iconName: "arrow_upward"
-        discColor: "#FFEBEE"
-        arrowColor: "#E53935"
+        discColor: ThemeController.tint(ThemeController.typeColor("expense"))
+        arrowColor: ThemeController.typeColor("expense")
         caption: "转出账户"
         text: row.entryState.fromAccountText
         placeholder: !row.entryState.hasFromAccount
@@ -30,15 +30,15 @@ RowLayout {
         enabled: row.entryState.canSwap
         ToolTip.visible: hovered
         ToolTip.text: "对调转出与转入"
-        contentItem: Icon { name: "swap_horiz"; color: parent.enabled ? ThemeController.primary : row.Material.hintTextColor }
+        contentItem: Icon { name: "swap_horiz"; color: parent.enabled ? ThemeController.primary : ThemeController.secondaryText }
         onClicked: row.entryState.swapAccounts()
     }
     TransferSide {
         objectName: "toBox"
         Layout.fillWidth: true
         iconName: "arrow_downward"
-        discColor: "#E8F5E9"
-        arrowColor: "#2E7D32"
+        discColor: ThemeController.tint(ThemeController.typeColor("income"))
+        arrowColor: ThemeController.typeColor("income")
         caption: "转入账户"
         text: row.entryState.toAccountText
         placeholder: !row.entryState.hasToAccount
@@ -49,7 +49,7 @@ RowLayout {
         flat: true
         contentItem: Icon {
             name: "notes"
-            color: row.entryState.description.trim() !== "" ? ThemeController.primary : row.Material.hintTextColor
+            color: row.entryState.description.trim() !== "" ? ThemeController.primary : ThemeController.secondaryText
         }
         onClicked: row.noteRequested()
     }

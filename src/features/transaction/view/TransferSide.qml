@@ -32,14 +32,14 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { text: side.caption; font.pixelSize: 11; color: side.Material.hintTextColor }
+            Label { text: side.caption; font.pixelSize: 11; color: ThemeController.secondaryText }
             Label {
                 Layout.fillWidth: true
                 text: side.text
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 font.weight: side.placeholder ? Font.Normal : Font.Medium
-                color: side.placeholder ? side.Material.hintTextColor : side.Material.foreground
+                color: side.placeholder ? ThemeController.secondaryText : side.Material.foreground
             }
         }
     }

@@ -90,13 +90,6 @@ QString AddTransactionPageState::saveText() const
     return editMode() ? QStringLiteral("保存") : QStringLiteral("记账");
 }
 
-QColor AddTransactionPageState::typeColor() const
-{
-    // An edited record of a type the program does not know is drawn as an expense.
-    const TransactionTypes::Style *style = TransactionTypes::styleOf(m_selectedType);
-    return QColor(style ? style->color : TransactionTypes::styleOf(TransactionTypes::expense)->color);
-}
-
 std::optional<QString> AddTransactionPageState::accountName(std::optional<qint64> id) const
 {
     if (!id)

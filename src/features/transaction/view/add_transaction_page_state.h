@@ -28,7 +28,6 @@ class AddTransactionPageState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString saveText READ saveText NOTIFY changed)
     Q_PROPERTY(QString selectedType READ selectedType NOTIFY changed)
-    Q_PROPERTY(QColor typeColor READ typeColor NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(int amountFontSize READ amountFontSize NOTIFY changed)
     Q_PROPERTY(QString accountBoxText READ accountBoxText NOTIFY changed)
@@ -73,8 +72,6 @@ public:
     QString title() const;
     QString saveText() const;
     QString selectedType() const { return m_selectedType; }
-    // The selected type's tone (TransactionTypes).
-    QColor typeColor() const;
     QString amountText() const { return m_amountText; }
     int amountFontSize() const { return m_amountText.size() <= 10 ? 52 : 36; }
     QString accountBoxText() const;
