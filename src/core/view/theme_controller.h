@@ -56,6 +56,7 @@ class ThemeController : public QObject
     Q_PROPERTY(QColor slateStart READ slateStart NOTIFY darkChanged)
     Q_PROPERTY(QColor slateEnd READ slateEnd NOTIFY darkChanged)
     Q_PROPERTY(QColor onFilledCaption READ onFilledCaption NOTIFY darkChanged)
+    Q_PROPERTY(QColor steady READ steady NOTIFY darkChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
@@ -98,6 +99,7 @@ public:
     QColor success() const { return palette().success; }
     QColor warning() const { return palette().warning; }
     QColor cashback() const { return palette().cashback; }
+    QColor steady() const { return palette().steady; }
     QColor onFilledCaption() const { return palette().onFilledCaption; }
     QColor slateEnd() const { return palette().slateEnd; }
     QColor slateStart() const { return palette().slateStart; }
@@ -110,6 +112,8 @@ public:
     // A transaction type's tone as text, and its fill behind white text.
     Q_INVOKABLE QColor typeColor(const QString &type) const { return palette().typeColor(type); }
     Q_INVOKABLE QColor typeFill(const QString &type) const { return palette().typeFill(type); }
+    // A meaning's text colour by its name (ThemePalette::tone).
+    Q_INVOKABLE QColor tone(const QString &name) const { return palette().tone(name); }
     // A tone laid faintly under text or an icon of the same tone.
     Q_INVOKABLE QColor tint(const QColor &tone) const { return ThemePalette::tint(tone); }
     // The disc behind an icon drawn in `accent`: `lightDisc` in the light theme, the accent

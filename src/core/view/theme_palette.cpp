@@ -52,6 +52,7 @@ const ThemePalette &ThemePalette::light()
         .success = QColor(0x2E, 0x7D, 0x32),
         .warning = QColor(0xBF, 0x36, 0x0C),
         .cashback = QColor(0xB2, 0x3C, 0x17),
+        .steady = QColor(0x00, 0x79, 0x6B),
         .errorFill = QColor(0xC6, 0x28, 0x28),
         .successFill = QColor(0x2E, 0x7D, 0x32),
         .warningFill = QColor(0xBF, 0x36, 0x0C),
@@ -100,6 +101,7 @@ const ThemePalette &ThemePalette::dark()
         .success = QColor(0x81, 0xC7, 0x84),
         .warning = QColor(0xFF, 0xB7, 0x4D),
         .cashback = QColor(0xFF, 0xB7, 0x4D),
+        .steady = QColor(0x80, 0xCB, 0xC4),
         .errorFill = QColor(0xC6, 0x28, 0x28),
         .successFill = QColor(0x2E, 0x7D, 0x32),
         .warningFill = QColor(0xBF, 0x36, 0x0C),
@@ -131,6 +133,20 @@ QColor ThemePalette::typeFill(const QString &type) const
     if (type == TransactionTypes::transfer)
         return transferFill;
     return expenseFill;
+}
+
+QColor ThemePalette::tone(const QString &name) const
+{
+    const std::pair<const char *, QColor> tones[] = {
+        {"steady", steady},     {"warning", warning}, {"error", error},
+        {"success", success},   {"cashback", cashback}, {"primary", primary},
+        {"secondaryText", secondaryText},
+    };
+    for (const auto &[toneName, color] : tones) {
+        if (name == QLatin1String(toneName))
+            return color;
+    }
+    return text;
 }
 
 QColor composed(const QColor &top, const QColor &below)
@@ -170,6 +186,7 @@ QList<TextOnBackground> textPairs(const ThemePalette &p)
     onPages(QStringLiteral("success"), p.success);
     onPages(QStringLiteral("warning"), p.warning);
     onPages(QStringLiteral("cashback"), p.cashback);
+    onPages(QStringLiteral("steady"), p.steady);
     for (const QString &type : {TransactionTypes::expense, TransactionTypes::income, TransactionTypes::transfer}) {
         const QColor tone = p.typeColor(type);
         onPages(type, tone);

@@ -42,6 +42,7 @@ struct ThemePalette
     QColor success; // done, ready
     QColor warning; // needs a look: a budget running low, a row to check
     QColor cashback; // cashback amounts and badges
+    QColor steady;   // on track: a budget with room left (teal)
     // The same meanings filled behind white text: transient messages, a swiped row's strip.
     QColor errorFill;
     QColor successFill;
@@ -64,6 +65,10 @@ struct ThemePalette
     // unknown type is drawn as an expense.
     QColor typeColor(const QString &type) const;
     QColor typeFill(const QString &type) const;
+    // A meaning's text colour by its name ("steady", "warning", "error", "success", "cashback",
+    // "primary", "secondaryText"), for state classes that say what a value means and leave its
+    // colour to the theme; any other name is ordinary text.
+    QColor tone(const QString &name) const;
 
     // A tone laid faintly under text of the same tone: a chosen chip or tab, a badge.
     static QColor tint(const QColor &tone)

@@ -14,15 +14,17 @@ Item {
     required property string month
     required property string statusText
     required property string statusIcon
-    required property color stateColor
+    required property string stateTone
     required property real barFill
     required property string limitText
     required property string usedText
     required property string remainingText
-    required property color remainingColor
+    required property string remainingTone
     required property string dailySuggestionText
 
     readonly property color greyText: ThemeController.secondaryText
+    readonly property color stateColor: ThemeController.tone(stateTone)
+    readonly property color remainingColor: ThemeController.tone(remainingTone)
 
     implicitHeight: column.implicitHeight + 40
 
@@ -88,7 +90,7 @@ Item {
             Layout.fillWidth: true
             implicitHeight: 12
             radius: 6
-            color: Qt.rgba(card.stateColor.r, card.stateColor.g, card.stateColor.b, 0.2)
+            color: Qt.alpha(card.stateColor, 0.2)
             Rectangle {
                 objectName: "budgetBarFill"
                 width: parent.width * card.barFill

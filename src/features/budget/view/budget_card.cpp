@@ -9,11 +9,6 @@ namespace {
 // A share of the limit from which the budget counts as running low.
 constexpr double kRunningLowShare = 0.7;
 
-const QColor kTeal(0x00, 0x96, 0x88);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kRedAccent(0xFF, 0x52, 0x52);
-const QColor kRed(0xF4, 0x43, 0x36);
-
 } // namespace
 
 int daysLeftInMonth(QDate today)
@@ -55,22 +50,22 @@ double BudgetCard::barFill() const
     return std::clamp(usedShare(), 0.0, 1.0);
 }
 
-QColor BudgetCard::color() const
+QString BudgetCard::tone() const
 {
     switch (state()) {
     case State::OverLimit:
-        return kRedAccent;
+        return QStringLiteral("error");
     case State::RunningLow:
-        return kOrange;
+        return QStringLiteral("warning");
     case State::OnTrack:
         break;
     }
-    return kTeal;
+    return QStringLiteral("steady");
 }
 
-QColor BudgetCard::remainingColor() const
+QString BudgetCard::remainingTone() const
 {
-    return state() == State::OverLimit ? kRed : kTeal;
+    return state() == State::OverLimit ? QStringLiteral("error") : QStringLiteral("steady");
 }
 
 QString BudgetCard::statusText() const

@@ -38,10 +38,11 @@ public:
 
     // How far the bar is filled: the used share kept within 0 to 1.
     double barFill() const;
-    // Teal on track, orange running low, red accent over the limit: the bar and the status line.
-    QColor color() const;
-    // Red over the limit, teal otherwise.
-    QColor remainingColor() const;
+    // The theme's tone (ThemePalette::tone) of the bar and the status line: "steady" (teal) on
+    // track, "warning" (orange) running low, "error" (red) over the limit.
+    QString tone() const;
+    // The remaining amount's tone: "error" over the limit, "steady" otherwise.
+    QString remainingTone() const;
     // The warning under the header; empty on track.
     QString statusText() const;
     QString statusIcon() const;

@@ -14,8 +14,8 @@ QVariant BudgetCardListModel::data(const QModelIndex &index, int role) const
         return card.statusText();
     case StatusIconRole:
         return card.statusIcon();
-    case StateColorRole:
-        return card.color();
+    case StateToneRole:
+        return card.tone();
     case BarFillRole:
         return card.barFill();
     case LimitTextRole:
@@ -24,8 +24,8 @@ QVariant BudgetCardListModel::data(const QModelIndex &index, int role) const
         return card.usedText();
     case RemainingTextRole:
         return card.remainingText();
-    case RemainingColorRole:
-        return card.remainingColor();
+    case RemainingToneRole:
+        return card.remainingTone();
     case DailySuggestionTextRole:
         return card.dailySuggestionText();
     default:
@@ -40,12 +40,12 @@ QHash<int, QByteArray> BudgetCardListModel::roleNames() const
         {MonthRole, "month"},
         {StatusTextRole, "statusText"},
         {StatusIconRole, "statusIcon"},
-        {StateColorRole, "stateColor"},
+        {StateToneRole, "stateTone"},
         {BarFillRole, "barFill"},
         {LimitTextRole, "limitText"},
         {UsedTextRole, "usedText"},
         {RemainingTextRole, "remainingText"},
-        {RemainingColorRole, "remainingColor"},
+        {RemainingToneRole, "remainingTone"},
         {DailySuggestionTextRole, "dailySuggestionText"},
     };
 }

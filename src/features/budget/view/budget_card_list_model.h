@@ -23,12 +23,12 @@ public:
         MonthRole,
         StatusTextRole,
         StatusIconRole,
-        StateColorRole,
+        StateToneRole,
         BarFillRole,
         LimitTextRole,
         UsedTextRole,
         RemainingTextRole,
-        RemainingColorRole,
+        RemainingToneRole,
         DailySuggestionTextRole,
     };
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Pennyloft
 
 // One half of the cashback banner: a white label above a large white total, centred.
 ColumnLayout {

@@ -6,7 +6,8 @@ import Pennyloft
 
 // A bank's CSV: which column holds the date, the amount (or the money out and in), the note,
 // the counterparty and the direction. The choice is remembered for files with the same header.
-Flickable {
+// The columns scroll; the button that goes on stays at the bottom, always in sight.
+Item {
     id: view
     objectName: "columnsView"
 
@@ -15,121 +16,149 @@ Flickable {
 
     readonly property color greyText: ThemeController.secondaryText
 
-    contentHeight: column.implicitHeight + 48
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
+    Flickable {
+        id: columnsScroll
+        anchors.fill: parent
+        anchors.bottomMargin: footer.height
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
 
-    ColumnLayout {
-        id: column
-        x: 16
-        y: 8
-        width: view.width - 32
-        spacing: 14
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 8
+            width: columnsScroll.width - 32
+            spacing: 14
 
-        Label {
-            Layout.fillWidth: true
-            text: view.pageState.fileName
-            font.pixelSize: 17
-            font.weight: Font.Medium
-            elide: Text.ElideMiddle
-        }
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            text: "这个文件不是支付宝或微信支付的账单。请告诉我们每一列是什么，下次遇到同样表头的文件会自动套用。"
-            color: view.greyText
-        }
+            Label {
+                Layout.fillWidth: true
+                text: view.pageState.fileName
+                font.pixelSize: 17
+                font.weight: Font.Medium
+                elide: Text.ElideMiddle
+            }
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: "这个文件不是支付宝或微信支付的账单。请告诉我们每一列是什么，下次遇到同样表头的文件会自动套用。"
+                color: view.greyText
+            }
 
-        // The first rows of the file, to see what each column holds.
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: sample.implicitHeight + 16
-            radius: 12
-            color: ThemeController.band
-            clip: true
-            Flickable {
-                id: sample
-                anchors.fill: parent
-                anchors.margins: 8
-                implicitHeight: sampleGrid.implicitHeight
-                contentWidth: sampleGrid.implicitWidth
-                boundsBehavior: Flickable.StopAtBounds
-                flickableDirection: Flickable.HorizontalFlick
-                GridLayout {
-                    id: sampleGrid
-                    columns: Math.max(1, view.pageState.columnNames.length)
-                    columnSpacing: 16
-                    rowSpacing: 4
-                    Repeater {
-                        model: view.pageState.columnNames
-                        Label { text: modelData; font.weight: Font.Bold; font.pixelSize: 13 }
-                    }
-                    Repeater {
-                        model: view.pageState.sampleRows
+            // The first rows of the file, to see what each column holds.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: sample.implicitHeight + 16
+                radius: 12
+                color: ThemeController.band
+                clip: true
+                Flickable {
+                    id: sample
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    implicitHeight: sampleGrid.implicitHeight
+                    contentWidth: sampleGrid.implicitWidth
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.HorizontalFlick
+                    GridLayout {
+                        id: sampleGrid
+                        columns: Math.max(1, view.pageState.columnNames.length)
+                        columnSpacing: 16
+                        rowSpacing: 4
                         Repeater {
-                            required property var modelData
-                            model: sampleGrid.columns
-                            Label {
-                                required property int index
-                                text: index < modelData.length ? modelData[index] : ""
-                                font.pixelSize: 13
-                                color: view.greyText
+                            model: view.pageState.columnNames
+                            Label { text: modelData; font.weight: Font.Bold; font.pixelSize: 13 }
+                        }
+                        Repeater {
+                            model: view.pageState.sampleRows
+                            Repeater {
+                                required property var modelData
+                                model: sampleGrid.columns
+                                Label {
+                                    required property int index
+                                    text: index < modelData.length ? modelData[index] : ""
+                                    font.pixelSize: 13
+                                    color: view.greyText
+                                }
                             }
                         }
                     }
                 }
             }
-        }
 
-        Repeater {
-            model: view.pageState.columnFields
-            RowLayout {
-                required property var modelData
-                Layout.fillWidth: true
-                spacing: 12
-                Label {
-                    Layout.preferredWidth: 140
-                    text: modelData.label
-                    wrapMode: Text.Wrap
-                }
-                FieldComboBox {
-                    objectName: "column_" + modelData.key
+            Repeater {
+                model: view.pageState.columnFields
+                RowLayout {
+                    required property var modelData
                     Layout.fillWidth: true
-                    model: ["（不使用）"].concat(view.pageState.columnNames)
-                    currentIndex: modelData.column + 1
-                    onActivated: index => view.pageState.chooseColumn(modelData.key, index - 1)
+                    spacing: 12
+                    Label {
+                        Layout.preferredWidth: 140
+                        text: modelData.label
+                        wrapMode: Text.Wrap
+                    }
+                    FieldComboBox {
+                        objectName: "column_" + modelData.key
+                        Layout.fillWidth: true
+                        model: ["（不使用）"].concat(view.pageState.columnNames)
+                        currentIndex: modelData.column + 1
+                        onActivated: index => view.pageState.chooseColumn(modelData.key, index - 1)
+                    }
                 }
             }
-        }
 
-        Label {
-            objectName: "columnProblem"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: view.pageState.columnProblem
-            color: ThemeController.warning
-            wrapMode: Text.Wrap
+            Label {
+                objectName: "columnProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: view.pageState.columnProblem
+                color: ThemeController.warning
+                wrapMode: Text.Wrap
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: view.pageState.errorText !== ""
+                text: view.pageState.errorText
+                color: ThemeController.error
+                wrapMode: Text.Wrap
+            }
         }
-        Label {
-            Layout.fillWidth: true
-            visible: view.pageState.errorText !== ""
-            text: view.pageState.errorText
-            color: ThemeController.error
-            wrapMode: Text.Wrap
+    }
+
+    Rectangle {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: footerColumn.implicitHeight + 16
+        color: ThemeController.background
+        Rectangle {
+            anchors.top: parent.top
+            width: parent.width
+            height: 1
+            color: view.Material.dividerColor
         }
-        PrimaryButton {
-            objectName: "confirmColumnsButton"
-            Layout.fillWidth: true
-            Layout.topMargin: 8
-            text: "继续"
-            enabled: view.pageState.columnProblem === ""
-            onClicked: view.pageState.confirmColumns()
-        }
-        Button {
-            Layout.alignment: Qt.AlignHCenter
-            flat: true
-            text: "换一个文件"
-            onClicked: view.chooseAnother()
+        ColumnLayout {
+            id: footerColumn
+            anchors.fill: parent
+            anchors.topMargin: 12
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 0
+            PrimaryButton {
+                objectName: "confirmColumnsButton"
+                Layout.fillWidth: true
+                text: "继续"
+                enabled: view.pageState.columnProblem === ""
+                onClicked: view.pageState.confirmColumns()
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: "换一个文件"
+                onClicked: view.chooseAnother()
+            }
         }
     }
 }

@@ -7,10 +7,10 @@
 
 namespace {
 
-const QColor teal(0x00, 0x96, 0x88);
-const QColor orange(0xFF, 0x98, 0x00);
-const QColor redAccent(0xFF, 0x52, 0x52);
-const QColor red(0xF4, 0x43, 0x36);
+// The card's tones, which the theme draws teal, orange and red.
+const QString steady = QStringLiteral("steady");
+const QString warning = QStringLiteral("warning");
+const QString error = QStringLiteral("error");
 
 BudgetModel budget(qint64 id, const QString &month, qint64 accountId, double limit, double used)
 {
@@ -79,45 +79,45 @@ private Q_SLOTS:
         QTest::addColumn<double>("limit");
         QTest::addColumn<double>("used");
         QTest::addColumn<QString>("statusText");
-        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("tone");
         QTest::addColumn<double>("barFill");
         QTest::addColumn<QString>("remaining");
-        QTest::addColumn<QColor>("remainingColor");
+        QTest::addColumn<QString>("remainingTone");
         QTest::addColumn<QString>("daily");
 
-        QTest::newRow("650 of 1000") << 1000.0 << 650.0 << "" << teal << 0.65 << "¥ 350.00" << teal << "¥ 29.17";
+        QTest::newRow("650 of 1000") << 1000.0 << 650.0 << "" << steady << 0.65 << "¥ 350.00" << steady << "¥ 29.17";
         QTest::newRow("700 of 1000 runs low")
-            << 1000.0 << 700.0 << "预算告急！剩余不足30%。" << orange << 0.7 << "¥ 300.00" << teal << "¥ 25.00";
+            << 1000.0 << 700.0 << "预算告急！剩余不足30%。" << warning << 0.7 << "¥ 300.00" << steady << "¥ 25.00";
         QTest::newRow("all of it used runs low, not over")
-            << 1000.0 << 1000.0 << "预算告急！剩余不足30%。" << orange << 1.0 << "¥ 0.00" << teal << "¥ 0.00";
+            << 1000.0 << 1000.0 << "预算告急！剩余不足30%。" << warning << 1.0 << "¥ 0.00" << steady << "¥ 0.00";
         QTest::newRow("1200 of 1000 is over")
-            << 1000.0 << 1200.0 << "已超支！请注意控制。" << redAccent << 1.0 << "¥ -200.00" << red << "¥ -16.67";
-        QTest::newRow("no limit, nothing used") << 0.0 << 0.0 << "" << teal << 0.0 << "¥ 0.00" << teal << "¥ 0.00";
+            << 1000.0 << 1200.0 << "已超支！请注意控制。" << error << 1.0 << "¥ -200.00" << error << "¥ -16.67";
+        QTest::newRow("no limit, nothing used") << 0.0 << 0.0 << "" << steady << 0.0 << "¥ 0.00" << steady << "¥ 0.00";
         QTest::newRow("no limit, 5 used is over")
-            << 0.0 << 5.0 << "已超支！请注意控制。" << redAccent << 0.0 << "¥ -5.00" << red << "¥ -0.42";
+            << 0.0 << 5.0 << "已超支！请注意控制。" << error << 0.0 << "¥ -5.00" << error << "¥ -0.42";
         QTest::newRow("more cashback than spending")
-            << 1000.0 << -50.0 << "" << teal << 0.0 << "¥ 1050.00" << teal << "¥ 87.50";
+            << 1000.0 << -50.0 << "" << steady << 0.0 << "¥ 1050.00" << steady << "¥ 87.50";
         // Sums of cents in binary are not exact: 0.1 + 0.2 used of 0.3 reads "¥ 0.00" left.
         QTest::newRow("a usage equal to the limit as shown is not over")
-            << 0.3 << 0.1 + 0.2 << "预算告急！剩余不足30%。" << orange << 1.0 << "¥ 0.00" << teal << "¥ 0.00";
+            << 0.3 << 0.1 + 0.2 << "预算告急！剩余不足30%。" << warning << 1.0 << "¥ 0.00" << steady << "¥ 0.00";
     }
     void cardValues()
     {
         QFETCH(double, limit);
         QFETCH(double, used);
         QFETCH(QString, statusText);
-        QFETCH(QColor, color);
+        QFETCH(QString, tone);
         QFETCH(double, barFill);
         QFETCH(QString, remaining);
-        QFETCH(QColor, remainingColor);
+        QFETCH(QString, remainingTone);
         QFETCH(QString, daily);
         const BudgetCard card(budget(1, QStringLiteral("2026-08"), 3, limit, used), {{3, QStringLiteral("招行")}}, 12);
         QCOMPARE(card.statusText(), statusText);
         QCOMPARE(card.statusIcon().isEmpty(), statusText.isEmpty());
-        QCOMPARE(card.color(), color);
+        QCOMPARE(card.tone(), tone);
         QCOMPARE(card.barFill(), barFill);
         QCOMPARE(card.remainingText(), remaining);
-        QCOMPARE(card.remainingColor(), remainingColor);
+        QCOMPARE(card.remainingTone(), remainingTone);
         QCOMPARE(card.dailySuggestionText(), daily);
         QCOMPARE(card.limitText(), QStringLiteral("¥ ") + QString::number(limit, 'f', 2));
     }
