@@ -17,6 +17,7 @@
 #include "core/store/keychain_credential_store.h"
 #include "core/store/memory_credential_store.h"
 #include "core/view/theme_controller.h"
+#include "features/import/command/import_preview_command.h"
 #include "server/shutdown_signals.h"
 
 #include <QCoroTask>
@@ -83,7 +84,8 @@ QCoro::Task<std::optional<QString>> startUp(AppRoot *root, bool withThrowAwayUse
     co_return std::nullopt;
 }
 
-// Help, the version and restoring a backup, which need no window and so no display.
+// Help, the version, restoring a backup and previewing a bill, which need no window and so no
+// display.
 int runWithoutWindow(int &argc, char **argv, const StartupOptions &options)
 {
     QCoreApplication app(argc, argv);
@@ -96,6 +98,8 @@ int runWithoutWindow(int &argc, char **argv, const StartupOptions &options)
         return 0;
     case StartupOptions::Request::RestoreBackup:
         return restoreBackupCommand(options.backupPath, AppRoot::defaultDataDir());
+    case StartupOptions::Request::ImportPreview:
+        return ImportPreviewCommand::run(options.billPath, stdout, stderr);
     case StartupOptions::Request::Window:
         break;
     }

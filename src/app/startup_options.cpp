@@ -27,6 +27,10 @@ struct Options
                                      QStringLiteral("Put the backup <file> in place of the local database and quit. "
                                                     "Pennyloft must be closed; the replaced database is kept beside it."),
                                      QStringLiteral("file")};
+    QCommandLineOption importPreview{QStringLiteral("import-preview"),
+                                     QStringLiteral("Print the rows of the bill <file> as JSON, as the import would read "
+                                                    "them, and quit. Changes no data."),
+                                     QStringLiteral("file")};
     QCommandLineOption demoAi{QStringLiteral("demo-ai"),
                               QStringLiteral("With --demo-data: set the AI service to a stand-in that answers with a "
                                              "sample report (report) or never answers (slow)."),
@@ -40,7 +44,7 @@ struct Options
         parser.setApplicationDescription(QStringLiteral("Pennyloft bookkeeping"));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({screenshot, delay, route, theme, size, demoData, restoreBackup, demoAi});
+        parser.addOptions({screenshot, delay, route, theme, size, demoData, restoreBackup, importPreview, demoAi});
     }
 };
 
@@ -64,7 +68,7 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
     QCommandLineParser parser;
     const Options declared;
     declared.addTo(parser);
-    const auto &[screenshot, delay, route, theme, size, demoData, restoreBackup, demoAi] = declared;
+    const auto &[screenshot, delay, route, theme, size, demoData, restoreBackup, importPreview, demoAi] = declared;
 
     // Before the toolkit has taken its options out, an unknown option may be one of them.
     if (!parser.parse(arguments) && (toolkitOptionsTaken || parser.unknownOptionNames().isEmpty())) {
@@ -84,6 +88,11 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
     if (parser.isSet(restoreBackup)) {
         options.request = Request::RestoreBackup;
         options.backupPath = parser.value(restoreBackup);
+        return options;
+    }
+    if (parser.isSet(importPreview)) {
+        options.request = Request::ImportPreview;
+        options.billPath = parser.value(importPreview);
         return options;
     }
 

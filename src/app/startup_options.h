@@ -9,7 +9,7 @@
 // What the command line asks of this run of the program.
 //
 // The command line is read before the window toolkit starts, so that the requests that need
-// no window (help, the version, restoring a backup) work without a display. The toolkit takes
+// no window (help, the version, restoring a backup, previewing a bill) work without a display. The toolkit takes
 // its own options (-platform, -style, …) out of the arguments only when it starts: read before
 // that, an unknown option is let through for it; the arguments it leaves are read again once
 // it has started, and then an unknown option is an error. Another request that needs no window
@@ -21,11 +21,13 @@ struct StartupOptions
         Help,          // --help: print the options
         Version,       // --version: print the version
         RestoreBackup, // --restore-backup FILE: put a backup in place of the embedded database
+        ImportPreview, // --import-preview FILE: print how a bill file would be imported
     };
     enum class Theme { System, Light, Dark };
 
     Request request = Request::Window;
     QString backupPath;              // with RestoreBackup
+    QString billPath;                // with ImportPreview
 
     QString screenshotPath;          // render the window into this PNG and quit
     int screenshotDelayMs = 900;     // time after the first frame, so entry animations finish
