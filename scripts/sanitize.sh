@@ -18,6 +18,7 @@ tests=(
     tst_live_collection tst_derived_state tst_session_gate tst_app_container_services
     tst_collections_live tst_transactions_snapshot
     server_auth_test server_rest_test server_rules_test server_storage_test server_limits_test http_layer_test
+    http_tear_down_test
     realtime_protocol_test realtime_service_test realtime_local_server_test
 )
 

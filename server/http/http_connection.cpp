@@ -1,6 +1,7 @@
 #include "server/http/http_connection.h"
 
 #include "server/http/http_server.h"
+#include "server/http/socket_shutdown.h"
 
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -69,6 +70,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer &server)
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_state == State::Idle && m_buffer.isEmpty())
             m_deadline = m_server.now() + m_server.limits().idleTimeout.count();
+        else if (m_state == State::Closing)
+            closeSendingWhenWritten();
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_server.forget(this); });
 }
@@ -149,8 +152,8 @@ bool HttpConnection::step()
     case State::Idle:
     case State::ReadingHead: return readHead();
     case State::ReadingBody: return readBody();
-    case State::Handling:
-    case State::Closing: return false;
+    case State::Handling: return false;
+    case State::Closing: return discardWhileClosing();
     }
     return false;
 }
@@ -338,10 +341,36 @@ void HttpConnection::refuse(int status, const QByteArray &reason)
 
 void HttpConnection::closeAfterWriting()
 {
-    // A client that never reads what is left to send is cut off a moment later.
-    setState(State::Closing, 2000);
+    // The client may not read what is left to send, nor ever close: either way the connection
+    // goes at the deadline.
+    setState(State::Closing, m_server.limits().lingerTimeout.count());
     m_buffer.clear();
-    m_socket->disconnectFromHost();
+    m_chunked.reset();
+    // A head read in a transaction would otherwise keep every byte read from now on.
+    if (m_socket->isTransactionStarted())
+        m_socket->commitTransaction();
+    m_headInTransaction = false;
+    closeSendingWhenWritten();
+    discardWhileClosing(); // what is already in the socket's buffer
+}
+
+void HttpConnection::closeSendingWhenWritten()
+{
+    if (m_sendingClosed || m_socket->bytesToWrite() > 0)
+        return;
+    m_sendingClosed = true;
+    if (!shutDownSending(m_socket->socketDescriptor()))
+        abort();
+}
+
+bool HttpConnection::discardWhileClosing()
+{
+    // Read out, not skipped: reading what the socket holds is what lets it take in more.
+    if (m_socket->isOpen())
+        m_discarded += m_socket->readAll().size();
+    if (m_discarded > m_server.limits().maxLingerBytes)
+        abort();
+    return false;
 }
 
 HttpResponder::HttpResponder(HttpConnection *connection, quint64 requestNumber)

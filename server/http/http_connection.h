@@ -15,7 +15,10 @@ class QTcpSocket;
 // One client connection of the HttpServer: reads a request within the size and time limits,
 // hands it to the server's handler, writes the reply, and starts over on a kept-alive
 // connection. A connection that breaks a limit is answered with the status that says so
-// (408, 413, 431, …) and closed.
+// (408, 413, 431, …) and closed. Closing, it sends its last answer, ends its sending half and
+// reads and drops what the client still sends (within HttpLimits' linger bounds) until the
+// client closes too: closed outright, a connection with unread bytes is reset, and a client
+// still sending its body might lose the answer with it (RFC 9112, section 9.6).
 class HttpConnection : public QObject
 {
 public:
@@ -27,7 +30,11 @@ public:
     bool isIdle() const;
     // Part of a request has arrived, but not all of it.
     bool isReceiving() const;
-    // When it became idle, or when its request began to arrive (server clock, ms).
+    // Its last answer has gone out and its sending half is closed; it only waits for the
+    // client to close. Closing it outright may cost the client no more than a reset.
+    bool isLingering() const { return m_state == State::Closing && m_sendingClosed; }
+    // When it became idle, when its request began to arrive, or when it began to close
+    // (server clock, ms).
     qint64 since() const { return m_since; }
 
     void checkTimeout(qint64 now);
@@ -52,6 +59,10 @@ private:
     // Answers with an error status and closes.
     void refuse(int status, const QByteArray &reason);
     void closeAfterWriting();
+    // Ends the sending half once every byte of the answer has left the socket's buffer.
+    void closeSendingWhenWritten();
+    // Reads and drops what arrives while closing; false, as there is never a request to go on with.
+    bool discardWhileClosing();
     void becomeIdle();
     void setState(State state, qint64 timeoutMs);
 
@@ -69,4 +80,6 @@ private:
     bool m_processing = false;
     qint64 m_since = 0;
     qint64 m_deadline = 0;        // 0: none
+    bool m_sendingClosed = false; // closing: the sending half is shut
+    qint64 m_discarded = 0;       // closing: bytes read and dropped
 };

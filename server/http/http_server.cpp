@@ -40,7 +40,8 @@ HttpServer::HttpServer(Handler handler, HttpLimits limits, QObject *parent)
     , m_webSockets(new QWebSocketServer(QStringLiteral("pennyloft-server"), QWebSocketServer::NonSecureMode, this))
 {
     m_clock.start();
-    const qint64 shortest = std::min({m_limits.headerTimeout, m_limits.bodyTimeout, m_limits.idleTimeout}).count();
+    const qint64 shortest =
+        std::min({m_limits.headerTimeout, m_limits.bodyTimeout, m_limits.idleTimeout, m_limits.lingerTimeout}).count();
     m_sweep.setInterval(std::chrono::milliseconds(std::clamp<qint64>(shortest / 4, 10, 1000)));
     connect(&m_sweep, &QTimer::timeout, this, &HttpServer::checkTimeouts);
     m_sweep.start();
@@ -86,15 +87,21 @@ void HttpServer::accept(qintptr socketDescriptor)
 
 bool HttpServer::shedOne()
 {
+    HttpConnection *lingering = nullptr;
     HttpConnection *oldestIdle = nullptr;
     HttpConnection *slowest = nullptr;
+    const auto older = [](HttpConnection *connection, HttpConnection *than) {
+        return !than || connection->since() < than->since();
+    };
     for (HttpConnection *connection : std::as_const(m_connections)) {
-        if (connection->isIdle() && (!oldestIdle || connection->since() < oldestIdle->since()))
+        if (connection->isLingering() && older(connection, lingering))
+            lingering = connection;
+        else if (connection->isIdle() && older(connection, oldestIdle))
             oldestIdle = connection;
-        else if (connection->isReceiving() && (!slowest || connection->since() < slowest->since()))
+        else if (connection->isReceiving() && older(connection, slowest))
             slowest = connection;
     }
-    HttpConnection *shed = oldestIdle ? oldestIdle : slowest;
+    HttpConnection *shed = lingering ? lingering : oldestIdle ? oldestIdle : slowest;
     if (!shed)
         return false;
     shed->abort();

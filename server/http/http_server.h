@@ -40,7 +40,8 @@ private:
     friend class HttpConnection;
 
     void accept(qintptr socketDescriptor);
-    // Makes room for one more connection: closes the longest-idle one, else the one that has
+    // Makes room for one more connection: closes the one that has waited longest for its
+    // client to close after its last answer, else the longest-idle one, else the one that has
     // taken longest to send its request. False when every connection is being answered.
     bool shedOne();
     void forget(HttpConnection *connection);
