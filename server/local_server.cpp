@@ -58,6 +58,23 @@ LocalServer::~LocalServer()
     // The HTTP server goes first, so no request reaches the endpoints while they are torn down.
     delete m_httpServer;
     m_httpServer = nullptr;
+    backUpIfWritten();
+}
+
+void LocalServer::backUpIfWritten()
+{
+    if (!m_database)
+        return;
+    try {
+        if (m_database->totalChanges() == m_changesAtStart)
+            return;
+    } catch (const SqlFailure &failure) {
+        // Not knowing, a backup too many costs less than one too few.
+        qWarning("Cannot tell whether the database was written: %s", failure.what());
+    }
+    QString error;
+    if (!DatabaseBackups(m_database->filePath()).backUpAtClose(m_options.clock(), &error))
+        qWarning("The backup of the database at close failed: %s", qUtf8Printable(error));
 }
 
 bool LocalServer::start(QString *errorMessage)
@@ -132,6 +149,9 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
         if (check.health == SqliteFile::Health::Unreadable)
             return fail(errorMessage, QStringLiteral("Cannot read the database %1 (%2); check its permissions and the disk").arg(path, check.detail));
         if (check.health == SqliteFile::Health::Damaged) {
+            m_databaseFoundDamaged = true;
+            if (!m_options.setAsideDamagedDatabase)
+                return fail(errorMessage, QStringLiteral("The database %1 is damaged (%2)").arg(path, check.detail));
             const std::optional<QString> aside = DatabaseFiles::setAside(path, QStringLiteral("damaged"),
                                                                          m_options.clock(), errorMessage);
             if (!aside)
@@ -147,9 +167,13 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
     m_database = std::make_unique<Database>(path);
     if (!m_database->open(errorMessage))
         return false;
+    // What opening wrote (a schema brought up to date) is not a change of the user's.
+    m_changesAtStart = m_database->totalChanges();
 
+    // A database started afresh in place of a damaged one would only push a sound day out of
+    // the rotation.
     QString backupError;
-    if (!DatabaseBackups(path).backUpOnce(m_options.clock().date(), &backupError))
+    if (m_damagedDatabase.isEmpty() && !DatabaseBackups(path).backUpOnce(m_options.clock().date(), &backupError))
         qWarning("The daily backup of the database failed: %s", qUtf8Printable(backupError));
     return true;
 }

@@ -29,6 +29,10 @@ struct LocalServerOptions
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 54321;                  // 0 picks a free port
     bool requireEmailConfirmation = false;
+    // A database that fails its integrity check at start is moved aside and a new one started;
+    // false: start() fails instead and leaves it where it is (databaseFoundDamaged() says
+    // so), for the caller to offer a backup first.
+    bool setAsideDamagedDatabase = true;
 
     qint64 accessTokenLifetimeSeconds = 3600;
     int signInAttemptLimit = 5;            // failed sign-ins of one e-mail before it is refused…
@@ -44,7 +48,9 @@ struct LocalServerOptions
 
 // The local backend: GoTrue-style sign-in under /auth/v1 and PostgREST-style tables under
 // /rest/v1 over one SQLite file in `dataDir`. Every request must carry the publishable key
-// (`apikey` header or query item); rows are limited to the user of the bearer token.
+// (`apikey` header or query item); rows are limited to the user of the bearer token. The
+// database is backed up once a day at start and, when it was written, as the server closes
+// (DatabaseBackups).
 class LocalServer : public QObject
 {
     Q_OBJECT
@@ -53,7 +59,8 @@ public:
     ~LocalServer() override;
 
     // Binds and opens the database. A database that fails its integrity check is moved aside
-    // (see damagedDatabase()) and a new one started; once a day a backup is made first.
+    // (see damagedDatabase()) and a new one started, unless the options say otherwise; once a
+    // day a backup of a sound database is made first.
     bool start(QString *errorMessage = nullptr);
     QUrl url() const;                            // e.g. http://127.0.0.1:54321
     quint16 port() const;
@@ -64,11 +71,15 @@ public:
     static QString databasePath(const QString &dataDir);
     // Where the database that was found damaged at start now is; empty when it was sound.
     QString damagedDatabase() const { return m_damagedDatabase; }
+    // The database failed its integrity check at start, whether it was moved aside or not.
+    bool databaseFoundDamaged() const { return m_databaseFoundDamaged; }
 
 private:
     void dispatch(const IncomingRequest &request, const HttpResponder &responder);
     bool openDatabase(const QString &path, QString *errorMessage);
     bool userExists(const QString &userId) const;
+    // The backup made as the server closes, when the database was written since it opened.
+    void backUpIfWritten();
 
     LocalServerOptions m_options;
     quint16 m_port = 0;
@@ -76,6 +87,8 @@ private:
     std::unique_ptr<QLockFile> m_lock; // held while the database is open; released after it closes
     std::unique_ptr<Database> m_database;
     QString m_damagedDatabase;
+    bool m_databaseFoundDamaged = false;
+    qint64 m_changesAtStart = 0; // the database connection's total changes once opened
     std::unique_ptr<AccessTokens> m_tokens;
     std::unique_ptr<AuthEndpoint> m_auth;
     std::unique_ptr<RestEndpoint> m_rest;

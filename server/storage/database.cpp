@@ -135,6 +135,11 @@ QList<QVariantList> Database::query(const QString &sql, const QVariantList &valu
     return rows;
 }
 
+qint64 Database::totalChanges()
+{
+    return query(QStringLiteral("SELECT total_changes()")).value(0).value(0).toLongLong();
+}
+
 void Database::begin()
 {
     execute(QStringLiteral("BEGIN IMMEDIATE"));

@@ -34,6 +34,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    QString filePath() const { return m_filePath; }
+
     // Opens the file, sets the journal and creates missing tables.
     bool open(QString *errorMessage);
 
@@ -41,6 +43,9 @@ public:
     qint64 execute(const QString &sql, const QVariantList &values = {});
     // Runs a statement that returns rows (SELECT, or a write with RETURNING).
     QList<QVariantList> query(const QString &sql, const QVariantList &values = {});
+
+    // Rows inserted, changed or deleted through this connection since it opened.
+    qint64 totalChanges();
 
     void begin();
     void commit();

@@ -85,6 +85,20 @@ QStringList tables(const QString &path)
     return names;
 }
 
+std::optional<qint64> rowCount(const QString &path, const QString &table)
+{
+    const Connection connection = open(path, SQLITE_OPEN_READONLY, nullptr);
+    if (!connection)
+        return std::nullopt;
+    const QByteArray sql = "SELECT count(*) FROM \"" + table.toUtf8().replace('"', "\"\"") + '"';
+    sqlite3_stmt *raw = nullptr;
+    sqlite3_prepare_v2(connection.get(), sql.constData(), -1, &raw, nullptr);
+    const Statement statement(raw);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
 namespace {
 
 // The copy itself; the reason when it fails. The connections are closed when it returns.

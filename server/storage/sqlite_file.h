@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Work on a whole SQLite file that Qt's SQL driver does not offer, through a connection of our
 // own: the integrity check before the server opens its database, and copies made with SQLite's
 // online backup API. (On Linux this is the same SQLite library that Qt's driver uses; on
@@ -27,6 +29,10 @@ Check quickCheck(const QString &path);
 
 // The names of the tables in a database file; empty when it cannot be read.
 QStringList tables(const QString &path);
+
+// The number of rows of a table in a database file; none when the file or the table cannot be
+// read.
+std::optional<qint64> rowCount(const QString &path, const QString &table);
 
 // Copies the database at `source` (a live one included) into a new file at `target`, page by
 // page with the online backup API, as a stand-alone file (rollback journal, no -wal). The

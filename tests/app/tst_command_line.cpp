@@ -157,7 +157,7 @@ private slots:
             LocalServer server(options); // makes the database and the day's backup of it
             QVERIFY(server.start());
         }
-        const QString backup = DatabaseBackups(database).list().value(0);
+        const QString backup = DatabaseBackups(database).daily().value(0);
         QVERIFY(!backup.isEmpty());
         {
             QSqlDatabase live = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("live"));

@@ -1,6 +1,7 @@
 // The server's database file: checked at start and moved aside when damaged, tokens of users it
-// no longer holds refused, a backup a day kept for a week and put back on request, and every
-// file and folder private to the user.
+// no longer holds refused, a backup a day kept for a week and one at each close after writes
+// kept for ten closes, the newest sound one found for a restore and put back on request, and
+// every file and folder private to the user.
 #include "sample_rows.h"
 #include "server_test_fixture.h"
 #include "server/storage/database_backups.h"
@@ -116,12 +117,12 @@ private slots:
         QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
         ServerTestFixture fixture(onClock(now));
         const DatabaseBackups backups(databasePath(fixture));
-        QCOMPARE(names(backups.list()), QStringList{"pennyloft-2026-03-01.sqlite3"});
+        QCOMPARE(names(backups.daily()), QStringList{"pennyloft-2026-03-01.sqlite3"});
 
         const Session user = fixture.signUp(QStringLiteral("days@example.com"));
         fixture.insert(user, "accounts", account(QStringLiteral("day 1")));
         fixture.restart(); // the same day: the morning's backup stays as it was
-        QCOMPARE(backups.list().size(), 1);
+        QCOMPARE(backups.daily().size(), 1);
 
         for (int day = 2; day <= 9; ++day) {
             now = now.addDays(1);
@@ -132,15 +133,92 @@ private slots:
         QStringList expected;
         for (int day = 9; day >= 3; --day)
             expected.append(QStringLiteral("pennyloft-2026-03-%1.sqlite3").arg(day, 2, 10, QLatin1Char('0')));
-        QCOMPARE(names(backups.list()), expected);
+        QCOMPARE(names(backups.daily()), expected);
         QVERIFY(!QFile::exists(backups.folder() + "/pennyloft-2026-03-09.sqlite3.part"));
 
         // The backup of day 9 was made before that day's row.
         fixture.restart([&] {
-            const auto restored = DatabaseBackups::restore(databasePath(fixture), backups.list().first(), now);
+            const auto restored = DatabaseBackups::restore(databasePath(fixture), backups.daily().first(), now);
             QVERIFY2(restored.error.isEmpty(), qPrintable(restored.error));
         });
         QCOMPARE(fixture.rows(user, "accounts?select=name&order=id").size(), 8);
+    }
+
+    // A backup as the server closes, when anything was written since it started; the newest
+    // ten are kept, apart from the daily ones.
+    void backsUpAtCloseAfterWrites()
+    {
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
+        ServerTestFixture fixture(onClock(now));
+        const DatabaseBackups backups(databasePath(fixture));
+        fixture.restart(); // nothing written
+        QCOMPARE(backups.atClose(), QStringList());
+
+        const Session user = fixture.signUp(QStringLiteral("close@example.com"));
+        for (int close = 1; close <= 12; ++close) {
+            fixture.insert(user, "accounts", account(QStringLiteral("close %1").arg(close)));
+            now = now.addSecs(60);
+            fixture.restart();
+        }
+        fixture.send("GET", "/rest/v1/accounts", {}, user.accessToken); // a read writes nothing
+        now = now.addSecs(60);
+        fixture.restart();
+
+        QStringList expected;
+        for (int minute = 12; minute >= 3; --minute)
+            expected.append(QStringLiteral("pennyloft-close-2026-03-01-09%1.sqlite3").arg(minute * 100, 4, 10, QLatin1Char('0')));
+        QCOMPARE(names(backups.atClose()), expected);
+        QCOMPARE(names(backups.daily()), QStringList{"pennyloft-2026-03-01.sqlite3"});
+        // The newest holds the last close's row.
+        fixture.restart([&] {
+            const auto restored = DatabaseBackups::restore(databasePath(fixture), backups.atClose().first(), now);
+            QVERIFY2(restored.error.isEmpty(), qPrintable(restored.error));
+        });
+        QCOMPARE(fixture.rows(user, "accounts").size(), 12);
+    }
+
+    // The backup offered when the database is found damaged: the newest of either rotation
+    // that is sound, when it was made and how many transactions it holds.
+    void findsTheNewestSoundBackup()
+    {
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
+        ServerTestFixture fixture(onClock(now));
+        const DatabaseBackups backups(databasePath(fixture));
+        const Session user = fixture.signUp(QStringLiteral("latest@example.com"));
+        const qint64 card = idOf(fixture.insert(user, "accounts", account(QStringLiteral("card"))));
+        fixture.insert(user, "transactions", expense(card, 12));
+        fixture.insert(user, "transactions", expense(card, 30));
+        now.setTime(QTime(18, 30, 5));
+        fixture.restart();
+        fixture.insert(user, "transactions", expense(card, 8));
+        now.setTime(QTime(21, 0));
+        fixture.restart();
+
+        struct Expected
+        {
+            QString name;
+            QDateTime takenAt;
+            bool timeKnown;
+            qint64 transactions;
+        };
+        const QList<Expected> newestFirst = {
+            {"pennyloft-close-2026-03-01-210000.sqlite3", QDateTime(QDate(2026, 3, 1), QTime(21, 0)), true, 3},
+            {"pennyloft-close-2026-03-01-183005.sqlite3", QDateTime(QDate(2026, 3, 1), QTime(18, 30, 5)), true, 2},
+            {"pennyloft-2026-03-01.sqlite3", QDate(2026, 3, 1).startOfDay(), false, 0},
+        };
+        // Each in turn, once every newer one is damaged.
+        for (const Expected &expected : newestFirst) {
+            const auto latest = backups.latestSound();
+            QVERIFY2(latest, qPrintable(expected.name));
+            QCOMPARE(QFileInfo(latest->path).fileName(), expected.name);
+            QCOMPARE(latest->takenAt, expected.takenAt);
+            QCOMPARE(latest->timeKnown, expected.timeKnown);
+            QCOMPARE(latest->transactions, expected.transactions);
+            QByteArray bytes = readAll(latest->path);
+            bytes.replace(0, 100, QByteArray(100, 'x'));
+            overwrite(latest->path, bytes);
+        }
+        QVERIFY(!backups.latestSound());
     }
 
     // Restoring puts the backup's data back and keeps the database it replaces; while the
@@ -153,7 +231,7 @@ private slots:
         fixture.insert(user, "accounts", account(QStringLiteral("kept")));
         now = now.addDays(1);
         fixture.restart();
-        const QString backup = DatabaseBackups(databasePath(fixture)).list().first();
+        const QString backup = DatabaseBackups(databasePath(fixture)).daily().first();
         fixture.insert(user, "accounts", account(QStringLiteral("after the backup")));
 
         const auto whileRunning = DatabaseBackups::restore(databasePath(fixture), backup, now);
@@ -201,7 +279,7 @@ private slots:
             QVERIFY2(info.exists(), qPrintable(name));
             QVERIFY2(info.permissions() == file, qPrintable(name));
         }
-        for (const QString &backup : DatabaseBackups(databasePath(fixture)).list())
+        for (const QString &backup : DatabaseBackups(databasePath(fixture)).daily())
             QVERIFY2(QFileInfo(backup).permissions() == file, qPrintable(backup));
     }
 };
