@@ -1,7 +1,9 @@
 #include "app/app_container.h"
 #include "app/app_root.h"
+#include "app/database_recovery.h"
 #include "app/demo_ai_service.h"
 #include "app/demo_data.h"
+#include "app/embedded_server.h"
 #include "app/font_setup.h"
 #include "app/memory_tuning.h"
 #include "app/restore_backup_command.h"
@@ -165,20 +167,24 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     ThemeController::instance()->setMode(themeMode(options->theme));
 
-    AppRoot::Options rootOptions;
-    rootOptions.settings = AppSettings::load();
     QTemporaryDir throwAwayData;
-    if (screenshotMode) {
-        rootOptions.settings.backendUrl.clear();
-        rootOptions.settings.updateServer.clear();
-        rootOptions.dataDir = throwAwayData.path();
-        rootOptions.credentials = std::make_unique<MemoryCredentialStore>();
-    } else {
-        rootOptions.dataDir = AppRoot::defaultDataDir();
-        rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
-    }
-    const QString dataFolder = rootOptions.dataDir;
-    AppRoot root(std::move(rootOptions));
+    const QString dataFolder = screenshotMode ? throwAwayData.path() : AppRoot::defaultDataDir();
+    // A damaged database stops the first start when a backup can replace it (below).
+    const auto makeRoot = [&](bool setAsideDamagedDatabase) {
+        AppRoot::Options rootOptions;
+        rootOptions.settings = AppSettings::load();
+        rootOptions.dataDir = dataFolder;
+        rootOptions.setAsideDamagedDatabase = setAsideDamagedDatabase;
+        if (screenshotMode) {
+            rootOptions.settings.backendUrl.clear();
+            rootOptions.settings.updateServer.clear();
+            rootOptions.credentials = std::make_unique<MemoryCredentialStore>();
+        } else {
+            rootOptions.credentials = std::make_unique<KeychainCredentialStore>();
+        }
+        return std::make_unique<AppRoot>(std::move(rootOptions));
+    };
+    std::unique_ptr<AppRoot> root = makeRoot(screenshotMode);
     DemoAiService demoAi;
     QUrl demoAiBaseUrl;
     if (!options->demoAi.isEmpty()) {
@@ -194,18 +200,37 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     const QQmlComponent interfaceCompiling(&engine, interfaceUrl, QQmlComponent::Asynchronous);
 
-    if (const auto startError = QCoro::waitFor(startUp(&root, screenshotMode && options->route != QLatin1String("/login"),
-                                                       options->demoData, demoAiBaseUrl)))
-        return failAtStart(app, *startError, dataFolder, screenshotMode);
+    for (bool setAsideDamaged = screenshotMode;;) {
+        const auto startError = QCoro::waitFor(startUp(root.get(), screenshotMode && options->route != QLatin1String("/login"),
+                                                       options->demoData, demoAiBaseUrl));
+        if (!startError)
+            break;
+        if (setAsideDamaged || !root->embeddedServer() || !root->embeddedServer()->databaseFoundDamaged())
+            return failAtStart(app, *startError, dataFolder, screenshotMode);
+        // The damaged database: the newest sound backup is offered first. The start then
+        // begins again, with the backup in place or the damaged file set aside.
+        root.reset(); // the embedded backend lets go of the database
+        if (const auto offer = DatabaseRecovery::offer(AppRoot::backendDataDir(dataFolder))) {
+            DatabaseRecoveryState recovery(*offer);
+            QQmlEngine recoveryEngine;
+            const DatabaseRecovery::Choice choice = DatabaseRecovery::ask(recoveryEngine, recovery, dataFolder);
+            if (choice == DatabaseRecovery::Choice::Closed)
+                return 1;
+            setAsideDamaged = choice == DatabaseRecovery::Choice::StartEmpty;
+        } else {
+            setAsideDamaged = true;
+        }
+        root = makeRoot(setAsideDamaged);
+    }
     if (!options->route.isEmpty())
-        root.router()->go(options->route);
+        root->router()->go(options->route);
 
     engine.load(interfaceUrl);
     if (engine.rootObjects().isEmpty())
         return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"), dataFolder,
                            screenshotMode);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    WindowPlaceKeeper placeKeeper(window, root.preferences());
+    WindowPlaceKeeper placeKeeper(window, root->preferences());
     if (screenshotMode)
         placeKeeper.showWithSize(options->windowSize.value_or(WindowPlace::preferredSize));
     else if (options->windowSize)
@@ -213,7 +238,7 @@ int main(int argc, char *argv[])
     else
         placeKeeper.restoreAndShow();
     if (reportOrigin)
-        (new StartupReport(window, *reportOrigin, &app))->follow(root.container());
+        (new StartupReport(window, *reportOrigin, &app))->follow(root->container());
 
     if (screenshotMode) {
         auto *screenshot = new WindowScreenshot(window, options->screenshotPath, options->screenshotDelayMs, &app);

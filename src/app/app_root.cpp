@@ -78,6 +78,7 @@ QCoro::Task<> AppRoot::start()
         LocalServerOptions serverOptions;
         serverOptions.dataDir = backendDataDir(m_options.dataDir);
         serverOptions.port = 0;
+        serverOptions.setAsideDamagedDatabase = m_options.setAsideDamagedDatabase;
         m_embeddedServer = std::make_unique<EmbeddedServer>(serverOptions);
         co_await m_embeddedServer->start();
         backendUrl = m_embeddedServer->url();

@@ -38,6 +38,10 @@ public:
         AppSettings settings;
         // Where the preferences and the embedded backend's data live.
         QString dataDir;
+        // The embedded backend moves a damaged database aside and starts a new one; false:
+        // start() fails instead, and embeddedServer()->databaseFoundDamaged() says why, so
+        // that the program can offer a backup first (DatabaseRecovery).
+        bool setAsideDamagedDatabase = true;
         // The session's protected storage.
         std::unique_ptr<CredentialStore> credentials;
         std::chrono::milliseconds collectionRetryInterval = std::chrono::seconds(10);

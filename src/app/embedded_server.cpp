@@ -13,6 +13,7 @@ struct StartResult
     QUrl url;
     QString anonKey;
     QString damagedDatabase;
+    bool databaseFoundDamaged = false;
 };
 
 } // namespace
@@ -53,12 +54,14 @@ QCoro::Task<> EmbeddedServer::start()
         } else if (result.error.isEmpty()) {
             result.error = QStringLiteral("unknown failure");
         }
+        result.databaseFoundDamaged = m_server->databaseFoundDamaged();
         promise->addResult(result);
         promise->finish();
     };
     QMetaObject::invokeMethod(m_context, startOnThread, Qt::QueuedConnection);
 
     const StartResult result = co_await started;
+    m_databaseFoundDamaged = result.databaseFoundDamaged;
     if (!result.error.isEmpty())
         throw AppError::backend(QStringLiteral("本地数据服务无法启动: %1").arg(result.error));
     m_url = result.url;

@@ -31,6 +31,9 @@ public:
     QString anonKey() const { return m_anonKey; }
     // Where the database found damaged at start was moved; empty when it was sound.
     QString damagedDatabase() const { return m_damagedDatabase; }
+    // The database failed its check at start; with setAsideDamagedDatabase off, that is why
+    // start() failed.
+    bool databaseFoundDamaged() const { return m_databaseFoundDamaged; }
 
 private:
     LocalServerOptions m_options;
@@ -40,4 +43,5 @@ private:
     QUrl m_url;
     QString m_anonKey;
     QString m_damagedDatabase;
+    bool m_databaseFoundDamaged = false;
 };

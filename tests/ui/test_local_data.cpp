@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "app/app_container.h"
+#include "app/database_recovery.h"
 #include "app/startup_failure.h"
 #include "core/store/memory_credential_store.h"
 #include "await_result.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The ledger on this computer as a user meets it: a damaged database at start, a keyring that
 // cannot keep the sign-in.
@@ -77,6 +79,57 @@ private Q_SLOTS:
         QTRY_VERIFY(!h->find(QStringLiteral("noticeDialogMessage")));
         QVERIFY(h->waitFor(QStringLiteral("loginTitle")));
         QCOMPARE(contents(accounts), snapshot);
+    }
+
+    // The same with a backup made as the program closed: the window that offers it restores
+    // it with one click, and the program starts signed in, with the ledger as it was.
+    void damagedDatabaseIsRestoredFromItsWindow()
+    {
+        QVERIFY(h->start());
+        QVERIFY(h->signUp(QStringLiteral("restored@example.com"), QStringLiteral("secret-123")));
+        QTRY_COMPARE(h->location(), QStringLiteral("/"));
+        const auto created = awaitResult(h->root().container()->accountRepositoryProvider()->createAccount(
+            AccountModel({.name = QStringLiteral("招商银行"), .type = QStringLiteral("储蓄卡"), .balance = 1000})));
+        QVERIFY(std::holds_alternative<qint64>(created));
+
+        const QString backend = h->dataDir() + QStringLiteral("/backend");
+        std::optional<DatabaseRecovery::Choice> choice;
+        QString shownBackup;
+        QVERIFY(h->restart([&] {
+            QFile file(backend + QStringLiteral("/pennyloft.sqlite3"));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, 'x'));
+            file.close();
+
+            const auto offer = DatabaseRecovery::offer(backend);
+            QVERIFY(offer);
+            DatabaseRecoveryState state(*offer);
+            // The window's own loop runs until the choice; the click comes from inside it.
+            QTimer::singleShot(0, [&] {
+                QQuickWindow *window = nullptr;
+                for (QWindow *shown : QGuiApplication::topLevelWindows())
+                    window = window ? window : qobject_cast<QQuickWindow *>(shown);
+                QVERIFY(window && QTest::qWaitForWindowExposed(window));
+                const auto item = [&](const char *name) {
+                    return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+                };
+                shownBackup = QQmlProperty::read(item("databaseRecoveryBackup"), QStringLiteral("text")).toString();
+                QQuickItem *restore = item("databaseRecoveryRestore");
+                QVERIFY(restore);
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                  restore->mapToScene(QPointF(restore->width() / 2, restore->height() / 2)).toPoint());
+            });
+            QQmlEngine engine;
+            choice = DatabaseRecovery::ask(engine, state, h->dataDir());
+            QCOMPARE(shownBackup, state.backupText());
+        }));
+        QCOMPARE(choice, std::optional(DatabaseRecovery::Choice::Restored));
+        QCOMPARE(QDir(backend).entryList({QStringLiteral("pennyloft.sqlite3.damaged-*")}, QDir::Files).size(), 1);
+
+        QTRY_COMPARE(h->location(), QStringLiteral("/"));
+        const auto accounts = awaitResult(h->root().client()->from(QStringLiteral("accounts")).select().list());
+        QVERIFY(std::holds_alternative<QJsonArray>(accounts));
+        QCOMPARE(std::get<QJsonArray>(accounts).size(), 1);
     }
 
     // A signing secret that was damaged stops the start; the window that says so needs no
