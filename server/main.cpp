@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     const LocalServerOptions defaults;
     const auto seconds = [](std::chrono::milliseconds time) { return QString::number(time.count() / 1000); };
     const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
-                                               QStringLiteral("Open HTTP connections; past them the longest-idle one is closed (default %1).")
+                                               QStringLiteral("Open HTTP connections; past them one that is closing, else the longest-idle one, is closed (default %1).")
                                                    .arg(defaults.http.maxConnections),
                                                QStringLiteral("N"), QString::number(defaults.http.maxConnections));
     const QCommandLineOption bodyOption(QStringLiteral("max-body-size"),
