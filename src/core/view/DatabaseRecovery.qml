@@ -38,7 +38,7 @@ ApplicationWindow {
             Icon {
                 name: "restore"
                 size: 28
-                color: "#F57C00"
+                color: ThemeController.warning
             }
             Label {
                 objectName: "databaseRecoveryTitle"
@@ -70,7 +70,7 @@ ApplicationWindow {
             text: window.recovery.errorText
             wrapMode: Text.Wrap
             font.pixelSize: 14
-            color: "#D32F2F"
+            color: ThemeController.error
         }
         Label {
             Layout.fillWidth: true
