@@ -77,7 +77,13 @@ function startServer(executable) {
   const dataDir = mkdtempSync(path.join(tmpdir(), 'pennyloft-compat-'))
   const child = spawn(executable, ['--data', dataDir, '--listen', '127.0.0.1', '--port', '0'],
     { stdio: ['ignore', 'pipe', 'pipe'] })
-  const stop = () => { child.kill(); rmSync(dataDir, { recursive: true, force: true }) }
+  // The server writes its closing backup into the folder as it ends: the folder goes once it has.
+  const exited = new Promise((resolve) => child.on('exit', resolve))
+  const stop = async () => {
+    child.kill()
+    await withTimeLimit(exited, 10_000, 'stopping pennyloft-server').catch(() => child.kill('SIGKILL'))
+    rmSync(dataDir, { recursive: true, force: true })
+  }
   let text = ''
   const ready = new Promise((resolve, reject) => {
     child.stdout.on('data', (chunk) => {
@@ -90,7 +96,7 @@ function startServer(executable) {
     child.on('error', reject)
     child.on('exit', (code) => reject(new Error(`pennyloft-server ended (exit ${code}) before it was ready:\n${text}`)))
   })
-  return withTimeLimit(ready, 20_000, 'starting pennyloft-server').catch((error) => { stop(); throw error })
+  return withTimeLimit(ready, 20_000, 'starting pennyloft-server').catch(async (error) => { await stop(); throw error })
 }
 
 // Waits for the next value a callback delivers, with a time limit.
@@ -361,8 +367,8 @@ try {
   await withTimeLimit(run(createClient, WebSocket, server), 120_000, 'the whole run')
   console.log('PASS: supabase-js works against pennyloft-server')
 } catch (error) {
-  server.stop()
+  await server.stop()
   fail(error.stack ?? String(error))
 }
-server.stop()
+await server.stop()
 process.exit(0)
