@@ -185,23 +185,30 @@ bool QmlHarness::click(const QString &objectName)
     return true;
 }
 
-std::optional<QPoint> QmlHarness::settledCentre(const QString &objectName)
+std::optional<QRectF> QmlHarness::settledRect(const QString &objectName, int timeoutMs)
 {
-    QQuickItem *item = waitFor(objectName);
+    QQuickItem *item = waitFor(objectName, timeoutMs);
     if (!item) {
         qWarning().noquote() << "no visible item" << objectName;
         return std::nullopt;
     }
-    // Let transitions settle so the item is where it will be clicked.
-    const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
-    QPoint centre = centreOf();
-    for (int settled = 0; settled < 3;) {
+    // Transitions have settled when three readings 40 ms apart agree (at most 4 s).
+    QRectF rect = sceneRectOf(item);
+    for (int settled = 0, tries = 0; settled < 3 && tries < 100; ++tries) {
         QTest::qWait(40);
-        const QPoint now = centreOf();
-        settled = now == centre ? settled + 1 : 0;
-        centre = now;
+        const QRectF now = sceneRectOf(item);
+        settled = now == rect ? settled + 1 : 0;
+        rect = now;
     }
-    return centre;
+    return rect;
+}
+
+std::optional<QPoint> QmlHarness::settledCentre(const QString &objectName)
+{
+    const std::optional<QRectF> rect = settledRect(objectName);
+    if (!rect)
+        return std::nullopt;
+    return rect->center().toPoint();
 }
 
 bool QmlHarness::type(const QString &objectName, const QString &text)

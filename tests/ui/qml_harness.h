@@ -77,6 +77,8 @@ public:
     // The middle of the item in the window, once transitions have stopped moving it; nothing
     // when there is no such visible item.
     std::optional<QPoint> settledCentre(const QString &objectName);
+    // Where the item is in the window once transitions have stopped moving it.
+    std::optional<QRectF> settledRect(const QString &objectName, int timeoutMs = 5000);
     // Gives the item the keyboard focus and types the text into it.
     bool type(const QString &objectName, const QString &text);
 

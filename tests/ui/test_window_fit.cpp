@@ -39,24 +39,8 @@ class TestWindowFit : public QObject
         return route;
     }
 
-
-    // The rectangle of the visible item once it has stopped moving (page transitions): the
-    // same in three readings 40 ms apart.
-    QRectF settledRect(const QString &objectName)
-    {
-        QQuickItem *item = h->waitFor(objectName, 10000);
-        if (!item)
-            return {};
-        QRectF rect = QmlHarness::sceneRectOf(item);
-        for (int settled = 0, tries = 0; settled < 3 && tries < 100; ++tries) {
-            QTest::qWait(40);
-            const QRectF now = QmlHarness::sceneRectOf(item);
-            settled = now == rect ? settled + 1 : 0;
-            rect = now;
-        }
-        return rect;
-    }
-
+    // The item's rectangle once it has stopped moving; empty when it is not shown.
+    QRectF settledRect(const QString &objectName) { return h->settledRect(objectName, 10000).value_or(QRectF()); }
 
     static void scrollToEnd(QQuickItem *flickable)
     {

@@ -98,7 +98,7 @@ Dialog {
     }
 
     footer: DialogFooter {
-        DialogButton {
+        CompactButton {
             objectName: dialog.objectName + "Cancel"
             visible: dialog.cancelVisible
             text: dialog.cancelText
@@ -106,7 +106,7 @@ Dialog {
             enabled: dialog.buttonsEnabled
             onClicked: dialog.reject()
         }
-        DialogButton {
+        CompactButton {
             objectName: dialog.objectName + "Confirm"
             text: dialog.confirmText
             filled: dialog.filledConfirm

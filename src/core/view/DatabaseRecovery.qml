@@ -88,14 +88,12 @@ ApplicationWindow {
             busy: window.recovery.busy
             onClicked: window.recovery.restore()
         }
-        Button {
+        CompactButton {
             objectName: "databaseRecoveryStartEmpty"
             Layout.alignment: Qt.AlignHCenter
-            flat: true
             enabled: !window.recovery.busy
             text: "不恢复，换用新的空数据库"
             font.pixelSize: 14
-            Material.foreground: ThemeController.primary
             onClicked: window.recovery.startEmpty()
         }
     }

@@ -217,13 +217,13 @@ Dialog {
     }
 
     footer: DialogFooter {
-        DialogButton {
+        CompactButton {
             objectName: dialog.objectName + "Cancel"
             text: "取消"
             textColor: ThemeController.secondaryText
             onClicked: dialog.reject()
         }
-        DialogButton {
+        CompactButton {
             objectName: dialog.objectName + "Confirm"
             text: "确定"
             font.weight: Font.Bold

@@ -33,11 +33,11 @@ AppPage {
             text: page.routeEntry.error || ""
             color: ThemeController.secondaryText
         }
-        Button {
+        CompactButton {
             objectName: "routeErrorHomeButton"
             Layout.alignment: Qt.AlignHCenter
             text: "返回首页"
-            highlighted: true
+            filled: true
             onClicked: AppContext.router.go("/")
         }
     }

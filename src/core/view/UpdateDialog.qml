@@ -53,7 +53,7 @@ Dialog {
     }
 
     footer: DialogFooter {
-        DialogButton {
+        CompactButton {
             objectName: "updateLaterButton"
             text: "稍后提示"
             textColor: ThemeController.secondaryText
@@ -62,7 +62,7 @@ Dialog {
                 dialog.presenter.answer(false);
             }
         }
-        DialogButton {
+        CompactButton {
             objectName: "updateNowButton"
             text: "立即升级"
             filled: true

@@ -116,16 +116,6 @@ public:
     Q_INVOKABLE QColor tone(const QString &name) const { return palette().tone(name); }
     // A tone laid faintly under text or an icon of the same tone.
     Q_INVOKABLE QColor tint(const QColor &tone) const { return ThemePalette::tint(tone); }
-    // The disc behind an icon drawn in `accent`: `lightDisc` in the light theme, the accent
-    // itself faintly in the dark one.
-    Q_INVOKABLE QColor disc(const QColor &accent, const QColor &lightDisc) const
-    {
-        if (!m_dark)
-            return lightDisc;
-        QColor tint = accent;
-        tint.setAlphaF(0.2f);
-        return tint;
-    }
     int transitionMs() const { return 200; }
 
 Q_SIGNALS:

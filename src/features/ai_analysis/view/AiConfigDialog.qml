@@ -77,13 +77,13 @@ Dialog {
     }
 
     footer: DialogFooter {
-        DialogButton {
+        CompactButton {
             objectName: dialog.objectName + "Cancel"
             text: "取消"
             textColor: ThemeController.secondaryText
             onClicked: dialog.reject()
         }
-        DialogButton {
+        CompactButton {
             id: saveButton
             objectName: dialog.objectName + "Save"
             text: "保存"

@@ -105,13 +105,11 @@ AppPage {
                 }
             }
 
-            Button {
+            CompactButton {
                 objectName: "switchModeButton"
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
                 text: state.switchModeText
                 font.pixelSize: 14
-                Material.foreground: ThemeController.primary
                 onClicked: state.switchMode()
             }
         }

@@ -126,39 +126,19 @@ Item {
         }
     }
 
-    Rectangle {
+    PinnedFooter {
         id: footer
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: footerColumn.implicitHeight + 16
-        color: ThemeController.background
-        Rectangle {
-            anchors.top: parent.top
-            width: parent.width
-            height: 1
-            color: view.Material.dividerColor
+        PrimaryButton {
+            objectName: "confirmColumnsButton"
+            Layout.fillWidth: true
+            text: "继续"
+            enabled: view.pageState.columnProblem === ""
+            onClicked: view.pageState.confirmColumns()
         }
-        ColumnLayout {
-            id: footerColumn
-            anchors.fill: parent
-            anchors.topMargin: 12
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            spacing: 0
-            PrimaryButton {
-                objectName: "confirmColumnsButton"
-                Layout.fillWidth: true
-                text: "继续"
-                enabled: view.pageState.columnProblem === ""
-                onClicked: view.pageState.confirmColumns()
-            }
-            Button {
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                text: "换一个文件"
-                onClicked: view.chooseAnother()
-            }
+        CompactButton {
+            Layout.alignment: Qt.AlignHCenter
+            text: "换一个文件"
+            onClicked: view.chooseAnother()
         }
     }
 }

@@ -61,11 +61,10 @@ AppPage {
         spacing: 16
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "history"; size: 56; color: page.greyText }
         Label { anchors.horizontalCenter: parent.horizontalCenter; text: "还没有导入过账单"; color: page.greyText }
-        Button {
+        CompactButton {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "导入账单"
-            highlighted: true
-            Material.accent: ThemeController.primary
+            filled: true
             onClicked: AppContext.router.push("/import")
         }
     }
@@ -110,12 +109,11 @@ AppPage {
                         wrapMode: Text.Wrap
                     }
                 }
-                Button {
+                CompactButton {
                     objectName: "undoImportButton" + index
-                    flat: true
                     text: "撤销"
                     enabled: listState.undoing === ""
-                    Material.foreground: ThemeController.error
+                    textColor: ThemeController.error
                     onClicked: {
                         page.chosen = modelData
                         undoDialog.open()

@@ -209,10 +209,9 @@ AppPage {
                     text: importState.progressText
                     color: page.greyText
                 }
-                Button {
+                CompactButton {
                     objectName: "cancelImportButton"
                     Layout.alignment: Qt.AlignRight
-                    flat: true
                     text: "取消"
                     enabled: !importState.cancelling
                     onClicked: importState.cancelImport()

@@ -67,17 +67,14 @@ Item {
                     RowLayout {
                         Layout.topMargin: 4
                         spacing: 8
-                        Button {
+                        CompactButton {
                             objectName: "openMappingButton"
                             text: "账户与分类"
-                            icon.source: ""
-                            highlighted: true
-                            Material.accent: ThemeController.primary
+                            filled: true
                             onClicked: view.mappingRequested()
                         }
-                        Button {
+                        CompactButton {
                             objectName: "anotherFileButton"
-                            flat: true
                             text: "换一个文件"
                             onClicked: view.chooseAnother()
                         }
@@ -125,41 +122,22 @@ Item {
         footer: Item { width: list.width; height: 16 }
     }
 
-    Rectangle {
+    PinnedFooter {
         id: footer
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: footerColumn.implicitHeight + 24
-        color: view.Material.backgroundColor
-        Rectangle {
-            anchors.top: parent.top
-            width: parent.width
-            height: 1
-            color: view.Material.dividerColor
+        Label {
+            objectName: "importBlocker"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: view.pageState.blockerText
+            color: ThemeController.warning
+            wrapMode: Text.Wrap
         }
-        ColumnLayout {
-            id: footerColumn
-            anchors.fill: parent
-            anchors.margins: 12
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            spacing: 8
-            Label {
-                objectName: "importBlocker"
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: view.pageState.blockerText
-                color: ThemeController.warning
-                wrapMode: Text.Wrap
-            }
-            PrimaryButton {
-                objectName: "startImportButton"
-                Layout.fillWidth: true
-                text: view.pageState.importButtonText
-                enabled: view.pageState.canImport
-                onClicked: view.pageState.startImport()
-            }
+        PrimaryButton {
+            objectName: "startImportButton"
+            Layout.fillWidth: true
+            text: view.pageState.importButtonText
+            enabled: view.pageState.canImport
+            onClicked: view.pageState.startImport()
         }
     }
 }

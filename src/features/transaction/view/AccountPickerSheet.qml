@@ -58,21 +58,11 @@ BottomSheet {
             Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "account_balance_wallet"; size: 64; color: sheet.greyText; opacity: 0.6 }
             Label { anchors.horizontalCenter: parent.horizontalCenter; text: "暂无可用账户"; color: sheet.greyText }
             // A tonal button: the primary colour, lightly, behind the primary-coloured text.
-            Button {
+            CompactButton {
                 objectName: "goAddAccountButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "去添加账户"
-                flat: true
-                leftPadding: 24
-                rightPadding: 24
-                Material.foreground: ThemeController.primary
-                background: Rectangle {
-                    implicitHeight: 40
-                    radius: 20
-                    color: Qt.rgba(ThemeController.primary.r, ThemeController.primary.g, ThemeController.primary.b,
-                                   parent.hovered ? 0.22 : 0.14)
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                filled: true
                 onClicked: sheet.addAccount()
             }
         }

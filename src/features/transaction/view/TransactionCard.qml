@@ -35,11 +35,12 @@ Rectangle {
         // account in columns of their own.
         GridLayout {
             Layout.fillWidth: true
-            columns: card.wide ? 3 : 1
+            columns: card.wide ? 3 : 2
             rowSpacing: 3
-            columnSpacing: 16
+            columnSpacing: card.wide ? 16 : 6
             RowLayout {
                 Layout.fillWidth: true
+                Layout.columnSpan: card.wide ? 1 : 2
                 spacing: 6
                 Label { objectName: "cardTitle"; text: card.row.title; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: card.width * 0.45 }
                 Rectangle {
@@ -57,14 +58,10 @@ Rectangle {
                 text: card.row.time
                 font.pixelSize: card.wide ? 13 : 12
                 color: ThemeController.secondaryText
-                // On one line with the account below the title; its own column when wide.
-                visible: card.wide
             }
             RowLayout {
                 Layout.fillWidth: !card.wide
                 Layout.preferredWidth: card.wide ? 200 : -1
-                spacing: 6
-                Label { visible: !card.wide; text: card.row.time; font.pixelSize: 12; color: ThemeController.secondaryText }
                 Rectangle {
                     visible: card.row.accountText !== ""
                     implicitWidth: account.implicitWidth + 10

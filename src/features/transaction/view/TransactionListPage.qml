@@ -137,12 +137,11 @@ AppPage {
                         color: page.greyText
                         font.pixelSize: 13
                     }
-                    Button {
+                    CompactButton {
                         objectName: "emptyImportButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "导入账单"
-                        highlighted: true
-                        Material.accent: ThemeController.primary
+                        filled: true
                         onClicked: AppContext.router.push("/import")
                     }
                 }

@@ -17,7 +17,6 @@ RowLayout {
         objectName: "fromBox"
         Layout.fillWidth: true
         iconName: "arrow_upward"
-        discColor: ThemeController.tint(ThemeController.typeColor("expense"))
         arrowColor: ThemeController.typeColor("expense")
         caption: "转出账户"
         text: row.entryState.fromAccountText
@@ -37,7 +36,6 @@ RowLayout {
         objectName: "toBox"
         Layout.fillWidth: true
         iconName: "arrow_downward"
-        discColor: ThemeController.tint(ThemeController.typeColor("income"))
         arrowColor: ThemeController.typeColor("income")
         caption: "转入账户"
         text: row.entryState.toAccountText

@@ -9,8 +9,6 @@ import Pennyloft
 Rectangle {
     id: side
     property string iconName
-    // The disc behind the arrow in the light theme (ThemeController.disc).
-    property color discColor
     property color arrowColor
     property string caption
     property string text
@@ -26,7 +24,7 @@ Rectangle {
         spacing: 8
         Rectangle {
             width: 32; height: 32; radius: 16
-            color: ThemeController.disc(side.arrowColor, side.discColor)
+            color: ThemeController.tint(side.arrowColor)
             Icon { anchors.centerIn: parent; name: side.iconName; size: 18; color: side.arrowColor }
         }
         ColumnLayout {

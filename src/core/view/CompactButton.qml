@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
 
-// A dialog's button, in the shape of the program's other buttons (a rounded rectangle, as
-// PrimaryButton's but smaller): text in `textColor` on nothing, or white on `fillColor` when
-// `filled`.
+// The program's button wherever a full-width PrimaryButton is too much (dialogs, a page's
+// secondary actions): the same rounded shape, smaller; text in `textColor` on nothing, or
+// white on `fillColor` when `filled`.
 Button {
     id: button
 
