@@ -346,7 +346,10 @@ void RealtimeServiceTest::channelClosesWhenItsTokenExpires()
 {
     auto client = connectedClient();
     QVERIFY(client);
-    joinTransactions(*client, tokenFor("alice", now() + 1));
+    joinTransactions(*client, tokenFor("alice", now() + 60));
+    // The server's clock jumps to a second before the expiry; the next join re-arms its check,
+    // so the channel closes about a second later however slowly the joins themselves went.
+    m_clockAheadSeconds = 59;
     const QString markerTopic = QStringLiteral("realtime:marker");
     joinTransactions(*client, tokenFor("alice"), markerTopic);
 
