@@ -62,11 +62,13 @@ struct Following
     QTemporaryDir dir;
     PreferencesStore store{dir.path()};
     StreamSource streams;
-    TransactionsProvider transactions{
-        [this] {
-            return CollectionSource{[this] { return streams.open(); }, &store, QStringLiteral("cache_transactions"), {}};
-        },
-        10s};
+    TransactionsProvider transactions{[this] {
+                                          return CollectionSource{[this] { return streams.open(); },
+                                                                  &store,
+                                                                  QStringLiteral("cache_transactions"),
+                                                                  {}};
+                                      },
+                                      10s};
 
     Following()
     {
@@ -92,8 +94,8 @@ void deliveryUntilShown(benchmark::State &state)
     const RowList rows = madeUpTransactionRows(kRows);
     for (auto _ : state) {
         bool shown = false;
-        const auto connection = QObject::connect(&following.transactions, &ObservableState::changed,
-                                                 [&shown] { shown = true; });
+        const auto connection =
+            QObject::connect(&following.transactions, &ObservableState::changed, [&shown] { shown = true; });
         Q_EMIT following.streams.current->delivered(rows);
         while (!shown)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -15,9 +15,13 @@ QList<TransactionModel> ledger(int count)
     transactions.reserve(count);
     const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
     for (int i = 0; i < count; ++i) {
-        transactions.append(TransactionModel({.id = i + 1, .fromAccount = 1 + i % 5, .toAccount = i % 7 == 0 ? std::optional<qint64>(2) : std::nullopt,
-                                              .amount = (i % 9973) / 100.0, .type = i % 7 == 0 ? "transfer" : "expense",
-                                              .category = QStringLiteral("餐饮"), .description = QStringLiteral("午饭, \"加蛋\""),
+        transactions.append(TransactionModel({.id = i + 1,
+                                              .fromAccount = 1 + i % 5,
+                                              .toAccount = i % 7 == 0 ? std::optional<qint64>(2) : std::nullopt,
+                                              .amount = (i % 9973) / 100.0,
+                                              .type = i % 7 == 0 ? "transfer" : "expense",
+                                              .category = QStringLiteral("餐饮"),
+                                              .description = QStringLiteral("午饭, \"加蛋\""),
                                               .time = RecordTime(start.addSecs(i * 600LL))}));
     }
     return transactions;

@@ -103,7 +103,10 @@ void BM_StatisticsTabAfterOneNewTransaction(benchmark::State &state)
 {
     const QList<TransactionModel> &before = hundredThousand();
     QList<TransactionModel> after = before;
-    after.prepend(TransactionModel({.id = 100'001, .fromAccount = 1, .amount = 42.5, .type = QStringLiteral("expense"),
+    after.prepend(TransactionModel({.id = 100'001,
+                                    .fromAccount = 1,
+                                    .amount = 42.5,
+                                    .type = QStringLiteral("expense"),
                                     .category = QStringLiteral("餐饮"),
                                     .time = RecordTime(QDateTime(QDate(2026, 12, 15), QTime(22, 30)))}));
 
@@ -111,18 +114,19 @@ void BM_StatisticsTabAfterOneNewTransaction(benchmark::State &state)
     std::map<QDate, std::unique_ptr<CategoryExpenseProvider>> categories;
     MonthlyTrendProvider trend(transactions.source());
     StatisticsDashboardPageState screen({
-        .categoryExpenses = [&](QDate month) {
-            auto &slot = categories[month];
-            if (!slot)
-                slot = std::make_unique<CategoryExpenseProvider>(transactions.source(), month);
-            return slot.get();
-        },
+        .categoryExpenses =
+            [&](QDate month) {
+                auto &slot = categories[month];
+                if (!slot)
+                    slot = std::make_unique<CategoryExpenseProvider>(transactions.source(), month);
+                return slot.get();
+            },
         .monthlyTrend = &trend,
         .now = [] { return QDateTime(QDate(2026, 12, 15), QTime(23, 0)); },
     });
     // The charts as the window lays them out at 440 units wide.
-    for (AxisChartModel *chart : {static_cast<AxisChartModel *>(screen.lineChart()),
-                                  static_cast<AxisChartModel *>(screen.barChart())}) {
+    for (AxisChartModel *chart :
+         {static_cast<AxisChartModel *>(screen.lineChart()), static_cast<AxisChartModel *>(screen.barChart())}) {
         chart->setPlotWidth(350);
         chart->setPlotHeight(214);
     }

@@ -14,7 +14,8 @@ inline std::optional<std::pair<int, QByteArray>> takeHttpAnswer(QByteArray &buff
         return std::nullopt;
     const QByteArray head = buffer.left(headEnd).toLower();
     const qsizetype lengthAt = head.indexOf("content-length:");
-    const qsizetype length = lengthAt < 0 ? 0
+    const qsizetype length = lengthAt < 0
+        ? 0
         : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
     if (buffer.size() < headEnd + 4 + length)
         return std::nullopt;

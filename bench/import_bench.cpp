@@ -44,7 +44,7 @@ void insertInParts(BackendClient &client, const QJsonArray &rows)
 }
 
 const QStringList methods{QStringLiteral("招商银行储蓄卡(1234)"), QStringLiteral("花呗"), QStringLiteral("余额"),
-                           QStringLiteral("余额宝")};
+                          QStringLiteral("余额宝")};
 
 // The server, and a fresh user per run with four accounts, a budget per month of 2025 for each,
 // and `existing` transactions entered earlier.
@@ -71,10 +71,10 @@ struct Books
         accounts.clear();
         for (const QString &method : methods) {
             const QJsonObject account{{QStringLiteral("name"), method},
-                                       {QStringLiteral("type"), QStringLiteral("default")},
-                                       {QStringLiteral("balance"), 1000.0},
-                                       {QStringLiteral("created_time"), QStringLiteral("2025-01-01T00:00:00.000")},
-                                       {QStringLiteral("updated_time"), QStringLiteral("2025-01-01T00:00:00.000")}};
+                                      {QStringLiteral("type"), QStringLiteral("default")},
+                                      {QStringLiteral("balance"), 1000.0},
+                                      {QStringLiteral("created_time"), QStringLiteral("2025-01-01T00:00:00.000")},
+                                      {QStringLiteral("updated_time"), QStringLiteral("2025-01-01T00:00:00.000")}};
             const qint64 id =
                 finish(client->from(QStringLiteral("accounts")).insert(account).select(QStringLiteral("id")).single())
                     .value(QStringLiteral("id"))
@@ -82,7 +82,7 @@ struct Books
             accounts.insert(method, id);
             QJsonArray budgets;
             for (int month = 1; month <= 12; ++month) {
-                budgets.append(QJsonObject {
+                budgets.append(QJsonObject{
                     {QStringLiteral("month"), QStringLiteral("2025-%1").arg(month, 2, 10, QLatin1Char('0'))},
                     {QStringLiteral("account_id"), id},
                     {QStringLiteral("limit_amount"), 3000.0},
@@ -169,7 +169,8 @@ Phases importFile(const QString &path)
     phases.booked = int(transactions.size());
     if (!transactions.isEmpty()) {
         const QString batch = ImportBatchId::make(preview.bill().format, QDateTime::currentDateTime());
-        finish(books().repository->book(batch, transactions, [](int) {}, [] { return false; }));
+        finish(books().repository->book(
+            batch, transactions, [](int) {}, [] { return false; }));
     }
     phases.bookingMs = double(clock.nsecsElapsed()) / 1e6;
     return phases;

@@ -45,17 +45,18 @@ struct Books
         store = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("preferences")));
         repository = std::make_unique<TransactionRepository>(client.get(), store.get());
 
-        account = QCoro::waitFor(client->from(QStringLiteral("accounts"))
-                                     .insert(QJsonObject{
-                                         {QStringLiteral("name"), QStringLiteral("现金")},
-                                         {QStringLiteral("type"), QStringLiteral("default")},
-                                         {QStringLiteral("balance"), 0.0},
-                                         {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
-                                         {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}})
-                                     .select(QStringLiteral("id"))
-                                     .single())
-                      .value(QStringLiteral("id"))
-                      .toInteger();
+        account =
+            QCoro::waitFor(
+                client->from(QStringLiteral("accounts"))
+                    .insert(QJsonObject{{QStringLiteral("name"), QStringLiteral("现金")},
+                                        {QStringLiteral("type"), QStringLiteral("default")},
+                                        {QStringLiteral("balance"), 0.0},
+                                        {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
+                                        {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}})
+                    .select(QStringLiteral("id"))
+                    .single())
+                .value(QStringLiteral("id"))
+                .toInteger();
         QCoro::waitFor(client->from(QStringLiteral("budgets"))
                            .insert(QJsonObject{{QStringLiteral("month"), QStringLiteral("2026-08")},
                                                {QStringLiteral("account_id"), account},

@@ -30,8 +30,7 @@ QString snapshotText()
     QString text;
     text.reserve(snapshotLength);
     while (text.size() < snapshotLength)
-        text += QStringLiteral("{\"id\":%1,\"category\":\"餐饮\",\"amount\":12.5},")
-                    .arg(text.size());
+        text += QStringLiteral("{\"id\":%1,\"category\":\"餐饮\",\"amount\":12.5},").arg(text.size());
     return text;
 }
 
@@ -70,8 +69,7 @@ void callerHeldBySetString(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(held).count());
         QCoro::waitFor(std::move(pending));
     }
-    state.counters["caller_cpu_us"] =
-        benchmark::Counter(cpuSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["caller_cpu_us"] = benchmark::Counter(cpuSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(callerHeldBySetString)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(25);
 

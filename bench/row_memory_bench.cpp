@@ -61,14 +61,16 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Made-up rows (default 100000)."),
                                         QStringLiteral("n"), QStringLiteral("100000"));
-    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"), QStringLiteral("A stored transactions snapshot to read instead."),
+    const QCommandLineOption snapshotOption(QStringLiteral("snapshot"),
+                                            QStringLiteral("A stored transactions snapshot to read instead."),
                                             QStringLiteral("path"));
     parser.addOptions({rowsOption, snapshotOption});
     parser.process(app);
 
     qint64 before = heapInUse();
-    const QByteArray text = parser.isSet(snapshotOption) ? snapshotText(parser.value(snapshotOption))
-                                                         : encodeSnapshot(madeUpTransactionRows(parser.value(rowsOption).toInt()));
+    const QByteArray text = parser.isSet(snapshotOption)
+        ? snapshotText(parser.value(snapshotOption))
+        : encodeSnapshot(madeUpTransactionRows(parser.value(rowsOption).toInt()));
     const qint64 textBytes = heapInUse() - before;
 
     before = heapInUse();

@@ -24,8 +24,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlProperty>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -41,8 +41,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop until the condition holds, checking it every millisecond; false after
@@ -82,16 +82,17 @@ void saveToRedraw(benchmark::State &state)
 {
     const int transactions = int(state.range(0));
     QmlHarness harness;
-    if (!harness.start() || !harness.signUp(QStringLiteral("save@example.com"), QStringLiteral("secret-123"))
-        || !harness.waitUntil([&harness] { return harness.location() == QStringLiteral("/"); })) {
+    if (!harness.start() || !harness.signUp(QStringLiteral("save@example.com"), QStringLiteral("secret-123")) ||
+        !harness.waitUntil([&harness] { return harness.location() == QStringLiteral("/"); })) {
         state.SkipWithError("the program did not start signed in");
         return;
     }
     AppContainer *container = harness.root().container();
     QCoro::waitFor(storeHouseholdLedger(harness.root().client(), transactions));
     harness.root().router()->go(QStringLiteral("/transactions"));
-    if (!spinUntil([container, transactions] { return container->transactionsProvider()->value().size() == transactions; },
-                   600000)) {
+    if (!spinUntil(
+            [container, transactions] { return container->transactionsProvider()->value().size() == transactions; },
+            600000)) {
         state.SkipWithError("the list never held the ledger");
         return;
     }
@@ -114,8 +115,8 @@ void saveToRedraw(benchmark::State &state)
         }
         for (const QChar digit : amount)
             harness.click(QStringLiteral("key_") + digit);
-        if (!harness.click(QStringLiteral("accountBox")) || !harness.click(QStringLiteral("pickerRow_现金"))
-            || !harness.waitUntil([&harness] { return !harness.find(QStringLiteral("pickerRow_现金")); })) {
+        if (!harness.click(QStringLiteral("accountBox")) || !harness.click(QStringLiteral("pickerRow_现金")) ||
+            !harness.waitUntil([&harness] { return !harness.find(QStringLiteral("pickerRow_现金")); })) {
             state.SkipWithError("the account could not be picked");
             return;
         }
@@ -123,9 +124,9 @@ void saveToRedraw(benchmark::State &state)
         // The list under the entry screen may take the new row from the change stream before
         // the screen closes; the user sees it once the list is on top again.
         const auto listShowsIt = [&] {
-            return harness.location() == QStringLiteral("/transactions")
-                   && container->transactionsProvider()->value().size() == expected
-                   && rows->data(rows->index(1, 0), rows->roleNames().key("amountText")).toString() == shownAmount;
+            return harness.location() == QStringLiteral("/transactions") &&
+                container->transactionsProvider()->value().size() == expected &&
+                rows->data(rows->index(1, 0), rows->roleNames().key("amountText")).toString() == shownAmount;
         };
         // The harness waits for the button to stop moving before it clicks; that wait is no
         // part of the save, so the clock starts at the tap itself.
@@ -153,8 +154,9 @@ void saveToRedraw(benchmark::State &state)
         }
         harness.window()->grabWindow();
         redrawn.push_back(clock.nsecsElapsed() / 1e6);
-        spinUntil([&] { return harness.location() == QStringLiteral("/transactions") && everyCollectionCaughtUp(container); },
-                  600000);
+        spinUntil(
+            [&] { return harness.location() == QStringLiteral("/transactions") && everyCollectionCaughtUp(container); },
+            600000);
         closed.push_back(*closedMs);
         caughtUp.push_back(clock.nsecsElapsed() / 1e6);
         cpu.push_back(cpuSeconds() - cpuBefore);

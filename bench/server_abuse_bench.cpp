@@ -71,9 +71,9 @@ public:
     ServerProcess(const QString &program, const QStringList &options)
     {
         m_process.setProgram(program);
-        m_process.setArguments(QStringList{QStringLiteral("--data"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("--port"),
-                                           QStringLiteral("0")}
-                               + options);
+        m_process.setArguments(QStringList{QStringLiteral("--data"), m_dir.filePath(QStringLiteral("data")),
+                                           QStringLiteral("--port"), QStringLiteral("0")} +
+                               options);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] {
             const rlimit limit{ServerFileLimit, ServerFileLimit};
@@ -95,10 +95,12 @@ public:
     {
         const QRegularExpression port(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
         const QRegularExpression key(QStringLiteral("Publishable key: (\\S+)"));
-        waitFor([&] {
-            m_printed += m_process.readAllStandardOutput();
-            return key.match(QString::fromUtf8(m_printed)).hasMatch() || m_process.state() == QProcess::NotRunning;
-        }, 15000);
+        waitFor(
+            [&] {
+                m_printed += m_process.readAllStandardOutput();
+                return key.match(QString::fromUtf8(m_printed)).hasMatch() || m_process.state() == QProcess::NotRunning;
+            },
+            15000);
         const QString printed = QString::fromUtf8(m_printed);
         m_port = quint16(port.match(printed).captured(1).toUInt());
         m_anonKey = key.match(printed).captured(1).toLatin1();
@@ -204,7 +206,10 @@ public:
     {
         connect(&m_socket, &QTcpSocket::disconnected, this, &AbusiveSocket::reconnectLater);
         connect(&m_socket, &QTcpSocket::errorOccurred, this, &AbusiveSocket::reconnectLater);
-        connect(&m_socket, &QTcpSocket::connected, this, [this] { ++m_connects; m_sent = 0; });
+        connect(&m_socket, &QTcpSocket::connected, this, [this] {
+            ++m_connects;
+            m_sent = 0;
+        });
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_socket.readAll(); });
         if (!m_trickle.isEmpty()) {
             m_drip.setInterval(1000);
@@ -267,7 +272,8 @@ private:
     {
         if (m_stopped)
             return;
-        const QByteArray email = "flood-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "@example.com";
+        const QByteArray email =
+            "flood-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "@example.com";
         m_client.send(request("POST", "/auth/v1/token?grant_type=password", m_anonKey, {},
                               R"({"email":")" + email + R"(","password":"not-the-password"})"),
                       [this](int status, const QByteArray &) {
@@ -328,8 +334,8 @@ Latencies timeReads(quint16 port, const QByteArray &text, int count, bool fresh)
 
 void report(const char *mode, Latencies latencies)
 {
-    out() << Qt::left << qSetFieldWidth(28) << mode << qSetFieldWidth(0) << "p50 " << latencies.percentile(0.5) << " ms, p95 "
-          << latencies.percentile(0.95) << " ms, max " << latencies.percentile(1.0) << " ms, unanswered "
+    out() << Qt::left << qSetFieldWidth(28) << mode << qSetFieldWidth(0) << "p50 " << latencies.percentile(0.5)
+          << " ms, p95 " << latencies.percentile(0.95) << " ms, max " << latencies.percentile(1.0) << " ms, unanswered "
           << latencies.unanswered << Qt::endl;
 }
 
@@ -340,17 +346,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The pennyloft-server to run."), QStringLiteral("PATH"),
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The pennyloft-server to run."),
+                                          QStringLiteral("PATH"),
                                           QCoreApplication::applicationDirPath() + QStringLiteral("/pennyloft-server"));
-    const QCommandLineOption idleOption(QStringLiteral("idle"), QStringLiteral("Idle sockets."), QStringLiteral("N"), QStringLiteral("2000"));
-    const QCommandLineOption slowOption(QStringLiteral("slowloris"), QStringLiteral("Slowloris sockets."), QStringLiteral("N"),
-                                        QStringLiteral("1000"));
-    const QCommandLineOption floodOption(QStringLiteral("floods"), QStringLiteral("Sign-in floods."), QStringLiteral("N"), QStringLiteral("4"));
-    const QCommandLineOption readsOption(QStringLiteral("reads"), QStringLiteral("Timed reads per mode."), QStringLiteral("N"),
-                                         QStringLiteral("300"));
-    const QCommandLineOption signInLimitOption(QStringLiteral("sign-in-limit"),
-                                               QStringLiteral("Password checks one address may ask for in 5 minutes (the server's option)."),
-                                               QStringLiteral("N"));
+    const QCommandLineOption idleOption(QStringLiteral("idle"), QStringLiteral("Idle sockets."), QStringLiteral("N"),
+                                        QStringLiteral("2000"));
+    const QCommandLineOption slowOption(QStringLiteral("slowloris"), QStringLiteral("Slowloris sockets."),
+                                        QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption floodOption(QStringLiteral("floods"), QStringLiteral("Sign-in floods."),
+                                         QStringLiteral("N"), QStringLiteral("4"));
+    const QCommandLineOption readsOption(QStringLiteral("reads"), QStringLiteral("Timed reads per mode."),
+                                         QStringLiteral("N"), QStringLiteral("300"));
+    const QCommandLineOption signInLimitOption(
+        QStringLiteral("sign-in-limit"),
+        QStringLiteral("Password checks one address may ask for in 5 minutes (the server's option)."),
+        QStringLiteral("N"));
     parser.addOptions({serverOption, idleOption, slowOption, floodOption, readsOption, signInLimitOption});
     parser.process(app);
 
@@ -373,24 +383,31 @@ int main(int argc, char *argv[])
         int status = 0;
         const auto call = [&](const QByteArray &text) {
             status = 0;
-            setup.send(text, [&](int got, const QByteArray &body) { status = got; answer = body; });
+            setup.send(text, [&](int got, const QByteArray &body) {
+                status = got;
+                answer = body;
+            });
             waitFor([&] { return status != 0; }, 15000);
         };
-        call(request("POST", "/auth/v1/signup", server.anonKey(), {}, R"({"email":"reader@example.com","password":"reader-password-1"})"));
+        call(request("POST", "/auth/v1/signup", server.anonKey(), {},
+                     R"({"email":"reader@example.com","password":"reader-password-1"})"));
         token = QJsonDocument::fromJson(answer).object().value(QStringLiteral("access_token")).toString().toLatin1();
-        call(request("POST", "/rest/v1/accounts", server.anonKey(), token,
-                     R"({"name":"现金","type":"cash","balance":100,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})"));
+        call(request(
+            "POST", "/rest/v1/accounts", server.anonKey(), token,
+            R"({"name":"现金","type":"cash","balance":100,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})"));
         if (status != 201 || token.isEmpty()) {
             out() << "setup failed: " << answer << Qt::endl;
             return 1;
         }
         call(request("GET", "/rest/v1/accounts?select=id", server.anonKey(), token));
-        accountId = QByteArray::number(QJsonDocument::fromJson(answer).array().at(0).toObject().value(QStringLiteral("id")).toInteger());
+        accountId = QByteArray::number(
+            QJsonDocument::fromJson(answer).array().at(0).toObject().value(QStringLiteral("id")).toInteger());
     }
-    const QByteArray read = request("GET", "/rest/v1/accounts?select=id,balance&id=eq." + accountId, server.anonKey(), token);
+    const QByteArray read =
+        request("GET", "/rest/v1/accounts?select=id,balance&id=eq." + accountId, server.anonKey(), token);
 
-    out() << "server " << (QStringList(parser.value(serverOption)) + serverOptions).join(QStringLiteral(" ")) << ", open-file limit " << ServerFileLimit
-          << Qt::endl;
+    out() << "server " << (QStringList(parser.value(serverOption)) + serverOptions).join(QStringLiteral(" "))
+          << ", open-file limit " << ServerFileLimit << Qt::endl;
     report("quiet, kept-alive", timeReads(port, read, parser.value(readsOption).toInt() / 3, false));
 
     std::vector<std::unique_ptr<AbusiveSocket>> sockets;
@@ -399,15 +416,18 @@ int main(int argc, char *argv[])
     for (int i = 0; i < idle; ++i)
         sockets.push_back(std::make_unique<AbusiveSocket>(port, QByteArray()));
     for (int i = 0; i < slow; ++i)
-        sockets.push_back(std::make_unique<AbusiveSocket>(port, "GET /rest/v1/accounts HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: "
-                                                                + QByteArray(4000, 'a')));
+        sockets.push_back(std::make_unique<AbusiveSocket>(
+            port, "GET /rest/v1/accounts HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + QByteArray(4000, 'a')));
     std::vector<std::unique_ptr<SignInFlood>> floods;
     for (int i = 0; i < parser.value(floodOption).toInt(); ++i)
         floods.push_back(std::make_unique<SignInFlood>(port, server.anonKey()));
     // Every socket has connected once (accepted by the server or waiting in its backlog).
-    waitFor([&] { return std::all_of(sockets.cbegin(), sockets.cend(), [](const auto &s) { return s->connects() > 0; }); }, 20000);
+    waitFor(
+        [&] { return std::all_of(sockets.cbegin(), sockets.cend(), [](const auto &s) { return s->connects() > 0; }); },
+        20000);
     waitFor([] { return false; }, 3000);
-    const auto connected = std::count_if(sockets.cbegin(), sockets.cend(), [](const auto &s) { return s->isConnected(); });
+    const auto connected =
+        std::count_if(sockets.cbegin(), sockets.cend(), [](const auto &s) { return s->isConnected(); });
     out() << "abuse: " << idle << " idle and " << slow << " slowloris sockets (" << connected << " connected now), "
           << floods.size() << " sign-in floods" << Qt::endl;
 
@@ -426,10 +446,12 @@ int main(int argc, char *argv[])
         out() << ' ' << it.key() << " x" << it.value();
     out() << Qt::endl;
     out() << "sign-in attempts sent again after their connection closed unanswered: "
-          << std::accumulate(floods.cbegin(), floods.cend(), 0, [](int sum, const auto &flood) { return sum + flood->resent(); })
+          << std::accumulate(floods.cbegin(), floods.cend(), 0,
+                             [](int sum, const auto &flood) { return sum + flood->resent(); })
           << Qt::endl;
-    const qint64 reconnects = std::accumulate(sockets.cbegin(), sockets.cend(), qint64(0),
-                                              [](qint64 sum, const auto &s) { return sum + std::max(s->connects() - 1, 0); });
+    const qint64 reconnects =
+        std::accumulate(sockets.cbegin(), sockets.cend(), qint64(0),
+                        [](qint64 sum, const auto &s) { return sum + std::max(s->connects() - 1, 0); });
     out() << "abusive sockets opened again after the server closed them: " << reconnects << Qt::endl;
     out() << "server " << (server.running() ? "still running" : "gone") << Qt::endl;
     return 0;

@@ -44,20 +44,24 @@ public:
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_context, [this] {
-            LocalServerOptions options;
-            options.dataDir = m_dir.filePath(QStringLiteral("data"));
-            options.port = 0;
-            m_server = std::make_unique<LocalServer>(options);
-            QString error;
-            if (!m_server->start(&error))
-                qFatal("the local server did not start: %s", qPrintable(error));
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                LocalServerOptions options;
+                options.dataDir = m_dir.filePath(QStringLiteral("data"));
+                options.port = 0;
+                m_server = std::make_unique<LocalServer>(options);
+                QString error;
+                if (!m_server->start(&error))
+                    qFatal("the local server did not start: %s", qPrintable(error));
+            },
+            Qt::BlockingQueuedConnection);
     }
 
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -70,15 +74,21 @@ public:
     {
         qint64 ns = 0;
 #ifdef Q_OS_LINUX
-        QMetaObject::invokeMethod(&m_context, [&ns] {
-            timespec now{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&ns] {
+                timespec now{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+                ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+            },
+            Qt::BlockingQueuedConnection);
 #endif
         return ns;
     }
-    QByteArray anonKey() const { return m_server->anonKey().toLatin1(); }
+    QByteArray anonKey() const
+    {
+        return m_server->anonKey().toLatin1();
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -176,19 +186,28 @@ struct Fixture
         auto call = [&](const QByteArray &text, int status) {
             QEventLoop loop;
             bool ok = false;
-            one.front()->send(text, [&](int got, const QByteArray &body) { ok = got == status; answer = body; loop.quit(); });
+            one.front()->send(text, [&](int got, const QByteArray &body) {
+                ok = got == status;
+                answer = body;
+                loop.quit();
+            });
             QTimer::singleShot(kBatchTimeLimitMs, &loop, &QEventLoop::quit);
             loop.exec();
             if (!ok)
                 qFatal("setup request failed: %s", answer.constData());
         };
         call(request("POST", "/auth/v1/signup", anonKey, {},
-                     R"({"email":"bench@example.com","password":"bench-password-1"})"), 200);
+                     R"({"email":"bench@example.com","password":"bench-password-1"})"),
+             200);
         token = QJsonDocument::fromJson(answer).object().value(QStringLiteral("access_token")).toString().toLatin1();
-        call(request("POST", "/rest/v1/accounts", anonKey, token,
-                     R"({"name":"现金","type":"cash","balance":100,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})",
-                     "Prefer: return=representation\r\nAccept: application/vnd.pgrst.object+json\r\n"), 201);
-        accountId = QByteArray::number(QJsonDocument::fromJson(answer).object().value(QStringLiteral("id")).toInteger());
+        call(
+            request(
+                "POST", "/rest/v1/accounts", anonKey, token,
+                R"({"name":"现金","type":"cash","balance":100,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})",
+                "Prefer: return=representation\r\nAccept: application/vnd.pgrst.object+json\r\n"),
+            201);
+        accountId =
+            QByteArray::number(QJsonDocument::fromJson(answer).object().value(QStringLiteral("id")).toInteger());
     }
 
     std::vector<std::unique_ptr<KeepAliveConnection>> connections(int count) const
@@ -202,9 +221,9 @@ struct Fixture
     // Each row's description names its index, so an event can be told apart from earlier ones.
     QByteArray insertRequest(int index) const
     {
-        const QByteArray body = R"({"from_account":)" + accountId + R"(,"amount":)" + QByteArray::number(index % 500 + 1)
-            + R"(,"type":"expense","category":"餐饮","description":"row-)" + QByteArray::number(index)
-            + R"(","time":"2026-08-01T12:30:00"})";
+        const QByteArray body = R"({"from_account":)" + accountId + R"(,"amount":)" +
+            QByteArray::number(index % 500 + 1) + R"(,"type":"expense","category":"餐饮","description":"row-)" +
+            QByteArray::number(index) + R"(","time":"2026-08-01T12:30:00"})";
         return request("POST", "/rest/v1/transactions", anonKey, token, body, "Prefer: return=minimal\r\n");
     }
 };
@@ -243,7 +262,10 @@ void unknownPathBaseline(benchmark::State &state)
 {
     auto connections = fixture().connections(int(state.range(0)));
     const QByteArray text = request("GET", "/nothing/here", fixture().anonKey);
-    measureThroughput(state, [&] { return runBatch(connections, kBatch, [&](int) { return text; }, 404); });
+    measureThroughput(state, [&] {
+        return runBatch(
+            connections, kBatch, [&](int) { return text; }, 404);
+    });
 }
 
 void simpleReads(benchmark::State &state)
@@ -251,7 +273,10 @@ void simpleReads(benchmark::State &state)
     auto connections = fixture().connections(int(state.range(0)));
     const QByteArray text = request("GET", "/rest/v1/accounts?select=id,balance&id=eq." + fixture().accountId,
                                     fixture().anonKey, fixture().token);
-    measureThroughput(state, [&] { return runBatch(connections, kBatch, [&](int) { return text; }, 200); });
+    measureThroughput(state, [&] {
+        return runBatch(
+            connections, kBatch, [&](int) { return text; }, 200);
+    });
 }
 
 void inserts(benchmark::State &state)
@@ -261,7 +286,8 @@ void inserts(benchmark::State &state)
     measureThroughput(state, [&] {
         const int first = next;
         next += kBatch;
-        return runBatch(connections, kBatch, [&](int index) { return fixture().insertRequest(first + index); }, 201);
+        return runBatch(
+            connections, kBatch, [&](int index) { return fixture().insertRequest(first + index); }, 201);
     });
 }
 
@@ -282,14 +308,15 @@ void changeEventLatency(benchmark::State &state)
             joined = true;
     });
     socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
-                         .arg(f.server.port()).arg(QString::fromLatin1(f.anonKey))));
+                         .arg(f.server.port())
+                         .arg(QString::fromLatin1(f.anonKey))));
     QEventLoop wait;
     QObject::connect(&socket, &QWebSocket::connected, &wait, &QEventLoop::quit);
     QTimer::singleShot(5000, &wait, &QEventLoop::quit);
     wait.exec();
     socket.sendTextMessage(QString::fromLatin1(
-        R"({"topic":"realtime:bench","event":"phx_join","ref":"1","join_ref":"1","payload":{"access_token":")" + f.token
-        + R"(","config":{"postgres_changes":[{"event":"*","schema":"public","table":"transactions"}]}}})"));
+        R"({"topic":"realtime:bench","event":"phx_join","ref":"1","join_ref":"1","payload":{"access_token":")" +
+        f.token + R"(","config":{"postgres_changes":[{"event":"*","schema":"public","table":"transactions"}]}}})"));
     QElapsedTimer joinClock;
     joinClock.start();
     while (!joined && joinClock.elapsed() < 5000)

@@ -29,17 +29,19 @@ QByteArray snapshotText(int rows)
     for (int i = 0; i < rows; ++i) {
         const int kind = i % 3; // expense, income, transfer
         const int second = i % 60;
-        text += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(1000000 + i)
-            + ",\"user_id\":\"0d9c5e52-2f4e-4c1b-9a43-1d7a3c7b9f10\""
-            + ",\"from_account\":" + (kind == 1 ? QByteArray("null") : QByteArray::number(i % 7 + 1))
-            + ",\"to_account\":" + (kind == 0 ? QByteArray("null") : QByteArray::number(i % 5 + 1))
-            + ",\"amount\":" + QByteArray::number((i % 9973) / 100.0 + 1, 'g', 17)
-            + ",\"type\":\"" + (kind == 0 ? "expense" : kind == 1 ? "income" : "transfer") + "\""
-            + ",\"category\":\"" + categories[i % 5] + "\""
-            + ",\"description\":" + (i % 4 ? QByteArray("null") : QByteArray("\"午饭 和同事\""))
-            + ",\"time\":\"2025-" + QByteArray::number(i % 12 + 1).rightJustified(2, '0') + "-"
-            + QByteArray::number(i % 28 + 1).rightJustified(2, '0') + "T12:34:"
-            + QByteArray::number(second).rightJustified(2, '0') + (i % 2 ? ".123456" : "") + "\"}";
+        text += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(1000000 + i) +
+            ",\"user_id\":\"0d9c5e52-2f4e-4c1b-9a43-1d7a3c7b9f10\"" +
+            ",\"from_account\":" + (kind == 1 ? QByteArray("null") : QByteArray::number(i % 7 + 1)) +
+            ",\"to_account\":" + (kind == 0 ? QByteArray("null") : QByteArray::number(i % 5 + 1)) +
+            ",\"amount\":" + QByteArray::number((i % 9973) / 100.0 + 1, 'g', 17) + ",\"type\":\"" +
+            (kind == 0       ? "expense"
+                 : kind == 1 ? "income"
+                             : "transfer") +
+            "\"" + ",\"category\":\"" + categories[i % 5] + "\"" +
+            ",\"description\":" + (i % 4 ? QByteArray("null") : QByteArray("\"午饭 和同事\"")) + ",\"time\":\"2025-" +
+            QByteArray::number(i % 12 + 1).rightJustified(2, '0') + "-" +
+            QByteArray::number(i % 28 + 1).rightJustified(2, '0') +
+            "T12:34:" + QByteArray::number(second).rightJustified(2, '0') + (i % 2 ? ".123456" : "") + "\"}";
     }
     return text + "]";
 }

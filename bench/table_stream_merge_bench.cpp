@@ -19,7 +19,8 @@ namespace {
 
 QString timeText(quint32 seed)
 {
-    return QStringLiteral("2025-%1-%2T%3:%4:00").arg(seed % 12 + 1, 2, 10, QChar(u'0'))
+    return QStringLiteral("2025-%1-%2T%3:%4:00")
+        .arg(seed % 12 + 1, 2, 10, QChar(u'0'))
         .arg(seed % 28 + 1, 2, 10, QChar(u'0'))
         .arg(seed % 24, 2, 10, QChar(u'0'))
         .arg(seed % 60, 2, 10, QChar(u'0'));
@@ -117,7 +118,11 @@ void resortAfterChange(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(mergeAndDeliver)->ArgNames({"rows", "keepsList"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(mergeAndDeliver)
+    ->ArgNames({"rows", "keepsList"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(resortAfterChange)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

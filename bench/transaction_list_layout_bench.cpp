@@ -18,8 +18,11 @@ QList<TransactionModel> ledger(int count)
     const QDateTime newest(QDate(2026, 12, 1), QTime(23, 0));
     for (int i = 0; i < count; ++i) {
         const char *type = i % 10 == 0 ? "transfer" : i % 4 == 0 ? "income" : "expense";
-        transactions.append(TransactionModel({.id = i + 1, .fromAccount = 1 + i % 5, .toAccount = 1 + (i + 1) % 5,
-                                              .amount = (i % 9973) / 100.0, .type = type,
+        transactions.append(TransactionModel({.id = i + 1,
+                                              .fromAccount = 1 + i % 5,
+                                              .toAccount = 1 + (i + 1) % 5,
+                                              .amount = (i % 9973) / 100.0,
+                                              .type = type,
                                               .category = categories.at(i % categories.size()),
                                               .time = RecordTime(newest.addSecs(-i * 2880LL))}));
     }
@@ -40,11 +43,15 @@ void rebuild(benchmark::State &state, TransactionListFilter filter)
 {
     const QList<TransactionModel> before = ledger(int(state.range(0)));
     QList<TransactionModel> after = before;
-    after.prepend(TransactionModel({.id = before.size() + 1, .fromAccount = 1, .amount = 9.5, .type = "expense",
+    after.prepend(TransactionModel({.id = before.size() + 1,
+                                    .fromAccount = 1,
+                                    .amount = 9.5,
+                                    .type = "expense",
                                     .category = QStringLiteral("餐饮"),
                                     .time = RecordTime(QDateTime(QDate(2026, 12, 1), QTime(23, 30)))}));
     const QList<AccountModel> accountList = accounts();
-    const QList<CashbackModel> cashbacks{CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 1, .receiveAccount = 1})};
+    const QList<CashbackModel> cashbacks{
+        CashbackModel({.expenseTransactionId = 2, .cashbackAmount = 1, .receiveAccount = 1})};
     TransactionListModel model;
     model.setLayout(TransactionListLayout(before, accountList, cashbacks, filter));
     bool added = false;

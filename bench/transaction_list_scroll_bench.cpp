@@ -20,8 +20,8 @@
 #include "features/account/repository/account_repository.h"
 #include "features/transaction/controller/transactions_provider.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlProperty>
@@ -73,7 +73,8 @@ void scrollTwentyThousand(benchmark::State &state)
     const auto account = awaitResult(container->accountRepositoryProvider()->createAccount(
         AccountModel({.name = QStringLiteral("招商银行"), .type = QStringLiteral("储蓄卡"), .balance = 0})));
     if (!std::holds_alternative<qint64>(account)) {
-        state.SkipWithError(qPrintable(QStringLiteral("the account was not stored: ") + std::get<AppError>(account).message()));
+        state.SkipWithError(
+            qPrintable(QStringLiteral("the account was not stored: ") + std::get<AppError>(account).message()));
         return;
     }
     const qint64 accountId = std::get<qint64>(account);
@@ -82,7 +83,8 @@ void scrollTwentyThousand(benchmark::State &state)
         return;
     }
     container->ledgerStates().restartAfterLedgerWrite();
-    if (!harness.waitUntil([container] { return container->transactionsProvider()->value().size() == kTransactions; }, 120000)) {
+    if (!harness.waitUntil([container] { return container->transactionsProvider()->value().size() == kTransactions; },
+                           120000)) {
         state.SkipWithError("the list never held every transaction");
         return;
     }

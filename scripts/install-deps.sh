@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git ccache
+    # the layout and QML checks (scripts/check-style.sh)
+    clang-format-14 qt6-declarative-dev-tools
     # Qt 6 and the QML modules the screens use
     qt6-base-dev qt6-declarative-dev qt6-websockets-dev
     qt6-5compat-dev libqt6sql6-sqlite qt6-l10n-tools

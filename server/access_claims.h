@@ -8,8 +8,8 @@
 // What the server trusts about the caller once an access token has been verified.
 struct AccessClaims
 {
-    QString userId;   // the token's "sub"
-    QString role;     // "authenticated" for a signed-in user, "anon" for the publishable key
+    QString userId; // the token's "sub"
+    QString role; // "authenticated" for a signed-in user, "anon" for the publishable key
     QString email;
     qint64 expiresAt = 0; // the token's "exp", seconds since 1970-01-01 UTC
 };

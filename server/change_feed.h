@@ -7,11 +7,11 @@
 // One committed change of a table row, as the change streams publish it.
 struct RowChange
 {
-    QString table;          // "transactions", "accounts", …
-    QString type;           // "INSERT", "UPDATE" or "DELETE"
-    QJsonObject record;     // the row after the change (empty for DELETE)
-    QJsonObject oldRecord;  // the row before the change (at least its "id"; empty for INSERT)
-    QString userId;         // owner of the row; only this user's sockets receive the change
+    QString table; // "transactions", "accounts", …
+    QString type; // "INSERT", "UPDATE" or "DELETE"
+    QJsonObject record; // the row after the change (empty for DELETE)
+    QJsonObject oldRecord; // the row before the change (at least its "id"; empty for INSERT)
+    QString userId; // owner of the row; only this user's sockets receive the change
     QString commitTimestamp; // ISO-8601 UTC text of the commit
 };
 

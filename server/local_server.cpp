@@ -46,8 +46,9 @@ LocalServer::LocalServer(LocalServerOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_changeFeed(new ChangeFeed(this))
-    , m_httpServer(new HttpServer([this](const IncomingRequest &request, const HttpResponder &responder) { dispatch(request, responder); },
-                                  m_options.http, this))
+    , m_httpServer(new HttpServer(
+          [this](const IncomingRequest &request, const HttpResponder &responder) { dispatch(request, responder); },
+          m_options.http, this))
 {
     if (!m_options.clock)
         m_options.clock = systemClock();
@@ -84,8 +85,11 @@ bool LocalServer::start(QString *errorMessage)
     QDir dataDir(m_options.dataDir);
     if (!dataDir.exists()) {
         if (!dataDir.mkpath(QStringLiteral(".")))
-            return fail(errorMessage, QStringLiteral("Cannot create the data folder %1; check that this user may write there").arg(m_options.dataDir));
-        QFile::setPermissions(dataDir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return fail(errorMessage,
+                        QStringLiteral("Cannot create the data folder %1; check that this user may write there")
+                            .arg(m_options.dataDir));
+        QFile::setPermissions(dataDir.absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     const std::optional<QByteArray> secret = JwtSecretFile::loadOrCreate(dataDir.absolutePath(), errorMessage);
@@ -123,9 +127,10 @@ bool LocalServer::start(QString *errorMessage)
 
     m_port = m_httpServer->listen(m_options.address, m_options.port);
     if (m_port == 0) {
-        return fail(errorMessage, QStringLiteral("Cannot listen on %1 port %2; is another server using it?")
-                                      .arg(m_options.address.toString())
-                                      .arg(m_options.port));
+        return fail(errorMessage,
+                    QStringLiteral("Cannot listen on %1 port %2; is another server using it?")
+                        .arg(m_options.address.toString())
+                        .arg(m_options.port));
     }
     return true;
 }
@@ -139,7 +144,8 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
 {
     m_lock = std::make_unique<QLockFile>(DatabaseFiles::lockPath(path));
     if (!m_lock->tryLock(0))
-        return fail(errorMessage, QStringLiteral("The database %1 is in use by another Pennyloft; close that one first").arg(path));
+        return fail(errorMessage,
+                    QStringLiteral("The database %1 is in use by another Pennyloft; close that one first").arg(path));
     QFile::setPermissions(DatabaseFiles::lockPath(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A damaged database is never silently replaced: it is moved aside for the user to keep,
@@ -147,18 +153,20 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
     if (QFile::exists(path)) {
         const SqliteFile::Check check = SqliteFile::quickCheck(path);
         if (check.health == SqliteFile::Health::Unreadable)
-            return fail(errorMessage, QStringLiteral("Cannot read the database %1 (%2); check its permissions and the disk").arg(path, check.detail));
+            return fail(errorMessage,
+                        QStringLiteral("Cannot read the database %1 (%2); check its permissions and the disk")
+                            .arg(path, check.detail));
         if (check.health == SqliteFile::Health::Damaged) {
             m_databaseFoundDamaged = true;
             if (!m_options.setAsideDamagedDatabase)
                 return fail(errorMessage, QStringLiteral("The database %1 is damaged (%2)").arg(path, check.detail));
-            const std::optional<QString> aside = DatabaseFiles::setAside(path, QStringLiteral("damaged"),
-                                                                         m_options.clock(), errorMessage);
+            const std::optional<QString> aside =
+                DatabaseFiles::setAside(path, QStringLiteral("damaged"), m_options.clock(), errorMessage);
             if (!aside)
                 return false;
             m_damagedDatabase = *aside;
-            qWarning("The database %s is damaged (%s); it was moved to %s and a new one started",
-                     qUtf8Printable(path), qUtf8Printable(check.detail), qUtf8Printable(*aside));
+            qWarning("The database %s is damaged (%s); it was moved to %s and a new one started", qUtf8Printable(path),
+                     qUtf8Printable(check.detail), qUtf8Printable(*aside));
         }
     }
     if (!DatabaseFiles::makePrivate(path, errorMessage))
@@ -221,7 +229,8 @@ AccessTokenVerifier LocalServer::accessTokenVerifier() const
 void LocalServer::dispatch(const IncomingRequest &request, const HttpResponder &responder)
 {
     if (!m_database) {
-        responder.send(HttpReply::json(503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}}));
+        responder.send(HttpReply::json(
+            503, QJsonObject{{QStringLiteral("message"), QStringLiteral("The server is not started")}}));
         return;
     }
 
@@ -229,7 +238,8 @@ void LocalServer::dispatch(const IncomingRequest &request, const HttpResponder &
     const bool isAuth = path.startsWith(AuthPrefix + QLatin1Char('/'));
     const bool isRest = path.startsWith(RestPrefix + QLatin1Char('/'));
     if (!isAuth && !isRest) {
-        responder.send(HttpReply::json(404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
+        responder.send(HttpReply::json(
+            404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
         return;
     }
 
@@ -238,12 +248,14 @@ void LocalServer::dispatch(const IncomingRequest &request, const HttpResponder &
     if (apiKey.isEmpty())
         apiKey = request.queryItem(QStringLiteral("apikey")).toLatin1();
     if (apiKey.isEmpty()) {
-        responder.send(gatewayError(QStringLiteral("No API key found in request"), QStringLiteral("No `apikey` request header or url param was found.")));
+        responder.send(gatewayError(QStringLiteral("No API key found in request"),
+                                    QStringLiteral("No `apikey` request header or url param was found.")));
         return;
     }
     const AccessTokens::Check key = m_tokens->check(QString::fromLatin1(apiKey));
     if (key.status != AccessTokens::Status::Valid || key.claims.role != QStringLiteral("anon")) {
-        responder.send(gatewayError(QStringLiteral("Invalid API key"), QStringLiteral("Double check your Supabase `anon` or `service_role` API key.")));
+        responder.send(gatewayError(QStringLiteral("Invalid API key"),
+                                    QStringLiteral("Double check your Supabase `anon` or `service_role` API key.")));
         return;
     }
 

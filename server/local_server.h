@@ -25,9 +25,9 @@ struct IncomingRequest;
 
 struct LocalServerOptions
 {
-    QString dataDir;                       // created if missing
+    QString dataDir; // created if missing
     QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 54321;                  // 0 picks a free port
+    quint16 port = 54321; // 0 picks a free port
     bool requireEmailConfirmation = false;
     // A database that fails its integrity check at start is moved aside and a new one started;
     // false: start() fails instead and leaves it where it is (databaseFoundDamaged() says
@@ -35,15 +35,15 @@ struct LocalServerOptions
     bool setAsideDamagedDatabase = true;
 
     qint64 accessTokenLifetimeSeconds = 3600;
-    int signInAttemptLimit = 5;            // failed sign-ins of one e-mail before it is refused…
+    int signInAttemptLimit = 5; // failed sign-ins of one e-mail before it is refused…
     qint64 signInAttemptWindowSeconds = 900; // …for the rest of this window
-    int signInAddressLimit = 30;           // password checks (sign-ins, sign-ups, new passwords) from one address…
+    int signInAddressLimit = 30; // password checks (sign-ins, sign-ups, new passwords) from one address…
     qint64 signInAddressWindowSeconds = 300; // …within this window
-    int passwordQueueLimit = 8;            // password checks waiting for the hashing thread
-    HttpLimits http;                       // connections, request sizes and times
-    QueryLimits query;                     // filters, list values and order terms of one request
-    RealtimeLimits realtime;               // change-stream sockets
-    ServerClock clock;                     // empty: the system clock
+    int passwordQueueLimit = 8; // password checks waiting for the hashing thread
+    HttpLimits http; // connections, request sizes and times
+    QueryLimits query; // filters, list values and order terms of one request
+    RealtimeLimits realtime; // change-stream sockets
+    ServerClock clock; // empty: the system clock
 };
 
 // The local backend: GoTrue-style sign-in under /auth/v1 and PostgREST-style tables under
@@ -62,9 +62,9 @@ public:
     // (see damagedDatabase()) and a new one started, unless the options say otherwise; once a
     // day a backup of a sound database is made first.
     bool start(QString *errorMessage = nullptr);
-    QUrl url() const;                            // e.g. http://127.0.0.1:54321
+    QUrl url() const; // e.g. http://127.0.0.1:54321
     quint16 port() const;
-    QString anonKey() const;                     // the publishable key (an HS256 JWT with role "anon")
+    QString anonKey() const; // the publishable key (an HS256 JWT with role "anon")
     ChangeFeed *changeFeed();
     AccessTokenVerifier accessTokenVerifier() const;
     // The database file in a data folder.

@@ -22,8 +22,8 @@
 #include "features/import/command/import_preview_command.h"
 #include "server/shutdown_signals.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -63,7 +63,8 @@ void fail(const QString &message)
 // never shows (or changes) the user's own data.
 QCoro::Task<> signUpThrowAwayUser(AppRoot *root)
 {
-    const QString email = QStringLiteral("screenshot-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString email =
+        QStringLiteral("screenshot-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     co_await root->client()->auth().signUp(email, QUuid::createUuid().toString(QUuid::Id128));
 }
 
@@ -201,8 +202,8 @@ int main(int argc, char *argv[])
     const QQmlComponent interfaceCompiling(&engine, interfaceUrl, QQmlComponent::Asynchronous);
 
     for (bool setAsideDamaged = screenshotMode;;) {
-        const auto startError = QCoro::waitFor(startUp(root.get(), screenshotMode && options->route != QLatin1String("/login"),
-                                                       options->demoData, demoAiBaseUrl));
+        const auto startError = QCoro::waitFor(startUp(
+            root.get(), screenshotMode && options->route != QLatin1String("/login"), options->demoData, demoAiBaseUrl));
         if (!startError)
             break;
         if (setAsideDamaged || !root->embeddedServer() || !root->embeddedServer()->databaseFoundDamaged())
@@ -227,8 +228,8 @@ int main(int argc, char *argv[])
 
     engine.load(interfaceUrl);
     if (engine.rootObjects().isEmpty())
-        return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"), dataFolder,
-                           screenshotMode);
+        return failAtStart(app, QStringLiteral("程序的窗口无法加载，安装可能不完整：请重新安装 Pennyloft。"),
+                           dataFolder, screenshotMode);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     WindowPlaceKeeper placeKeeper(window, root->preferences());
     if (screenshotMode)

@@ -29,10 +29,13 @@ int main(int argc, char *argv[])
                 if (reported.exchange(true))
                     return;
                 const auto at = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(qApp, [origin, at] {
-                    StartupTiming::report("first-frame", *origin, at);
-                    QCoreApplication::exit(0);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [origin, at] {
+                        StartupTiming::report("first-frame", *origin, at);
+                        QCoreApplication::exit(0);
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::DirectConnection);
     }

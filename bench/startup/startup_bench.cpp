@@ -82,7 +82,7 @@ struct Run
     double firstFrameMs = 0;
     qint64 firstFramePeakKb = 0;
     std::optional<double> caughtUpMs;
-    qint64 peakKb = 0;   // the whole run, from the system
+    qint64 peakKb = 0; // the whole run, from the system
     double cpuSeconds = 0;
 };
 
@@ -113,7 +113,7 @@ std::map<QString, std::pair<double, qint64>> milestones(const QByteArray &output
         if (split < 0)
             continue;
         found[QString::fromLatin1(fields.at(1).left(split))] = {fields.at(1).mid(split + 4).toDouble(),
-                                                               fields.at(2).mid(8).toLongLong()};
+                                                                fields.at(2).mid(8).toLongLong()};
     }
     return found;
 }
@@ -140,9 +140,9 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
     argv.push_back(nullptr);
 
     const auto launched = std::chrono::steady_clock::now();
-    environment.insert(QStringLiteral("PENNYLOFT_STARTUP_REPORT"),
-                       QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                           launched.time_since_epoch()).count()));
+    environment.insert(
+        QStringLiteral("PENNYLOFT_STARTUP_REPORT"),
+        QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(launched.time_since_epoch()).count()));
     std::vector<QByteArray> environmentBytes;
     for (const QString &entry : environment.toStringList())
         environmentBytes.push_back(entry.toLocal8Bit());
@@ -172,11 +172,12 @@ Run launch(const QString &program, const QStringList &arguments, QProcessEnviron
 
     Run run;
     run.peakKb = usage.ru_maxrss;
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     const auto reported = milestones(output);
-    const auto first = reported.count(QStringLiteral("first-data-frame")) ? reported.find(QStringLiteral("first-data-frame"))
-                                                              : reported.find(QStringLiteral("first-frame"));
+    const auto first = reported.count(QStringLiteral("first-data-frame"))
+        ? reported.find(QStringLiteral("first-data-frame"))
+        : reported.find(QStringLiteral("first-frame"));
     if (first == reported.end()) {
         run.failure = QStringLiteral("no first frame reported (exit status %1)").arg(status);
         return run;
@@ -202,7 +203,8 @@ QCoro::Task<Session> storeFixture(Fixture *fixture)
         qFatal("the local server did not start: %s", qPrintable(error));
     MemoryCredentialStore credentials;
     BackendClient client(server.url(), server.anonKey(), &credentials);
-    const AuthResponse signedUp = co_await client.auth().signUp(QStringLiteral("household@example.com"), QStringLiteral("secret-123"));
+    const AuthResponse signedUp =
+        co_await client.auth().signUp(QStringLiteral("household@example.com"), QStringLiteral("secret-123"));
     co_await storeHouseholdLedger(&client, fixture->transactions);
     co_return *signedUp.session;
 }
@@ -215,8 +217,7 @@ public:
         , m_baseline(std::move(baseline))
         , m_bareWindow(std::move(bareWindow))
         , m_work(std::move(work))
-    {
-    }
+    {}
 
     void prepare(const QList<int> &sizes)
     {
@@ -306,25 +307,35 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cold start of Pennyloft beside a bare Qt Quick window."));
     parser.addHelpOption();
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each configuration (default 7)."), QStringLiteral("n"), QStringLiteral("7"));
-    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Ledger sizes (default 0,20000,100000)."), QStringLiteral("list"),
-                                         QStringLiteral("0,20000,100000"));
-    const QCommandLineOption routesOption(QStringLiteral("routes"), QStringLiteral("Screens to open (default /,/transactions)."), QStringLiteral("list"),
-                                          QStringLiteral("/,/transactions"));
-    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program (default: pennyloft beside this one)."),
+    const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                        QStringLiteral("Runs of each configuration (default 7)."), QStringLiteral("n"),
+                                        QStringLiteral("7"));
+    const QCommandLineOption sizesOption(QStringLiteral("sizes"),
+                                         QStringLiteral("Ledger sizes (default 0,20000,100000)."),
+                                         QStringLiteral("list"), QStringLiteral("0,20000,100000"));
+    const QCommandLineOption routesOption(QStringLiteral("routes"),
+                                          QStringLiteral("Screens to open (default /,/transactions)."),
+                                          QStringLiteral("list"), QStringLiteral("/,/transactions"));
+    const QCommandLineOption programOption(QStringLiteral("program"),
+                                           QStringLiteral("The program (default: pennyloft beside this one)."),
                                            QStringLiteral("path"));
-    const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window (default: beside this one)."), QStringLiteral("path"));
-    const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the fixtures (default: a temporary one)."),
+    const QCommandLineOption bareOption(
+        QStringLiteral("bare"), QStringLiteral("The bare window (default: beside this one)."), QStringLiteral("path"));
+    const QCommandLineOption workOption(QStringLiteral("work"),
+                                        QStringLiteral("Folder for the fixtures (default: a temporary one)."),
                                         QStringLiteral("path"));
-    const QCommandLineOption baselineOption(QStringLiteral("baseline"),
-                                            QStringLiteral("An earlier build of the program, started in turn beside it on the same fixtures."),
-                                            QStringLiteral("path"));
+    const QCommandLineOption baselineOption(
+        QStringLiteral("baseline"),
+        QStringLiteral("An earlier build of the program, started in turn beside it on the same fixtures."),
+        QStringLiteral("path"));
     parser.addOptions({runsOption, sizesOption, routesOption, programOption, bareOption, workOption, baselineOption});
     parser.process(app);
 
     const QString binaries = QCoreApplication::applicationDirPath();
-    const QString program = parser.isSet(programOption) ? parser.value(programOption) : binaries + QStringLiteral("/pennyloft");
-    const QString bare = parser.isSet(bareOption) ? parser.value(bareOption) : binaries + QStringLiteral("/startup_bare_window");
+    const QString program =
+        parser.isSet(programOption) ? parser.value(programOption) : binaries + QStringLiteral("/pennyloft");
+    const QString bare =
+        parser.isSet(bareOption) ? parser.value(bareOption) : binaries + QStringLiteral("/startup_bare_window");
     QTemporaryDir temporary;
     const QString work = parser.isSet(workOption) ? parser.value(workOption) : temporary.path();
     const int runs = parser.value(runsOption).toInt();
@@ -341,9 +352,10 @@ int main(int argc, char *argv[])
     for (const auto &fixture : bench.fixtures()) {
         for (const QString &route : routes) {
             for (const bool snapshots : {true, false}) {
-                const QString name = QStringLiteral("%1 %2, %3").arg(fixture->transactions).arg(route,
-                                                                   snapshots ? QStringLiteral("snapshots")
-                                                                             : QStringLiteral("no snapshots"));
+                const QString name =
+                    QStringLiteral("%1 %2, %3")
+                        .arg(fixture->transactions)
+                        .arg(route, snapshots ? QStringLiteral("snapshots") : QStringLiteral("no snapshots"));
                 configs.push_back({.name = name, .fixture = fixture.get(), .route = route, .snapshots = snapshots});
                 if (!baseline.isEmpty())
                     configs.push_back({.name = name + QStringLiteral(", baseline"),
@@ -397,8 +409,9 @@ int main(int argc, char *argv[])
         }
         const QString caughtUpText = caughtUp.empty() ? QStringLiteral("—") : QString::number(median(caughtUp), 'f', 0);
         std::printf("| %s%s | %.0f / %.0f | %.2f | %.0f | %s | %.0f | %.2f |\n", qPrintable(configs[i].name),
-                    failed ? qPrintable(QStringLiteral(" (%1 runs failed)").arg(failed)) : "", minimum(first), median(first),
-                    median(first) / floorMs, median(firstPeak), qPrintable(caughtUpText), median(peak), median(cpu));
+                    failed ? qPrintable(QStringLiteral(" (%1 runs failed)").arg(failed)) : "", minimum(first),
+                    median(first), median(first) / floorMs, median(firstPeak), qPrintable(caughtUpText), median(peak),
+                    median(cpu));
     }
     return 0;
 }

@@ -13,17 +13,26 @@ namespace {
 // Rows per request, well within a request body's limit.
 constexpr int chunkRows = 1000;
 
-const QStringList expenseCategories{QStringLiteral("餐饮"), QStringLiteral("购物"), QStringLiteral("交通"), QStringLiteral("娱乐"), QStringLiteral("居住"), QStringLiteral("医疗"),
-                                    QStringLiteral("教育"), QStringLiteral("通讯"), QStringLiteral("日用"), QStringLiteral("服饰"), QStringLiteral("旅行")};
-const QStringList incomeCategories{QStringLiteral("工资"), QStringLiteral("奖金"), QStringLiteral("理财"), QStringLiteral("红包")};
-const QStringList notes{QStringLiteral("午饭 沙县小吃"), QStringLiteral("超市采购一周的菜"), QStringLiteral("地铁月票"), QStringLiteral("电影票两张"),
-                        QStringLiteral("房租 三月"), QStringLiteral("药店 感冒药"), QStringLiteral("孩子的绘本"), QStringLiteral("手机话费充值"),
-                        QStringLiteral("洗衣液和纸巾"), QStringLiteral("冬天的外套"), QStringLiteral("周末去杭州的高铁票"), QStringLiteral("和同事聚餐 AA")};
+const QStringList expenseCategories{QStringLiteral("餐饮"), QStringLiteral("购物"), QStringLiteral("交通"),
+                                    QStringLiteral("娱乐"), QStringLiteral("居住"), QStringLiteral("医疗"),
+                                    QStringLiteral("教育"), QStringLiteral("通讯"), QStringLiteral("日用"),
+                                    QStringLiteral("服饰"), QStringLiteral("旅行")};
+const QStringList incomeCategories{QStringLiteral("工资"), QStringLiteral("奖金"), QStringLiteral("理财"),
+                                   QStringLiteral("红包")};
+const QStringList notes{
+    QStringLiteral("午饭 沙县小吃"), QStringLiteral("超市采购一周的菜"),   QStringLiteral("地铁月票"),
+    QStringLiteral("电影票两张"),    QStringLiteral("房租 三月"),          QStringLiteral("药店 感冒药"),
+    QStringLiteral("孩子的绘本"),    QStringLiteral("手机话费充值"),       QStringLiteral("洗衣液和纸巾"),
+    QStringLiteral("冬天的外套"),    QStringLiteral("周末去杭州的高铁票"), QStringLiteral("和同事聚餐 AA")};
 
 QJsonObject accountRow(const QString &name, const QString &type, double balance)
 {
-    return {{QStringLiteral("name"), name}, {QStringLiteral("type"), type}, {QStringLiteral("balance"), balance}, {QStringLiteral("currency"), QStringLiteral("CNY")},
-            {QStringLiteral("created_time"), QStringLiteral("2018-01-01T08:00:00.000")}, {QStringLiteral("updated_time"), QStringLiteral("2018-01-01T08:00:00.000")}};
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("balance"), balance},
+            {QStringLiteral("currency"), QStringLiteral("CNY")},
+            {QStringLiteral("created_time"), QStringLiteral("2018-01-01T08:00:00.000")},
+            {QStringLiteral("updated_time"), QStringLiteral("2018-01-01T08:00:00.000")}};
 }
 
 // The n-th entry, newest first, spread evenly over eight years back from now.
@@ -75,11 +84,15 @@ QJsonObject withEveryColumn(QJsonObject row, const QStringList &nullable)
 QCoro::Task<> storeHouseholdLedger(BackendClient *client, int transactions)
 {
     const QJsonArray accountRows{
-        accountRow(QStringLiteral("招商银行储蓄卡"), QStringLiteral("储蓄卡"), 52300), accountRow(QStringLiteral("工商银行工资卡"), QStringLiteral("储蓄卡"), 18800),
-        accountRow(QStringLiteral("支付宝"), QStringLiteral("电子钱包"), 3260.5),      accountRow(QStringLiteral("微信零钱"), QStringLiteral("电子钱包"), 812.3),
-        accountRow(QStringLiteral("现金"), QStringLiteral("现金"), 450),               accountRow(QStringLiteral("招行信用卡"), QStringLiteral("信用卡"), -4200),
+        accountRow(QStringLiteral("招商银行储蓄卡"), QStringLiteral("储蓄卡"), 52300),
+        accountRow(QStringLiteral("工商银行工资卡"), QStringLiteral("储蓄卡"), 18800),
+        accountRow(QStringLiteral("支付宝"), QStringLiteral("电子钱包"), 3260.5),
+        accountRow(QStringLiteral("微信零钱"), QStringLiteral("电子钱包"), 812.3),
+        accountRow(QStringLiteral("现金"), QStringLiteral("现金"), 450),
+        accountRow(QStringLiteral("招行信用卡"), QStringLiteral("信用卡"), -4200),
     };
-    const QJsonArray storedAccounts = co_await client->from(QStringLiteral("accounts")).insert(accountRows).select(QStringLiteral("id")).list();
+    const QJsonArray storedAccounts =
+        co_await client->from(QStringLiteral("accounts")).insert(accountRows).select(QStringLiteral("id")).list();
     QList<qint64> accounts;
     for (const QJsonValue &row : storedAccounts)
         accounts.append(row.toObject().value(QStringLiteral("id")).toInteger());
@@ -103,29 +116,42 @@ QCoro::Task<> storeHouseholdLedger(BackendClient *client, int transactions)
         for (int n = start; n < qMin(start + chunkRows, transactions); ++n) {
             chunk.append(entry(n, transactions, accounts, now));
             rows.append(withEveryColumn(chunk.constLast().toJson(),
-                                        {QStringLiteral("from_account"), QStringLiteral("to_account"), QStringLiteral("category"), QStringLiteral("description")}));
+                                        {QStringLiteral("from_account"), QStringLiteral("to_account"),
+                                         QStringLiteral("category"), QStringLiteral("description")}));
         }
-        const QJsonArray ids = co_await client->from(QStringLiteral("transactions")).insert(rows).select(QStringLiteral("id")).list();
+        const QJsonArray ids =
+            co_await client->from(QStringLiteral("transactions")).insert(rows).select(QStringLiteral("id")).list();
         for (qsizetype i = 0; i < chunk.size(); i += 100) {
             if (chunk.at(i).type() != TransactionTypes::expense)
                 continue;
-            cashbacks.append(QJsonObject{{QStringLiteral("expense_transaction_id"), ids.at(i).toObject().value(QStringLiteral("id"))},
-                                         {QStringLiteral("cashback_amount"), 1.5},
-                                         {QStringLiteral("receive_account"), accounts.first()},
-                                         {QStringLiteral("time"), chunk.at(i).time().toIsoText()}});
+            cashbacks.append(QJsonObject{
+                {QStringLiteral("expense_transaction_id"), ids.at(i).toObject().value(QStringLiteral("id"))},
+                {QStringLiteral("cashback_amount"), 1.5},
+                {QStringLiteral("receive_account"), accounts.first()},
+                {QStringLiteral("time"), chunk.at(i).time().toIsoText()}});
         }
     }
     if (!cashbacks.isEmpty())
         co_await client->from(QStringLiteral("cashback_records")).insert(cashbacks).execute();
 
     QJsonArray investments{
-        QJsonObject{{QStringLiteral("name"), QStringLiteral("易方达蓝筹精选")}, {QStringLiteral("type"), QStringLiteral("fund")}, {QStringLiteral("cost"), 20000.0},
-                    {QStringLiteral("current_value"), 17650.2}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")},
-                    {QStringLiteral("fund_code"), QStringLiteral("005827")}, {QStringLiteral("shares"), 8123.45}},
-        QJsonObject{{QStringLiteral("name"), QStringLiteral("招商银行")}, {QStringLiteral("type"), QStringLiteral("stock")}, {QStringLiteral("cost"), 8000.0},
-                    {QStringLiteral("current_value"), 9100.0}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
-        QJsonObject{{QStringLiteral("name"), QStringLiteral("朝朝宝")}, {QStringLiteral("type"), QStringLiteral("financial_product")}, {QStringLiteral("cost"), 30000.0},
-                    {QStringLiteral("current_value"), 30412.8}, {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("易方达蓝筹精选")},
+                    {QStringLiteral("type"), QStringLiteral("fund")},
+                    {QStringLiteral("cost"), 20000.0},
+                    {QStringLiteral("current_value"), 17650.2},
+                    {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")},
+                    {QStringLiteral("fund_code"), QStringLiteral("005827")},
+                    {QStringLiteral("shares"), 8123.45}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("招商银行")},
+                    {QStringLiteral("type"), QStringLiteral("stock")},
+                    {QStringLiteral("cost"), 8000.0},
+                    {QStringLiteral("current_value"), 9100.0},
+                    {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("朝朝宝")},
+                    {QStringLiteral("type"), QStringLiteral("financial_product")},
+                    {QStringLiteral("cost"), 30000.0},
+                    {QStringLiteral("current_value"), 30412.8},
+                    {QStringLiteral("update_time"), QStringLiteral("2025-06-01T15:00:00.000")}},
     };
     for (QJsonValueRef investment : investments)
         investment = withEveryColumn(investment.toObject(), {QStringLiteral("fund_code"), QStringLiteral("shares")});

@@ -20,10 +20,11 @@ inline QJsonArray madeUpTransactionRows(int count)
             {"type", income ? "income" : "expense"},
             {"category", i % 2 ? "餐饮" : "交通"},
             {"description", i % 5 ? QJsonValue() : QJsonValue("地铁 月票")},
-            {"time", QStringLiteral("2026-%1-%2T08:%3:00")
-                         .arg(i % 12 + 1, 2, 10, QChar('0'))
-                         .arg(i % 28 + 1, 2, 10, QChar('0'))
-                         .arg(i % 60, 2, 10, QChar('0'))},
+            {"time",
+             QStringLiteral("2026-%1-%2T08:%3:00")
+                 .arg(i % 12 + 1, 2, 10, QChar('0'))
+                 .arg(i % 28 + 1, 2, 10, QChar('0'))
+                 .arg(i % 60, 2, 10, QChar('0'))},
         });
     }
     return rows;

@@ -13,8 +13,7 @@ AccessTokens::AccessTokens(JwtCodec codec, ServerClock clock, qint64 lifetimeSec
     : m_codec(std::move(codec))
     , m_clock(std::move(clock))
     , m_lifetimeSeconds(lifetimeSeconds)
-{
-}
+{}
 
 AccessTokens::Issued AccessTokens::issue(const QString &userId, const QString &email, const QString &sessionId) const
 {

@@ -22,7 +22,12 @@ public:
     // the caller so that the same secret always gives the same key.
     QString anonKey(qint64 issuedAt) const;
 
-    enum class Status { Valid, Invalid, Expired };
+    enum class Status
+    {
+        Valid,
+        Invalid,
+        Expired
+    };
     struct Check
     {
         Status status = Status::Invalid;

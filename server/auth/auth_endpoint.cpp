@@ -26,7 +26,8 @@ HttpReply weakPassword()
 {
     return authError(422, QStringLiteral("weak_password"),
                      QStringLiteral("Password should be at least %1 characters.").arg(MinimumPasswordLength),
-                     {{QStringLiteral("weak_password"), QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
+                     {{QStringLiteral("weak_password"),
+                       QJsonObject{{QStringLiteral("reasons"), QJsonArray{QStringLiteral("length")}}}}});
 }
 
 HttpReply badJson()
@@ -45,8 +46,10 @@ std::optional<QJsonObject> jsonObject(const QByteArray &body)
 
 HttpReply tooManyAttempts()
 {
-    return authError(429, QStringLiteral("over_request_rate_limit"),
-                     QStringLiteral("Request rate limit reached: too many sign-in attempts from this address. Please try again later."));
+    return authError(
+        429, QStringLiteral("over_request_rate_limit"),
+        QStringLiteral(
+            "Request rate limit reached: too many sign-in attempts from this address. Please try again later."));
 }
 
 HttpReply busy()
@@ -73,7 +76,8 @@ QString clientKey(const QHostAddress &peer)
 
 HttpReply emailTaken()
 {
-    return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
+    return authError(422, QStringLiteral("email_exists"),
+                     QStringLiteral("A user with this email address has already been registered"));
 }
 
 HttpReply invalidCredentials()
@@ -84,9 +88,9 @@ HttpReply invalidCredentials()
 // The HTML form rule for e-mail addresses, which GoTrue also applies.
 bool isValidEmail(const QString &email)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)"
-        R"((?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)"
+                       R"((?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)"));
     return email.size() <= 255 && pattern.match(email).hasMatch();
 }
 
@@ -138,8 +142,7 @@ AuthEndpoint::AuthEndpoint(Database &database, const AccessTokens &tokens, Serve
     , m_throttle(options.signInAttemptLimit, options.signInAttemptWindowSeconds)
     , m_addressThrottle(options.addressAttemptLimit, options.addressAttemptWindowSeconds)
     , m_passwords(options.passwordQueueLimit)
-{
-}
+{}
 
 AuthEndpoint::~AuthEndpoint() = default;
 
@@ -208,14 +211,15 @@ QCoro::Task<HttpReply> AuthEndpoint::dispatch(IncomingRequest request, QString r
 HttpReply AuthEndpoint::sessionReply(const StoredUser &user, const QString &sessionId, const QString &refreshToken)
 {
     const AccessTokens::Issued access = m_tokens.issue(user.id, user.email, sessionId);
-    return HttpReply::json(200, QJsonObject{
-        {QStringLiteral("access_token"), access.token},
-        {QStringLiteral("token_type"), QStringLiteral("bearer")},
-        {QStringLiteral("expires_in"), access.expiresIn},
-        {QStringLiteral("expires_at"), access.expiresAt},
-        {QStringLiteral("refresh_token"), refreshToken},
-        {QStringLiteral("user"), userJson(user)},
-    });
+    return HttpReply::json(200,
+                           QJsonObject{
+                               {QStringLiteral("access_token"), access.token},
+                               {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                               {QStringLiteral("expires_in"), access.expiresIn},
+                               {QStringLiteral("expires_at"), access.expiresAt},
+                               {QStringLiteral("refresh_token"), refreshToken},
+                               {QStringLiteral("user"), userJson(user)},
+                           });
 }
 
 QCoro::Task<HttpReply> AuthEndpoint::signUp(QJsonObject body, QHostAddress peer)
@@ -223,11 +227,14 @@ QCoro::Task<HttpReply> AuthEndpoint::signUp(QJsonObject body, QHostAddress peer)
     const QString email = normalizedEmail(body);
     const QString password = body.value(QStringLiteral("password")).toString();
     if (email.isEmpty())
-        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("To signup, please provide your email"));
+        co_return authError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("To signup, please provide your email"));
     if (!isValidEmail(email))
-        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+        co_return authError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("Unable to validate email address: invalid format"));
     if (password.isEmpty())
-        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
+        co_return authError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("Signup requires a valid password"));
     if (password.size() < MinimumPasswordLength)
         co_return weakPassword();
     const QJsonValue data = body.value(QStringLiteral("data"));
@@ -248,8 +255,16 @@ QCoro::Task<HttpReply> AuthEndpoint::signUp(QJsonObject body, QHostAddress peer)
         co_return HttpReply{};
 
     const QString now = nowText();
-    StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces), email, passwordHash,
-                    m_options.requireEmailConfirmation ? QString() : now, now, now, QString(), data.toObject(), {}, {}};
+    StoredUser user{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                    email,
+                    passwordHash,
+                    m_options.requireEmailConfirmation ? QString() : now,
+                    now,
+                    now,
+                    QString(),
+                    data.toObject(),
+                    {},
+                    {}};
     SqlTransaction transaction(m_database);
     if (!m_users.insert(user))
         co_return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
@@ -279,7 +294,8 @@ QCoro::Task<HttpReply> AuthEndpoint::signInWithPassword(QJsonObject body, QHostA
     if (!admitPasswordCheck(peer))
         co_return tooManyAttempts();
     const std::optional<StoredUser> found = m_users.findByEmail(email);
-    const std::optional<QFuture<bool>> checking = m_passwords.verify(found ? found->passwordHash : QByteArray(), password);
+    const std::optional<QFuture<bool>> checking =
+        m_passwords.verify(found ? found->passwordHash : QByteArray(), password);
     if (!checking)
         co_return busy();
 
@@ -324,7 +340,8 @@ HttpReply AuthEndpoint::refreshSession(const QJsonObject &body)
         // A rotated token coming back means it leaked or was copied: end the whole session.
         m_users.endSession(stored->sessionId);
         transaction.commit();
-        return authError(400, QStringLiteral("refresh_token_already_used"), QStringLiteral("Invalid Refresh Token: Already Used"));
+        return authError(400, QStringLiteral("refresh_token_already_used"),
+                         QStringLiteral("Invalid Refresh Token: Already Used"));
     }
     const std::optional<StoredUser> user = m_users.findById(stored->userId);
     if (!user)
@@ -340,10 +357,12 @@ HttpReply AuthEndpoint::logout(const IncomingRequest &request)
 {
     const QString token = request.bearerToken();
     if (token.isEmpty())
-        return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
+        return authError(401, QStringLiteral("no_authorization"),
+                         QStringLiteral("This endpoint requires a Bearer token"));
     const AccessTokens::Check checked = m_tokens.check(token);
     if (checked.status != AccessTokens::Status::Valid || checked.claims.role != QStringLiteral("authenticated"))
-        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
+        return authError(403, QStringLiteral("bad_jwt"),
+                         QStringLiteral("invalid JWT: unable to parse or verify signature"));
 
     const QString scope = request.queryItem(QStringLiteral("scope"));
     SqlTransaction transaction(m_database);
@@ -361,17 +380,24 @@ std::variant<AuthEndpoint::SignedIn, HttpReply> AuthEndpoint::signedIn(const Inc
 {
     const QString token = request.bearerToken();
     if (token.isEmpty())
-        return authError(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
+        return authError(401, QStringLiteral("no_authorization"),
+                         QStringLiteral("This endpoint requires a Bearer token"));
     const AccessTokens::Check checked = m_tokens.check(token);
     if (checked.status == AccessTokens::Status::Expired)
-        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"));
+        return authError(
+            403, QStringLiteral("bad_jwt"),
+            QStringLiteral(
+                "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired"));
     if (checked.status != AccessTokens::Status::Valid || checked.claims.role != QStringLiteral("authenticated"))
-        return authError(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
+        return authError(403, QStringLiteral("bad_jwt"),
+                         QStringLiteral("invalid JWT: unable to parse or verify signature"));
     if (!m_users.sessionExists(checked.sessionId))
-        return authError(403, QStringLiteral("session_not_found"), QStringLiteral("Session from session_id claim in JWT does not exist"));
+        return authError(403, QStringLiteral("session_not_found"),
+                         QStringLiteral("Session from session_id claim in JWT does not exist"));
     std::optional<StoredUser> user = m_users.findById(checked.claims.userId);
     if (!user)
-        return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+        return authError(403, QStringLiteral("user_not_found"),
+                         QStringLiteral("User from sub claim in JWT does not exist"));
     return SignedIn{checked.sessionId, std::move(*user)};
 }
 
@@ -392,14 +418,16 @@ QCoro::Task<HttpReply> AuthEndpoint::updateUser(IncomingRequest request)
     if (!body)
         co_return badJson();
     if (body->contains(QStringLiteral("phone")))
-        co_return authError(422, QStringLiteral("phone_provider_disabled"), QStringLiteral("Phone logins are disabled on this server"));
+        co_return authError(422, QStringLiteral("phone_provider_disabled"),
+                            QStringLiteral("Phone logins are disabled on this server"));
     const QJsonValue data = body->value(QStringLiteral("data"));
     if (!data.isUndefined() && !data.isObject())
         co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("data must be a JSON object"));
     const bool emailGiven = body->contains(QStringLiteral("email"));
     const QString email = normalizedEmail(*body);
     if (emailGiven && !isValidEmail(email))
-        co_return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+        co_return authError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("Unable to validate email address: invalid format"));
 
     std::optional<QByteArray> newPasswordHash;
     if (body->contains(QStringLiteral("password"))) {
@@ -408,7 +436,8 @@ QCoro::Task<HttpReply> AuthEndpoint::updateUser(IncomingRequest request)
             co_return weakPassword();
         if (!admitPasswordCheck(request.peer))
             co_return tooManyAttempts();
-        const std::optional<QFuture<bool>> comparing = m_passwords.verify(std::get<SignedIn>(found).user.passwordHash, password);
+        const std::optional<QFuture<bool>> comparing =
+            m_passwords.verify(std::get<SignedIn>(found).user.passwordHash, password);
         if (!comparing)
             co_return busy();
         const std::weak_ptr<bool> alive = m_alive;
@@ -417,7 +446,8 @@ QCoro::Task<HttpReply> AuthEndpoint::updateUser(IncomingRequest request)
         if (alive.expired())
             co_return HttpReply{};
         if (same)
-            co_return authError(422, QStringLiteral("same_password"), QStringLiteral("New password should be different from the old password."));
+            co_return authError(422, QStringLiteral("same_password"),
+                                QStringLiteral("New password should be different from the old password."));
         const std::optional<QFuture<QByteArray>> hashing = m_passwords.hash(password);
         if (!hashing)
             co_return busy();

@@ -77,7 +77,7 @@ private:
     const AccessTokens &m_tokens;
     ServerClock m_clock;
     Options m_options;
-    SignInThrottle m_throttle;        // failed sign-ins per e-mail
+    SignInThrottle m_throttle; // failed sign-ins per e-mail
     SignInThrottle m_addressThrottle; // password checks per client address
     PasswordWorker m_passwords;
     // Expires with the endpoint; a coroutine that resumes after password work checks it first.

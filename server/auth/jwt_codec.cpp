@@ -32,15 +32,16 @@ std::optional<QJsonObject> decodeObject(const QByteArray &segment)
 
 JwtCodec::JwtCodec(QByteArray secret)
     : m_secret(std::move(secret))
-{
-}
+{}
 
 QByteArray JwtCodec::signature(const QByteArray &signingInput) const
 {
     QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(m_secret.constData()), size_t(m_secret.size()));
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(signingInput.constData()), quint64(signingInput.size()));
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(m_secret.constData()),
+                                size_t(m_secret.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(signingInput.constData()),
+                                  quint64(signingInput.size()));
     crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char *>(mac.data()));
     return mac;
 }
@@ -48,7 +49,8 @@ QByteArray JwtCodec::signature(const QByteArray &signingInput) const
 QString JwtCodec::sign(const QJsonObject &claims) const
 {
     static const QByteArray header = QByteArrayLiteral(R"({"alg":"HS256","typ":"JWT"})").toBase64(Base64Url);
-    const QByteArray signingInput = header + '.' + QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(Base64Url);
+    const QByteArray signingInput =
+        header + '.' + QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(Base64Url);
     return QString::fromLatin1(signingInput + '.' + signature(signingInput).toBase64(Base64Url));
 }
 
@@ -66,8 +68,8 @@ std::optional<QJsonObject> JwtCodec::verify(const QString &token) const
 
     const std::optional<QByteArray> given = decodeSegment(parts.at(2));
     const QByteArray expected = signature(parts.at(0) + '.' + parts.at(1));
-    if (!given || given->size() != expected.size()
-        || sodium_memcmp(given->constData(), expected.constData(), size_t(expected.size())) != 0)
+    if (!given || given->size() != expected.size() ||
+        sodium_memcmp(given->constData(), expected.constData(), size_t(expected.size())) != 0)
         return std::nullopt;
 
     return decodeObject(parts.at(1));

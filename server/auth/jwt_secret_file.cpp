@@ -28,7 +28,9 @@ std::optional<QByteArray> loadOrCreate(const QString &dataDir, QString *errorMes
             return fail(errorMessage, QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
         const QByteArray secret = QByteArray::fromHex(file.readAll().trimmed());
         if (secret.size() < 32)
-            return fail(errorMessage, QStringLiteral("%1 does not hold a valid secret; delete it to create a new one").arg(file.fileName()));
+            return fail(
+                errorMessage,
+                QStringLiteral("%1 does not hold a valid secret; delete it to create a new one").arg(file.fileName()));
         file.setPermissions(OwnerOnly);
         return secret;
     }

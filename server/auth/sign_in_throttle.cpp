@@ -10,8 +10,7 @@ constexpr qsizetype SweepThreshold = 1024;
 SignInThrottle::SignInThrottle(int attemptLimit, qint64 windowSeconds)
     : m_attemptLimit(attemptLimit)
     , m_windowSeconds(windowSeconds)
-{
-}
+{}
 
 void SignInThrottle::forgetOld(QList<QDateTime> &failures, const QDateTime &now) const
 {

@@ -30,9 +30,11 @@ std::optional<StoredUser> userFrom(const QList<QVariantList> &rows)
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantList &row = rows.first();
-    return StoredUser{row.at(0).toString(), row.at(1).toString(), row.at(2).toByteArray(), row.at(3).toString(),
-                      row.at(4).toString(), row.at(5).toString(), row.at(6).toString(),
-                      QJsonDocument::fromJson(row.at(7).toByteArray()).object(), row.at(8).toString(), row.at(9).toString()};
+    return StoredUser{row.at(0).toString(),    row.at(1).toString(),
+                      row.at(2).toByteArray(), row.at(3).toString(),
+                      row.at(4).toString(),    row.at(5).toString(),
+                      row.at(6).toString(),    QJsonDocument::fromJson(row.at(7).toByteArray()).object(),
+                      row.at(8).toString(),    row.at(9).toString()};
 }
 
 const QString UserColumns = QStringLiteral(
@@ -53,8 +55,7 @@ QString metadataText(const QJsonObject &metadata)
 
 UserStore::UserStore(Database &database)
     : m_database(database)
-{
-}
+{}
 
 std::optional<StoredUser> UserStore::findByEmail(const QString &email)
 {
@@ -71,8 +72,9 @@ bool UserStore::insert(const StoredUser &user)
     try {
         m_database.execute(QStringLiteral("INSERT INTO auth_users (id, email, password_hash, email_confirmed_at, "
                                           "created_at, updated_at, user_metadata) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           {user.id, user.email, QString::fromLatin1(user.passwordHash), nullIfEmpty(user.emailConfirmedAt),
-                            user.createdAt, user.updatedAt, metadataText(user.userMetadata)});
+                           {user.id, user.email, QString::fromLatin1(user.passwordHash),
+                            nullIfEmpty(user.emailConfirmedAt), user.createdAt, user.updatedAt,
+                            metadataText(user.userMetadata)});
     } catch (const SqlFailure &failure) {
         if (failure.isConstraintViolation())
             return false;
@@ -84,10 +86,11 @@ bool UserStore::insert(const StoredUser &user)
 bool UserStore::save(const StoredUser &user)
 {
     try {
-        m_database.execute(QStringLiteral("UPDATE auth_users SET email = ?, password_hash = ?, user_metadata = ?, new_email = ?, "
-                                          "email_change_sent_at = ?, updated_at = ? WHERE id = ?"),
-                           {user.email, QString::fromLatin1(user.passwordHash), metadataText(user.userMetadata),
-                            nullIfEmpty(user.newEmail), nullIfEmpty(user.emailChangeSentAt), user.updatedAt, user.id});
+        m_database.execute(
+            QStringLiteral("UPDATE auth_users SET email = ?, password_hash = ?, user_metadata = ?, new_email = ?, "
+                           "email_change_sent_at = ?, updated_at = ? WHERE id = ?"),
+            {user.email, QString::fromLatin1(user.passwordHash), metadataText(user.userMetadata),
+             nullIfEmpty(user.newEmail), nullIfEmpty(user.emailChangeSentAt), user.updatedAt, user.id});
     } catch (const SqlFailure &failure) {
         if (failure.isConstraintViolation())
             return false;
@@ -124,7 +127,8 @@ void UserStore::endSessionsOfUser(const QString &userId, const QString &keptSess
 {
     // A null text would bind as SQL NULL, and "id <> NULL" matches nothing.
     const QString kept = keptSessionId.isNull() ? QStringLiteral("") : keptSessionId;
-    m_database.execute(QStringLiteral("DELETE FROM auth_refresh_tokens WHERE user_id = ? AND session_id <> ?"), {userId, kept});
+    m_database.execute(QStringLiteral("DELETE FROM auth_refresh_tokens WHERE user_id = ? AND session_id <> ?"),
+                       {userId, kept});
     m_database.execute(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"), {userId, kept});
 }
 
@@ -140,13 +144,16 @@ QString UserStore::issueRefreshToken(const QString &sessionId, const QString &us
 std::optional<StoredRefreshToken> UserStore::findRefreshToken(const QString &token)
 {
     const QList<QVariantList> rows = m_database.query(
-        QStringLiteral("SELECT session_id, user_id, used FROM auth_refresh_tokens WHERE token_hash = ?"), {tokenHash(token)});
+        QStringLiteral("SELECT session_id, user_id, used FROM auth_refresh_tokens WHERE token_hash = ?"),
+        {tokenHash(token)});
     if (rows.isEmpty())
         return std::nullopt;
-    return StoredRefreshToken{rows.first().at(0).toString(), rows.first().at(1).toString(), rows.first().at(2).toInt() != 0};
+    return StoredRefreshToken{rows.first().at(0).toString(), rows.first().at(1).toString(),
+                              rows.first().at(2).toInt() != 0};
 }
 
 void UserStore::markRefreshTokenUsed(const QString &token)
 {
-    m_database.execute(QStringLiteral("UPDATE auth_refresh_tokens SET used = 1 WHERE token_hash = ?"), {tokenHash(token)});
+    m_database.execute(QStringLiteral("UPDATE auth_refresh_tokens SET used = 1 WHERE token_hash = ?"),
+                       {tokenHash(token)});
 }

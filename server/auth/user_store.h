@@ -10,15 +10,15 @@ class Database;
 
 struct StoredUser
 {
-    QString id;               // UUID
-    QString email;            // lower case
+    QString id; // UUID
+    QString email; // lower case
     QByteArray passwordHash;
     QString emailConfirmedAt; // ISO-8601 UTC; empty while unconfirmed
     QString createdAt;
     QString updatedAt;
     QString lastSignInAt;
-    QJsonObject userMetadata;  // what the user keeps about themselves (`data`)
-    QString newEmail;          // an address change waiting for confirmation; empty when none
+    QJsonObject userMetadata; // what the user keeps about themselves (`data`)
+    QString newEmail; // an address change waiting for confirmation; empty when none
     QString emailChangeSentAt;
 };
 

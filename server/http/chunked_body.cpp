@@ -9,8 +9,7 @@ constexpr qsizetype MaxLineBytes = 4096;
 
 ChunkedBody::ChunkedBody(qint64 maxBodyBytes)
     : m_maxBodyBytes(maxBodyBytes)
-{
-}
+{}
 
 ChunkedBody::Status ChunkedBody::feed(QByteArray &input)
 {
@@ -57,7 +56,8 @@ ChunkedBody::Status ChunkedBody::feed(QByteArray &input)
             if (line.isEmpty())
                 return finish(Status::Done);
             break; // trailer fields are read past and ignored
-        case State::Data: break;
+        case State::Data:
+            break;
         }
     }
 }

@@ -7,7 +7,13 @@
 class ChunkedBody
 {
 public:
-    enum class Status { NeedMore, Done, Malformed, TooLarge };
+    enum class Status
+    {
+        NeedMore,
+        Done,
+        Malformed,
+        TooLarge
+    };
 
     explicit ChunkedBody(qint64 maxBodyBytes);
 
@@ -19,7 +25,13 @@ public:
     QByteArray takeBody() { return std::move(m_body); }
 
 private:
-    enum class State { Size, Data, DataEnd, Trailer };
+    enum class State
+    {
+        Size,
+        Data,
+        DataEnd,
+        Trailer
+    };
 
     qint64 m_maxBodyBytes;
     State m_state = State::Size;

@@ -14,39 +14,63 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return QByteArrayLiteral("Continue");
-    case 200: return QByteArrayLiteral("OK");
-    case 201: return QByteArrayLiteral("Created");
-    case 204: return QByteArrayLiteral("No Content");
-    case 206: return QByteArrayLiteral("Partial Content");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 401: return QByteArrayLiteral("Unauthorized");
-    case 403: return QByteArrayLiteral("Forbidden");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 405: return QByteArrayLiteral("Method Not Allowed");
-    case 406: return QByteArrayLiteral("Not Acceptable");
-    case 408: return QByteArrayLiteral("Request Timeout");
-    case 409: return QByteArrayLiteral("Conflict");
-    case 413: return QByteArrayLiteral("Content Too Large");
-    case 416: return QByteArrayLiteral("Range Not Satisfiable");
-    case 422: return QByteArrayLiteral("Unprocessable Content");
-    case 429: return QByteArrayLiteral("Too Many Requests");
-    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
-    case 500: return QByteArrayLiteral("Internal Server Error");
-    case 501: return QByteArrayLiteral("Not Implemented");
-    case 503: return QByteArrayLiteral("Service Unavailable");
-    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
-    default: return QByteArrayLiteral("Status");
+    case 100:
+        return QByteArrayLiteral("Continue");
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 201:
+        return QByteArrayLiteral("Created");
+    case 204:
+        return QByteArrayLiteral("No Content");
+    case 206:
+        return QByteArrayLiteral("Partial Content");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 401:
+        return QByteArrayLiteral("Unauthorized");
+    case 403:
+        return QByteArrayLiteral("Forbidden");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    case 405:
+        return QByteArrayLiteral("Method Not Allowed");
+    case 406:
+        return QByteArrayLiteral("Not Acceptable");
+    case 408:
+        return QByteArrayLiteral("Request Timeout");
+    case 409:
+        return QByteArrayLiteral("Conflict");
+    case 413:
+        return QByteArrayLiteral("Content Too Large");
+    case 416:
+        return QByteArrayLiteral("Range Not Satisfiable");
+    case 422:
+        return QByteArrayLiteral("Unprocessable Content");
+    case 429:
+        return QByteArrayLiteral("Too Many Requests");
+    case 431:
+        return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500:
+        return QByteArrayLiteral("Internal Server Error");
+    case 501:
+        return QByteArrayLiteral("Not Implemented");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
+    case 505:
+        return QByteArrayLiteral("HTTP Version Not Supported");
+    default:
+        return QByteArrayLiteral("Status");
     }
 }
 
 // An answer of the HTTP layer itself, in PostgREST's error shape.
 HttpReply layerError(int status, const QByteArray &reason, const QString &hint = {})
 {
-    return HttpReply::json(status, QJsonObject{{QStringLiteral("code"), QString::number(status)},
-                                               {QStringLiteral("message"), QString::fromLatin1(reasonPhrase(status))},
-                                               {QStringLiteral("details"), QString::fromLatin1(reason)},
-                                               {QStringLiteral("hint"), hint.isEmpty() ? QJsonValue() : QJsonValue(hint)}});
+    return HttpReply::json(status,
+                           QJsonObject{{QStringLiteral("code"), QString::number(status)},
+                                       {QStringLiteral("message"), QString::fromLatin1(reasonPhrase(status))},
+                                       {QStringLiteral("details"), QString::fromLatin1(reason)},
+                                       {QStringLiteral("hint"), hint.isEmpty() ? QJsonValue() : QJsonValue(hint)}});
 }
 
 bool isWebSocketUpgrade(const HttpHead &head)
@@ -100,7 +124,8 @@ bool HttpConnection::isIdle() const
 
 bool HttpConnection::isReceiving() const
 {
-    return m_state == State::ReadingHead || m_state == State::ReadingBody || (m_state == State::Idle && !m_buffer.isEmpty());
+    return m_state == State::ReadingHead || m_state == State::ReadingBody ||
+        (m_state == State::Idle && !m_buffer.isEmpty());
 }
 
 void HttpConnection::setState(State state, qint64 timeoutMs)
@@ -141,8 +166,7 @@ void HttpConnection::process()
     if (m_processing)
         return; // the loop below is already running further up the stack
     m_processing = true;
-    while (step()) {
-    }
+    while (step()) {}
     m_processing = false;
 }
 
@@ -150,10 +174,14 @@ bool HttpConnection::step()
 {
     switch (m_state) {
     case State::Idle:
-    case State::ReadingHead: return readHead();
-    case State::ReadingBody: return readBody();
-    case State::Handling: return false;
-    case State::Closing: return discardWhileClosing();
+    case State::ReadingHead:
+        return readHead();
+    case State::ReadingBody:
+        return readBody();
+    case State::Handling:
+        return false;
+    case State::Closing:
+        return discardWhileClosing();
     }
     return false;
 }
@@ -227,8 +255,8 @@ bool HttpConnection::readHead()
     }
     if (m_framing.kind == BodyFraming::Kind::Chunked)
         m_chunked.emplace(m_server.limits().maxBodyBytes);
-    if (m_framing.kind != BodyFraming::Kind::None && m_head.http11
-        && m_head.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+    if (m_framing.kind != BodyFraming::Kind::None && m_head.http11 &&
+        m_head.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
         m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     setState(State::ReadingBody, m_server.limits().bodyTimeout.count());
     return true;
@@ -252,7 +280,8 @@ bool HttpConnection::readBody()
         return true;
     case BodyFraming::Kind::Chunked:
         switch (m_chunked->feed(m_buffer)) {
-        case ChunkedBody::Status::NeedMore: return false;
+        case ChunkedBody::Status::NeedMore:
+            return false;
         case ChunkedBody::Status::Malformed:
             refuse(400, QByteArrayLiteral("malformed chunked body"));
             return false;
@@ -287,7 +316,9 @@ void HttpConnection::dispatch(QByteArray body)
         m_server.m_handler(request, HttpResponder(this, number));
     } catch (const std::exception &error) {
         qWarning("pennyloft-server: request to %s failed: %s", qPrintable(request.path), error.what());
-        deliver(number, HttpReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}}));
+        deliver(
+            number,
+            HttpReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}}));
     }
 }
 
@@ -314,7 +345,8 @@ void HttpConnection::becomeIdle()
 
 void HttpConnection::writeReply(const HttpReply &reply, bool head, bool close)
 {
-    QByteArray text = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray text =
+        QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     const bool hasBody = reply.status != 204 && reply.status != 304;
     if (hasBody) {
         text += "Content-Type: " + reply.contentType + "\r\n";
@@ -376,8 +408,7 @@ bool HttpConnection::discardWhileClosing()
 HttpResponder::HttpResponder(HttpConnection *connection, quint64 requestNumber)
     : m_connection(connection)
     , m_requestNumber(requestNumber)
-{
-}
+{}
 
 void HttpResponder::send(const HttpReply &reply) const
 {

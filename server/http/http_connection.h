@@ -47,7 +47,14 @@ public:
     QTcpSocket *releaseSocket();
 
 private:
-    enum class State { Idle, ReadingHead, ReadingBody, Handling, Closing };
+    enum class State
+    {
+        Idle,
+        ReadingHead,
+        ReadingBody,
+        Handling,
+        Closing
+    };
 
     void process();
     // One step of reading; false when it has to wait for more bytes or the handler.
@@ -69,8 +76,8 @@ private:
     QTcpSocket *m_socket;
     HttpServer &m_server;
     State m_state = State::Idle;
-    QByteArray m_buffer;          // bytes read and not yet used
-    qsizetype m_scanFrom = 0;     // where the search for the end of the head resumes
+    QByteArray m_buffer; // bytes read and not yet used
+    qsizetype m_scanFrom = 0; // where the search for the end of the head resumes
     bool m_headInTransaction = false; // the socket can give back every byte of this request
     HttpHead m_head;
     BodyFraming m_framing;
@@ -79,7 +86,7 @@ private:
     quint64 m_requestNumber = 0;
     bool m_processing = false;
     qint64 m_since = 0;
-    qint64 m_deadline = 0;        // 0: none
+    qint64 m_deadline = 0; // 0: none
     bool m_sendingClosed = false; // closing: the sending half is shut
-    qint64 m_discarded = 0;       // closing: bytes read and dropped
+    qint64 m_discarded = 0; // closing: bytes read and dropped
 };

@@ -107,8 +107,8 @@ std::variant<BodyFraming, HttpHeadError> bodyFramingOf(const HttpHead &head)
     if (lengths.isEmpty())
         return BodyFraming{};
     for (const QByteArray &length : lengths) {
-        if (length != lengths.first() || length.isEmpty() || length.size() > 18
-            || !std::all_of(length.cbegin(), length.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (length != lengths.first() || length.isEmpty() || length.size() > 18 ||
+            !std::all_of(length.cbegin(), length.cend(), [](char c) { return c >= '0' && c <= '9'; }))
             return badRequest("invalid Content-Length");
     }
     const qint64 length = lengths.first().toLongLong();

@@ -10,8 +10,8 @@
 struct HttpHead
 {
     QByteArray method;
-    QByteArray target;   // origin form: "/path?query"
-    bool http11 = true;  // HTTP/1.1, else HTTP/1.0
+    QByteArray target; // origin form: "/path?query"
+    bool http11 = true; // HTTP/1.1, else HTTP/1.0
     QList<QPair<QByteArray, QByteArray>> headers;
 
     QByteArray header(QByteArrayView name) const;
@@ -29,7 +29,12 @@ struct HttpHeadError
 // How the body of a request is delimited.
 struct BodyFraming
 {
-    enum class Kind { None, Length, Chunked };
+    enum class Kind
+    {
+        None,
+        Length,
+        Chunked
+    };
     Kind kind = Kind::None;
     qint64 length = 0;
 };

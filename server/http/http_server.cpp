@@ -18,8 +18,7 @@ public:
     Listener(std::function<void(qintptr)> accept, QObject *parent)
         : QTcpServer(parent)
         , m_accept(std::move(accept))
-    {
-    }
+    {}
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override { m_accept(socketDescriptor); }

@@ -13,12 +13,12 @@ QList<QPair<QString, QString>> decodeQueryItems(const QByteArray &rawQuery);
 // One HTTP request as the endpoints see it, read in full.
 struct IncomingRequest
 {
-    QByteArray method;   // "GET", "POST", … as sent
-    QString path;        // percent-decoded, without the query
-    QByteArray query;    // the raw query after '?', still encoded
+    QByteArray method; // "GET", "POST", … as sent
+    QString path; // percent-decoded, without the query
+    QByteArray query; // the raw query after '?', still encoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QHostAddress peer;   // the client's address
+    QHostAddress peer; // the client's address
 
     // The first header of that name, ignoring case; empty when absent.
     QByteArray header(QByteArrayView name) const;

@@ -20,15 +20,18 @@ bool wholeStrings(const QJsonObject &object)
 bool wholeStrings(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return QStringView(value.toString()).isValidUtf16();
-    case QJsonValue::Object: return wholeStrings(value.toObject());
+    case QJsonValue::String:
+        return QStringView(value.toString()).isValidUtf16();
+    case QJsonValue::Object:
+        return wholeStrings(value.toObject());
     case QJsonValue::Array:
         for (const QJsonValue &item : value.toArray()) {
             if (!wholeStrings(item))
                 return false;
         }
         return true;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -40,7 +43,8 @@ std::variant<QJsonDocument, QString> parse(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || document.isNull())
         return QStringLiteral("%1 at position %2").arg(error.errorString()).arg(error.offset);
-    const bool whole = document.isObject() ? wholeStrings(document.object()) : wholeStrings(QJsonValue(document.array()));
+    const bool whole =
+        document.isObject() ? wholeStrings(document.object()) : wholeStrings(QJsonValue(document.array()));
     if (!whole)
         return QStringLiteral("a \\u escape names half of a surrogate pair without the other half");
     return document;

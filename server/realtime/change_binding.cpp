@@ -12,8 +12,8 @@ const QString kPublicSchema = QStringLiteral("public");
 
 bool isKnownEvent(const QString &event)
 {
-    return event == kWildcard || event == QLatin1String("INSERT") || event == QLatin1String("UPDATE")
-        || event == QLatin1String("DELETE");
+    return event == kWildcard || event == QLatin1String("INSERT") || event == QLatin1String("UPDATE") ||
+        event == QLatin1String("DELETE");
 }
 
 // A column value as filter text: numbers compare as numbers, everything else as text.
@@ -69,9 +69,12 @@ std::optional<ChangeBinding> ChangeBinding::fromJoinEntry(const QJsonObject &ent
 
     // "column=op.value"; `in` takes a parenthesised, comma-separated list.
     static const std::array<std::pair<QLatin1String, Operator>, 7> operators{{
-        {QLatin1String("eq"), Operator::Eq}, {QLatin1String("neq"), Operator::Neq},
-        {QLatin1String("lt"), Operator::Lt}, {QLatin1String("lte"), Operator::Lte},
-        {QLatin1String("gt"), Operator::Gt}, {QLatin1String("gte"), Operator::Gte},
+        {QLatin1String("eq"), Operator::Eq},
+        {QLatin1String("neq"), Operator::Neq},
+        {QLatin1String("lt"), Operator::Lt},
+        {QLatin1String("lte"), Operator::Lte},
+        {QLatin1String("gt"), Operator::Gt},
+        {QLatin1String("gte"), Operator::Gte},
         {QLatin1String("in"), Operator::In},
     }};
     const qsizetype equals = binding.m_filter.indexOf(QLatin1Char('='));
@@ -85,7 +88,8 @@ std::optional<ChangeBinding> ChangeBinding::fromJoinEntry(const QJsonObject &ent
     }
     if (binding.m_operator == Operator::None) {
         *error = QStringLiteral("filter \"%1\" is not of the form column=op.value with op one of "
-                                "eq, neq, lt, lte, gt, gte, in").arg(binding.m_filter);
+                                "eq, neq, lt, lte, gt, gte, in")
+                     .arg(binding.m_filter);
         return std::nullopt;
     }
     binding.m_filterColumn = binding.m_filter.left(equals);
@@ -139,19 +143,26 @@ bool ChangeBinding::filterHolds(const QJsonObject &row) const
     const QString value = asFilterText(row.value(m_filterColumn));
     const int order = compareFilterValues(value, m_filterValues.constFirst());
     switch (m_operator) {
-    case Operator::Eq: return order == 0;
-    case Operator::Neq: return order != 0;
-    case Operator::Lt: return order < 0;
-    case Operator::Lte: return order <= 0;
-    case Operator::Gt: return order > 0;
-    case Operator::Gte: return order >= 0;
+    case Operator::Eq:
+        return order == 0;
+    case Operator::Neq:
+        return order != 0;
+    case Operator::Lt:
+        return order < 0;
+    case Operator::Lte:
+        return order <= 0;
+    case Operator::Gt:
+        return order > 0;
+    case Operator::Gte:
+        return order >= 0;
     case Operator::In:
         for (const QString &candidate : m_filterValues) {
             if (compareFilterValues(value, candidate) == 0)
                 return true;
         }
         return false;
-    case Operator::None: break;
+    case Operator::None:
+        break;
     }
     return true;
 }

@@ -25,14 +25,24 @@ public:
     bool matches(const RowChange &change) const;
 
 private:
-    enum class Operator { None, Eq, Neq, Lt, Lte, Gt, Gte, In };
+    enum class Operator
+    {
+        None,
+        Eq,
+        Neq,
+        Lt,
+        Lte,
+        Gt,
+        Gte,
+        In
+    };
 
     bool filterHolds(const QJsonObject &row) const;
 
     int m_id = 0;
-    QString m_event;  // "*", "INSERT", "UPDATE" or "DELETE"
+    QString m_event; // "*", "INSERT", "UPDATE" or "DELETE"
     QString m_schema; // "public" or "*"
-    QString m_table;  // empty for every table
+    QString m_table; // empty for every table
     QString m_filter; // the filter text as the client sent it
     QString m_filterColumn;
     Operator m_operator = Operator::None;

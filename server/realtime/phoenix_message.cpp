@@ -54,8 +54,8 @@ std::optional<PhoenixMessage> PhoenixCodec::decode(const QString &text) const
         return std::nullopt;
     if (!payload.isObject() && !payload.isUndefined() && !payload.isNull())
         return std::nullopt;
-    return PhoenixMessage{normalisedRef(joinRef), normalisedRef(ref), topic.toString(),
-                          event.toString(), payload.toObject()};
+    return PhoenixMessage{normalisedRef(joinRef), normalisedRef(ref), topic.toString(), event.toString(),
+                          payload.toObject()};
 }
 
 QString PhoenixCodec::encode(const PhoenixMessage &message) const
@@ -70,8 +70,8 @@ QString PhoenixCodec::encode(const PhoenixMessage &message) const
             {QLatin1String("join_ref"), normalisedRef(message.joinRef)},
         });
     } else {
-        document = QJsonDocument(QJsonArray{normalisedRef(message.joinRef), normalisedRef(message.ref),
-                                            message.topic, message.event, message.payload});
+        document = QJsonDocument(QJsonArray{normalisedRef(message.joinRef), normalisedRef(message.ref), message.topic,
+                                            message.event, message.payload});
     }
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }

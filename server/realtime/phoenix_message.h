@@ -10,7 +10,7 @@
 struct PhoenixMessage
 {
     QJsonValue joinRef; // the ref of the join that opened the channel, or null
-    QJsonValue ref;     // the ref a reply answers, or null for a server push
+    QJsonValue ref; // the ref a reply answers, or null for a server push
     QString topic;
     QString event;
     QJsonObject payload;
@@ -22,12 +22,18 @@ struct PhoenixMessage
 class PhoenixCodec
 {
 public:
-    enum class Version { V1, V2 };
+    enum class Version
+    {
+        V1,
+        V2
+    };
 
     // The framing a client asked for with its `vsn` parameter; nothing for one we do not speak.
     static std::optional<Version> versionFromText(const QString &vsn);
 
-    explicit PhoenixCodec(Version version) : m_version(version) {}
+    explicit PhoenixCodec(Version version)
+        : m_version(version)
+    {}
 
     // Nothing when the text is not a message of this framing.
     std::optional<PhoenixMessage> decode(const QString &text) const;

@@ -126,7 +126,8 @@ void RealtimeConnection::join(const PhoenixMessage &message)
     const QString token = tokenValue.isString() ? tokenValue.toString() : m_socketToken;
     const auto claims = m_verifier(token);
     if (!claims) {
-        reply(message, kStatusError, reason(QStringLiteral("the access token is invalid or has expired; sign in again")));
+        reply(message, kStatusError,
+              reason(QStringLiteral("the access token is invalid or has expired; sign in again")));
         return;
     }
 
@@ -166,7 +167,8 @@ void RealtimeConnection::renewToken(const PhoenixMessage &message)
     const auto claims = m_verifier(message.payload.value(QLatin1String("access_token")).toString());
     // A channel keeps the user it joined as; a token of someone else ends it like a bad one.
     if (!claims || claims->userId != channel.userId) {
-        reply(message, kStatusError, reason(QStringLiteral("the access token is invalid or has expired; sign in again")));
+        reply(message, kStatusError,
+              reason(QStringLiteral("the access token is invalid or has expired; sign in again")));
         closeChannel(message.topic, QStringLiteral("the access token is invalid or has expired; sign in again"));
         return;
     }
@@ -187,9 +189,9 @@ void RealtimeConnection::reply(const PhoenixMessage &request, const QString &sta
 {
     if (request.ref.isNull())
         return; // the client asked for no reply
-    m_socket->sendTextMessage(m_codec.encode(PhoenixMessage{
-        request.joinRef, request.ref, request.topic, QStringLiteral("phx_reply"),
-        QJsonObject{{QLatin1String("status"), status}, {QLatin1String("response"), response}}}));
+    m_socket->sendTextMessage(m_codec.encode(
+        PhoenixMessage{request.joinRef, request.ref, request.topic, QStringLiteral("phx_reply"),
+                       QJsonObject{{QLatin1String("status"), status}, {QLatin1String("response"), response}}}));
 }
 
 void RealtimeConnection::push(const QString &topic, const QJsonValue &joinRef, const QString &event,

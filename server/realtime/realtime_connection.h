@@ -26,8 +26,8 @@ class RealtimeConnection : public QObject
 public:
     // `socketToken` is the key or token the socket connected with; a join that brings no token
     // of its own is judged by it. The connection takes ownership of the socket.
-    RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, AccessTokenVerifier verifier,
-                       QString socketToken, ServerClock clock, QObject *parent = nullptr);
+    RealtimeConnection(QWebSocket *socket, PhoenixCodec codec, AccessTokenVerifier verifier, QString socketToken,
+                       ServerClock clock, QObject *parent = nullptr);
 
     // `data` is changeEventData(change), built once for all connections.
     void deliver(const RowChange &change, const QJsonObject &data);
@@ -44,8 +44,8 @@ private:
     struct Channel
     {
         QJsonValue joinRef;
-        QString userId;         // empty for the publishable key, which owns no rows
-        qint64 expiresAt = 0;   // seconds since 1970; 0 for a token without expiry
+        QString userId; // empty for the publishable key, which owns no rows
+        qint64 expiresAt = 0; // seconds since 1970; 0 for a token without expiry
         std::vector<ChangeBinding> bindings;
     };
 

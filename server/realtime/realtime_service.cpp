@@ -19,8 +19,8 @@ RealtimeService::RealtimeService(QWebSocketServer *sockets, ChangeFeed *feed, Ac
 {
     connect(sockets, &QWebSocketServer::newConnection, this, &RealtimeService::acceptPendingSockets);
     connect(feed, &ChangeFeed::changed, this, &RealtimeService::forward);
-    m_silenceCheck.setInterval(std::clamp<std::chrono::milliseconds>(m_limits.idleTimeout / 4, std::chrono::milliseconds(10),
-                                                                     std::chrono::milliseconds(5000)));
+    m_silenceCheck.setInterval(std::clamp<std::chrono::milliseconds>(
+        m_limits.idleTimeout / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(5000)));
     connect(&m_silenceCheck, &QTimer::timeout, this, &RealtimeService::closeSilentSockets);
     m_silenceCheck.start();
 }
@@ -40,7 +40,8 @@ void RealtimeService::acceptPendingSockets()
         if (url.path() != path())
             refusal = QStringLiteral("no WebSocket service at this path; use %1").arg(path());
         else if (apiKey.isEmpty() || !claimsFor(apiKey))
-            refusal = QStringLiteral("the apikey parameter is not this server's publishable key or a valid access token");
+            refusal =
+                QStringLiteral("the apikey parameter is not this server's publishable key or a valid access token");
         else if (!version)
             refusal = QStringLiteral("protocol version vsn must be 1.0.0 or 2.0.0");
         else if (m_connections.size() >= m_limits.maxConnections)
@@ -56,8 +57,8 @@ void RealtimeService::acceptPendingSockets()
         }
 
         auto *connection = new RealtimeConnection(
-            socket.release(), PhoenixCodec(*version),
-            [this](const QString &token) { return claimsFor(token); }, apiKey, m_clock, this);
+            socket.release(), PhoenixCodec(*version), [this](const QString &token) { return claimsFor(token); }, apiKey,
+            m_clock, this);
         m_connections.append(connection);
         connect(connection, &RealtimeConnection::closed, this, [this, connection] {
             m_connections.removeOne(connection);
@@ -71,7 +72,8 @@ void RealtimeService::closeSilentSockets()
     const QList<RealtimeConnection *> connections = m_connections;
     for (RealtimeConnection *connection : connections) {
         if (connection->silentFor() >= m_limits.idleTimeout)
-            connection->close(QStringLiteral("no message within %1 s; send a heartbeat more often").arg(m_limits.idleTimeout.count() / 1000));
+            connection->close(QStringLiteral("no message within %1 s; send a heartbeat more often")
+                                  .arg(m_limits.idleTimeout.count() / 1000));
     }
 }
 

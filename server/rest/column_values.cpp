@@ -3,9 +3,9 @@
 #include "server/rest/rest_error.h"
 #include "server/tables/timestamp_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QUuid>
 
 #include <cmath>
@@ -16,12 +16,18 @@ namespace {
 QString jsonText(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', 17);
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default: return {};
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
     }
 }
 
@@ -32,7 +38,8 @@ constexpr double BigIntLimit = 9223372036854775808.0;
 void refuseNulInQuery(const QString &text)
 {
     if (text.contains(QChar(0)))
-        throw RestError(400, QStringLiteral("22021"), QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+        throw RestError(400, QStringLiteral("22021"),
+                        QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
 }
 
 void refuseNulInJson(const QString &text)
@@ -123,7 +130,8 @@ QString likePattern(const QString &text)
     for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == QLatin1Char('\\'); --i)
         ++trailingEscapes;
     if (trailingEscapes % 2 == 1)
-        throw RestError(400, QStringLiteral("22025"), QStringLiteral("LIKE pattern must not end with escape character"));
+        throw RestError(400, QStringLiteral("22025"),
+                        QStringLiteral("LIKE pattern must not end with escape character"));
     QString pattern = text;
     pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
     return pattern;
@@ -134,11 +142,14 @@ QJsonValue toJson(const ColumnSpec &column, const QVariant &value)
     if (value.isNull())
         return QJsonValue::Null;
     switch (column.kind) {
-    case ColumnKind::BigInt: return QJsonValue(value.toLongLong());
-    case ColumnKind::Double: return QJsonValue(value.toDouble());
+    case ColumnKind::BigInt:
+        return QJsonValue(value.toLongLong());
+    case ColumnKind::Double:
+        return QJsonValue(value.toDouble());
     case ColumnKind::Text:
     case ColumnKind::Timestamp:
-    case ColumnKind::Uuid: return QJsonValue(value.toString());
+    case ColumnKind::Uuid:
+        return QJsonValue(value.toString());
     }
     return QJsonValue::Null;
 }

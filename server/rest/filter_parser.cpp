@@ -30,9 +30,9 @@ constexpr std::array<OperatorName, 9> ValueOperators{{
 // PostgREST operators for types these tables do not have (arrays, ranges, full-text search)
 // and for regular expressions, which SQLite cannot evaluate.
 const QStringList UnservedOperators = {
-    QStringLiteral("match"), QStringLiteral("imatch"), QStringLiteral("cs"),   QStringLiteral("cd"),
-    QStringLiteral("ov"),    QStringLiteral("sl"),     QStringLiteral("sr"),   QStringLiteral("nxl"),
-    QStringLiteral("nxr"),   QStringLiteral("adj"),    QStringLiteral("fts"),  QStringLiteral("plfts"),
+    QStringLiteral("match"), QStringLiteral("imatch"), QStringLiteral("cs"),  QStringLiteral("cd"),
+    QStringLiteral("ov"),    QStringLiteral("sl"),     QStringLiteral("sr"),  QStringLiteral("nxl"),
+    QStringLiteral("nxr"),   QStringLiteral("adj"),    QStringLiteral("fts"), QStringLiteral("plfts"),
     QStringLiteral("phfts"), QStringLiteral("wfts"),
 };
 
@@ -55,8 +55,7 @@ public:
     Cursor(QString text, QString what)
         : m_text(std::move(text))
         , m_what(std::move(what))
-    {
-    }
+    {}
 
     bool atEnd() const { return m_at >= m_text.size(); }
     QChar peek() const { return atEnd() ? QChar() : m_text.at(m_at); }
@@ -118,13 +117,12 @@ private:
 FilterParser::FilterParser(const TableSpec &table, const QueryLimits &limits)
     : m_table(table)
     , m_limits(limits)
-{
-}
+{}
 
 bool FilterParser::isLogicKey(const QString &key)
 {
-    return key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or")
-           || key == QLatin1String("not.and");
+    return key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or") ||
+        key == QLatin1String("not.and");
 }
 
 const ColumnSpec &FilterParser::columnNamed(const QString &name)
@@ -206,7 +204,8 @@ FilterNode FilterParser::parseLogicItem(Cursor &cursor, int depth)
     else
         field = cursor.until(QLatin1String(".,()"));
     if (!cursor.take(QLatin1Char('.')))
-        throw cursor.fail(QStringLiteral("expected a condition of the form column.operator.value, got \"%1\"").arg(field));
+        throw cursor.fail(
+            QStringLiteral("expected a condition of the form column.operator.value, got \"%1\"").arg(field));
     const QString name = QueryNames::plainColumn(field, QStringLiteral("logic tree"));
     return parseOperation(columnNamed(name), cursor, true);
 }
@@ -232,8 +231,9 @@ FilterNode FilterParser::parseOperation(const ColumnSpec &column, Cursor &cursor
             throw cursor.fail(QStringLiteral("unknown modifier \"(%1)\"; use (any) or (all)").arg(modifier));
     }
     if (!cursor.take(QLatin1Char('.'))) {
-        throw cursor.fail(word.isEmpty() ? QStringLiteral("expected an operator and a value, as in eq.1")
-                                         : QStringLiteral("expected \".\" and a value after the operator \"%1\"").arg(word));
+        throw cursor.fail(word.isEmpty()
+                              ? QStringLiteral("expected an operator and a value, as in eq.1")
+                              : QStringLiteral("expected \".\" and a value after the operator \"%1\"").arg(word));
     }
 
     FilterCondition condition{&column, FilterOperator::Eq, quantifier, {}};
@@ -279,7 +279,8 @@ FilterNode FilterParser::parseOperation(const ColumnSpec &column, Cursor &cursor
             condition.op = FilterOperator::IsNull;
         } else if (value == QLatin1String("not_null")) {
             condition.op = FilterOperator::IsNotNull;
-        } else if (value == QLatin1String("true") || value == QLatin1String("false") || value == QLatin1String("unknown")) {
+        } else if (value == QLatin1String("true") || value == QLatin1String("false") ||
+                   value == QLatin1String("unknown")) {
             throw RestError(400, QStringLiteral("42804"),
                             QStringLiteral("argument of IS %1 must be type boolean, not type %2")
                                 .arg(value.toUpper(), postgresTypeName(column.kind)));

@@ -12,18 +12,37 @@ QString quoted(const QString &name)
 QString comparison(FilterOperator op, const QVariant &value, QVariantList &values)
 {
     switch (op) {
-    case FilterOperator::Eq: values.append(value); return QStringLiteral(" = ?");
-    case FilterOperator::Neq: values.append(value); return QStringLiteral(" <> ?");
-    case FilterOperator::Gt: values.append(value); return QStringLiteral(" > ?");
-    case FilterOperator::Gte: values.append(value); return QStringLiteral(" >= ?");
-    case FilterOperator::Lt: values.append(value); return QStringLiteral(" < ?");
-    case FilterOperator::Lte: values.append(value); return QStringLiteral(" <= ?");
-    case FilterOperator::Like: values.append(likeToGlob(value.toString())); return QStringLiteral(" GLOB ?");
-    case FilterOperator::ILike: values.append(value); return QStringLiteral(" LIKE ? ESCAPE '\\'");
-    case FilterOperator::IsDistinct: values.append(value); return QStringLiteral(" IS NOT ?");
+    case FilterOperator::Eq:
+        values.append(value);
+        return QStringLiteral(" = ?");
+    case FilterOperator::Neq:
+        values.append(value);
+        return QStringLiteral(" <> ?");
+    case FilterOperator::Gt:
+        values.append(value);
+        return QStringLiteral(" > ?");
+    case FilterOperator::Gte:
+        values.append(value);
+        return QStringLiteral(" >= ?");
+    case FilterOperator::Lt:
+        values.append(value);
+        return QStringLiteral(" < ?");
+    case FilterOperator::Lte:
+        values.append(value);
+        return QStringLiteral(" <= ?");
+    case FilterOperator::Like:
+        values.append(likeToGlob(value.toString()));
+        return QStringLiteral(" GLOB ?");
+    case FilterOperator::ILike:
+        values.append(value);
+        return QStringLiteral(" LIKE ? ESCAPE '\\'");
+    case FilterOperator::IsDistinct:
+        values.append(value);
+        return QStringLiteral(" IS NOT ?");
     case FilterOperator::In:
     case FilterOperator::IsNull:
-    case FilterOperator::IsNotNull: break;
+    case FilterOperator::IsNotNull:
+        break;
     }
     Q_UNREACHABLE();
     return {};
@@ -33,8 +52,10 @@ QString conditionText(const FilterCondition &condition, QVariantList &values)
 {
     const QString column = quoted(condition.column->name);
     switch (condition.op) {
-    case FilterOperator::IsNull: return column + QStringLiteral(" IS NULL");
-    case FilterOperator::IsNotNull: return column + QStringLiteral(" IS NOT NULL");
+    case FilterOperator::IsNull:
+        return column + QStringLiteral(" IS NULL");
+    case FilterOperator::IsNotNull:
+        return column + QStringLiteral(" IS NOT NULL");
     case FilterOperator::In: {
         QStringList placeholders;
         for (const QVariant &value : condition.values) {
@@ -43,7 +64,8 @@ QString conditionText(const FilterCondition &condition, QVariantList &values)
         }
         return column + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    default: break;
+    default:
+        break;
     }
     if (condition.quantifier == FilterQuantifier::None)
         return column + comparison(condition.op, condition.values.value(0), values);
@@ -69,8 +91,9 @@ QString nodeText(const FilterNode &node, QVariantList &values)
         QStringList parts;
         for (const FilterNode &child : node.children)
             parts.append(nodeText(child, values));
-        text = QLatin1Char('(') + parts.join(node.kind == FilterNode::Kind::All ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
-               + QLatin1Char(')');
+        text = QLatin1Char('(') +
+            parts.join(node.kind == FilterNode::Kind::All ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+            QLatin1Char(')');
     }
     return node.negated ? QStringLiteral("NOT (") + text + QLatin1Char(')') : text;
 }

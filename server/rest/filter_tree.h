@@ -5,23 +5,29 @@
 #include <QList>
 #include <QVariant>
 
-enum class FilterOperator {
+enum class FilterOperator
+{
     Eq,
     Neq,
     Gt,
     Gte,
     Lt,
     Lte,
-    Like,       // case-sensitive pattern, `%` and `_` as wildcards, `\` escapes
-    ILike,      // the same, ignoring the case of ASCII letters
-    In,         // one of `values`
+    Like, // case-sensitive pattern, `%` and `_` as wildcards, `\` escapes
+    ILike, // the same, ignoring the case of ASCII letters
+    In, // one of `values`
     IsNull,
     IsNotNull,
     IsDistinct, // not equal, with NULL a value like any other
 };
 
 // `eq(any).{a,b}`: the operator holds for at least one (Any) or every (All) value.
-enum class FilterQuantifier { None, Any, All };
+enum class FilterQuantifier
+{
+    None,
+    Any,
+    All
+};
 
 // One column compared with values already converted to the column's kind.
 struct FilterCondition
@@ -37,7 +43,12 @@ struct FilterCondition
 // part of a request ever becomes SQL text.
 struct FilterNode
 {
-    enum class Kind { Condition, All, Any };
+    enum class Kind
+    {
+        Condition,
+        All,
+        Any
+    };
 
     Kind kind = Kind::All;
     bool negated = false;

@@ -9,10 +9,15 @@
 // ignored, as PostgREST does by default.
 struct Preferences
 {
-    enum class Resolution { None, MergeDuplicates, IgnoreDuplicates };
+    enum class Resolution
+    {
+        None,
+        MergeDuplicates,
+        IgnoreDuplicates
+    };
 
     bool representation = false; // return=representation
-    bool count = false;          // any count=…; every count here is exact
+    bool count = false; // any count=…; every count here is exact
     Resolution resolution = Resolution::None;
     bool missingDefault = false; // missing=default
 

@@ -32,13 +32,15 @@ QJsonObject parseObject(const QByteArray &body)
 {
     const QJsonDocument document = parseBody(body);
     if (!document.isObject())
-        throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), QStringLiteral("expected a JSON object"));
+        throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                        QStringLiteral("expected a JSON object"));
     return document.object();
 }
 
 RestError singularMismatch(qsizetype count)
 {
-    return RestError(406, QStringLiteral("PGRST116"), QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+    return RestError(406, QStringLiteral("PGRST116"),
+                     QStringLiteral("JSON object requested, multiple (or no) rows returned"),
                      QStringLiteral("The result contains %1 rows").arg(count));
 }
 
@@ -83,8 +85,9 @@ HttpReply writeReply(int representationStatus, int minimalStatus, const QList<QJ
 void refuseRange(const TableQuery &query)
 {
     if (query.limit || query.offset) {
-        throw RestError(400, QStringLiteral("PGRST100"), QStringLiteral("limit and offset are not supported on updates and deletes"),
-                        QJsonValue::Null, QStringLiteral("Narrow the change with filters, such as id=eq.<id>."));
+        throw RestError(400, QStringLiteral("PGRST100"),
+                        QStringLiteral("limit and offset are not supported on updates and deletes"), QJsonValue::Null,
+                        QStringLiteral("Narrow the change with filters, such as id=eq.<id>."));
     }
 }
 
@@ -95,8 +98,8 @@ bool isUniqueKey(const QList<const ColumnSpec *> &columns)
     for (const ColumnSpec *column : columns)
         names.append(column->name);
     names.sort();
-    return names == QStringList{TableCatalog::idColumn}
-           || names == QStringList{TableCatalog::idColumn, TableCatalog::ownerColumn};
+    return names == QStringList{TableCatalog::idColumn} ||
+        names == QStringList{TableCatalog::idColumn, TableCatalog::ownerColumn};
 }
 
 } // namespace
@@ -110,8 +113,7 @@ RestEndpoint::RestEndpoint(Database &database, const AccessTokens &tokens, Chang
     , m_limits(limits)
     , m_rows(database)
     , m_rpc(database, feed, clock)
-{
-}
+{}
 
 HttpReply RestEndpoint::handle(const IncomingRequest &request, const QString &route)
 {
@@ -120,18 +122,21 @@ HttpReply RestEndpoint::handle(const IncomingRequest &request, const QString &ro
         static const QString rpcPrefix = QStringLiteral("/rpc/");
         if (route.startsWith(rpcPrefix)) {
             if (request.method != "POST")
-                throw RestError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method for a function call"));
+                throw RestError(405, QStringLiteral("PGRST117"),
+                                QStringLiteral("Unsupported HTTP method for a function call"));
             const QString name = route.mid(rpcPrefix.size());
             const QJsonObject arguments = parseObject(request.body);
             if (caller.userId.isEmpty())
-                throw RestError(401, QStringLiteral("42501"), QStringLiteral("permission denied for function %1").arg(name));
+                throw RestError(401, QStringLiteral("42501"),
+                                QStringLiteral("permission denied for function %1").arg(name));
             return m_rpc.call(name, caller.userId, arguments);
         }
 
         const TableSpec *table = TableCatalog::find(route.mid(1));
         if (!table) {
-            throw RestError(404, QStringLiteral("PGRST205"),
-                            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(route.mid(1)));
+            throw RestError(
+                404, QStringLiteral("PGRST205"),
+                QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(route.mid(1)));
         }
         const TableQuery query = TableQuery::parse(*table, request.query, m_limits);
         ReplyShape shape;
@@ -169,11 +174,13 @@ RestEndpoint::Caller RestEndpoint::identify(const IncomingRequest &request) cons
     // and moved aside, restored from a backup). Answering it as that user would show an empty
     // ledger; refuse it like a bad token, so that the client signs in again.
     if (!UserStore(m_database).findById(checked.claims.userId))
-        throw RestError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be verified: its user does not exist"));
+        throw RestError(401, QStringLiteral("PGRST301"),
+                        QStringLiteral("JWT could not be verified: its user does not exist"));
     return {checked.claims.userId};
 }
 
-HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape)
+HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, const Caller &caller,
+                               const ReplyShape &shape)
 {
     const bool owner = !caller.userId.isEmpty();
     const QList<QVariantList> rows = owner ? m_rows.selectValues(table, caller.userId, query) : QList<QVariantList>();
@@ -184,9 +191,11 @@ HttpReply RestEndpoint::select(const TableSpec &table, const TableQuery &query, 
     const qint64 offset = query.offset.value_or(0);
     const ResultRange range = ResultRange::of(offset, rows.size(), total);
     if (range.status == 416 && !shape.singular) {
-        HttpReply reply = RestError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
-                                    QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total))
-                              .reply();
+        HttpReply reply =
+            RestError(
+                416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total))
+                .reply();
         reply.headers.append({ContentRange, range.contentRange});
         return reply;
     }
@@ -237,12 +246,17 @@ ColumnAssignments RestEndpoint::insertValues(const TableSpec &table, const QJson
     for (const ColumnSpec &column : table.columns) {
         if (column.name == TableCatalog::idColumn || column.name == TableCatalog::ownerColumn)
             continue;
-        const bool given = std::any_of(values.cbegin(), values.cend(), [&column](const auto &pair) { return pair.first == &column; });
+        const bool given =
+            std::any_of(values.cbegin(), values.cend(), [&column](const auto &pair) { return pair.first == &column; });
         if (given)
             continue;
         switch (column.fallback) {
-        case ColumnDefault::Zero: values.append({&column, 0.0}); break;
-        case ColumnDefault::CurrencyCny: values.append({&column, QStringLiteral("CNY")}); break;
+        case ColumnDefault::Zero:
+            values.append({&column, 0.0});
+            break;
+        case ColumnDefault::CurrencyCny:
+            values.append({&column, QStringLiteral("CNY")});
+            break;
         case ColumnDefault::None:
             if (!column.nullable)
                 throw RestError::notNull(table.name, column.name);
@@ -252,8 +266,8 @@ ColumnAssignments RestEndpoint::insertValues(const TableSpec &table, const QJson
     return values;
 }
 
-HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape,
-                               const QByteArray &body)
+HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, const Caller &caller,
+                               const ReplyShape &shape, const QByteArray &body)
 {
     const QJsonDocument document = parseBody(body);
     QList<QJsonObject> given;
@@ -262,7 +276,8 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
     } else {
         for (const QJsonValue &item : document.array()) {
             if (!item.isObject())
-                throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"), QStringLiteral("every row must be a JSON object"));
+                throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                                QStringLiteral("every row must be a JSON object"));
             given.append(item.toObject());
         }
     }
@@ -280,8 +295,8 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
     // An upsert resolves conflicts on a unique key the table declares (the primary key unless
     // `on_conflict=` names another). Ids are never chosen by a client, so naming one in a row
     // is refused like any insert that names it, and an upsert stores new rows only.
-    if (shape.prefer.resolution != Preferences::Resolution::None && !query.onConflict.isEmpty()
-        && !isUniqueKey(query.onConflict)) {
+    if (shape.prefer.resolution != Preferences::Resolution::None && !query.onConflict.isEmpty() &&
+        !isUniqueKey(query.onConflict)) {
         throw RestError(400, QStringLiteral("42P10"),
                         QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT columns"));
     }
@@ -311,8 +326,8 @@ HttpReply RestEndpoint::insert(const TableSpec &table, const TableQuery &query, 
     return reply;
 }
 
-HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape,
-                               const QByteArray &body)
+HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, const Caller &caller,
+                               const ReplyShape &shape, const QByteArray &body)
 {
     refuseRange(query);
     const QJsonObject row = parseObject(body);
@@ -355,7 +370,8 @@ HttpReply RestEndpoint::update(const TableSpec &table, const TableQuery &query, 
     return reply;
 }
 
-HttpReply RestEndpoint::remove(const TableSpec &table, const TableQuery &query, const Caller &caller, const ReplyShape &shape)
+HttpReply RestEndpoint::remove(const TableSpec &table, const TableQuery &query, const Caller &caller,
+                               const ReplyShape &shape)
 {
     refuseRange(query);
     if (caller.userId.isEmpty())
@@ -374,7 +390,7 @@ HttpReply RestEndpoint::remove(const TableSpec &table, const TableQuery &query, 
 }
 
 QList<QJsonObject> RestEndpoint::removeWithDependents(const TableSpec &table, const QString &ownerId,
-                                                     const FilterNode &filter, QList<RowChange> &changes)
+                                                      const FilterNode &filter, QList<RowChange> &changes)
 {
     const QList<QJsonObject> removed = m_rows.remove(table, ownerId, filter);
     for (const QJsonObject &row : removed)
@@ -406,11 +422,12 @@ void RestEndpoint::checkReferences(const TableSpec &table, const QString &ownerI
         byId.filter.require(FilterNode::equals(target.column(TableCatalog::idColumn), value));
         byId.limit = 1;
         if (m_rows.select(target, ownerId, byId).isEmpty()) {
-            throw RestError(409, QStringLiteral("23503"),
-                            QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\"")
-                                .arg(table.name, column->name),
-                            QStringLiteral("Key (%1)=(%2) is not present in table \"%3\".")
-                                .arg(column->name, value.toString(), target.name));
+            throw RestError(
+                409, QStringLiteral("23503"),
+                QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\"")
+                    .arg(table.name, column->name),
+                QStringLiteral("Key (%1)=(%2) is not present in table \"%3\".")
+                    .arg(column->name, value.toString(), target.name));
         }
     }
 }
@@ -427,8 +444,9 @@ void RestEndpoint::checkIdKept(const TableSpec &table, const QString &ownerId, c
         changing.filter.require(FilterNode::of({idColumn, FilterOperator::Neq, FilterQuantifier::None, {value}}));
         changing.limit = 1;
         if (!m_rows.select(table, ownerId, changing).isEmpty()) {
-            throw RestError(403, QStringLiteral("42501"),
-                            QStringLiteral("A row's id is assigned by the backend and cannot be changed (%1).").arg(table.name));
+            throw RestError(
+                403, QStringLiteral("42501"),
+                QStringLiteral("A row's id is assigned by the backend and cannot be changed (%1).").arg(table.name));
         }
     }
 }

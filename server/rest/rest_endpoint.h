@@ -36,7 +36,7 @@ private:
     {
         Preferences prefer;
         bool singular = false; // Accept: application/vnd.pgrst.object+json
-        bool head = false;     // HEAD: the headers of a GET without its body
+        bool head = false; // HEAD: the headers of a GET without its body
     };
 
     Caller identify(const IncomingRequest &request) const;
@@ -52,7 +52,7 @@ private:
                                    const QStringList &keys, bool missingDefault) const;
     // Deletes the matching rows and then the rows that reference them.
     QList<QJsonObject> removeWithDependents(const TableSpec &table, const QString &ownerId, const FilterNode &filter,
-                                           QList<RowChange> &changes);
+                                            QList<RowChange> &changes);
     // A reference must name an existing row of the same owner.
     void checkReferences(const TableSpec &table, const QString &ownerId, const ColumnAssignments &values);
     // An update may send a row's own id back but never change it.

@@ -8,17 +8,17 @@ RestError::RestError(int status, QString code, QString message, QJsonValue detai
     , m_message(std::move(message))
     , m_details(std::move(details))
     , m_hint(std::move(hint))
-{
-}
+{}
 
 HttpReply RestError::reply() const
 {
-    return HttpReply::json(m_status, QJsonObject{
-        {QStringLiteral("code"), m_code},
-        {QStringLiteral("message"), m_message},
-        {QStringLiteral("details"), m_details},
-        {QStringLiteral("hint"), m_hint},
-    });
+    return HttpReply::json(m_status,
+                           QJsonObject{
+                               {QStringLiteral("code"), m_code},
+                               {QStringLiteral("message"), m_message},
+                               {QStringLiteral("details"), m_details},
+                               {QStringLiteral("hint"), m_hint},
+                           });
 }
 
 RestError RestError::parse(const QString &what, const QString &text, const QString &details)
@@ -48,7 +48,8 @@ RestError RestError::invalidText(const QString &typeName, const QString &text)
 RestError RestError::notNull(const QString &table, const QString &column)
 {
     return RestError(400, QStringLiteral("23502"),
-                     QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null constraint").arg(column, table));
+                     QStringLiteral("null value in column \"%1\" of relation \"%2\" violates not-null constraint")
+                         .arg(column, table));
 }
 
 RestError RestError::rowSecurity(const QString &table)
@@ -59,13 +60,16 @@ RestError RestError::rowSecurity(const QString &table)
 
 RestError RestError::undefinedOperator(const QString &typeName, const QString &symbol)
 {
-    return RestError(404, QStringLiteral("42883"), QStringLiteral("operator does not exist: %1 %2 unknown").arg(typeName, symbol),
-                     QJsonValue::Null,
-                     QStringLiteral("No operator matches the given name and argument types. like and ilike apply to text columns only."));
+    return RestError(
+        404, QStringLiteral("42883"), QStringLiteral("operator does not exist: %1 %2 unknown").arg(typeName, symbol),
+        QJsonValue::Null,
+        QStringLiteral(
+            "No operator matches the given name and argument types. like and ilike apply to text columns only."));
 }
 
 RestError RestError::tooComplex(const QString &what, qsizetype limit)
 {
-    return RestError(400, QStringLiteral("54001"), QStringLiteral("statement too complex: more than %1 %2").arg(limit).arg(what),
-                     QJsonValue::Null, QStringLiteral("Split the request into smaller ones."));
+    return RestError(400, QStringLiteral("54001"),
+                     QStringLiteral("statement too complex: more than %1 %2").arg(limit).arg(what), QJsonValue::Null,
+                     QStringLiteral("Split the request into smaller ones."));
 }

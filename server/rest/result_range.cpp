@@ -5,8 +5,8 @@ namespace {
 QByteArray rangeText(qint64 lower, qint64 upper, std::optional<qint64> total)
 {
     const bool hasRange = lower <= upper && total != 0;
-    return (hasRange ? QByteArray::number(lower) + '-' + QByteArray::number(upper) : QByteArrayLiteral("*")) + '/'
-           + (total ? QByteArray::number(*total) : QByteArrayLiteral("*"));
+    return (hasRange ? QByteArray::number(lower) + '-' + QByteArray::number(upper) : QByteArrayLiteral("*")) + '/' +
+        (total ? QByteArray::number(*total) : QByteArrayLiteral("*"));
 }
 
 } // namespace

@@ -19,8 +19,9 @@ QList<QVariantList> runWrite(Database &database, const TableSpec &table, const Q
         return database.query(sql, values);
     } catch (const SqlFailure &failure) {
         if (failure.isConstraintViolation()) {
-            throw RestError(409, QStringLiteral("23505"),
-                            QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"").arg(table.name));
+            throw RestError(
+                409, QStringLiteral("23505"),
+                QStringLiteral("duplicate key value violates unique constraint \"%1_pkey\"").arg(table.name));
         }
         throw;
     }
@@ -43,8 +44,7 @@ QList<QJsonObject> wholeRowsToJson(const TableSpec &table, const QList<QVariantL
 
 RowStore::RowStore(Database &database)
     : m_database(database)
-{
-}
+{}
 
 QList<QJsonObject> RowStore::select(const TableSpec &table, const QString &ownerId, const TableQuery &query)
 {
@@ -94,9 +94,9 @@ QList<RowUpdate> RowStore::update(const TableSpec &table, const QString &ownerId
         assignments.append(quoted(column->name) + QStringLiteral(" = ?"));
         bound.append(value);
     }
-    const QString sql = QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ")
-                        + assignments.join(QStringLiteral(", ")) + whereClause(ownerId, filter, bound)
-                        + QStringLiteral(" RETURNING ") + allColumns(table);
+    const QString sql = QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ") +
+        assignments.join(QStringLiteral(", ")) + whereClause(ownerId, filter, bound) + QStringLiteral(" RETURNING ") +
+        allColumns(table);
     const QList<QJsonObject> after = wholeRowsToJson(table, runWrite(m_database, table, sql, bound));
 
     // Pair each new row with its old one by id. An update that sets the id itself can only
@@ -121,8 +121,8 @@ RowUpdate RowStore::increment(const TableSpec &table, const QString &ownerId, qi
     matching.filter = byId;
     const QList<QJsonObject> before = select(table, ownerId, matching);
     QVariantList bound{delta};
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 + ?").arg(quoted(table.name), quoted(column.name))
-                        + whereClause(ownerId, byId, bound) + QStringLiteral(" RETURNING ") + allColumns(table);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = %2 + ?").arg(quoted(table.name), quoted(column.name)) +
+        whereClause(ownerId, byId, bound) + QStringLiteral(" RETURNING ") + allColumns(table);
     const QList<QVariantList> changed = m_database.query(sql, bound);
     if (before.isEmpty() || changed.isEmpty())
         return {};
@@ -137,8 +137,8 @@ RowUpdate RowStore::increment(const TableSpec &table, const QString &ownerId, qi
 QList<QJsonObject> RowStore::remove(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
 {
     QVariantList bound;
-    const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.name) + whereClause(ownerId, filter, bound)
-                        + QStringLiteral(" RETURNING ") + allColumns(table);
+    const QString sql = QStringLiteral("DELETE FROM ") + quoted(table.name) + whereClause(ownerId, filter, bound) +
+        QStringLiteral(" RETURNING ") + allColumns(table);
     return wholeRowsToJson(table, m_database.query(sql, bound));
 }
 

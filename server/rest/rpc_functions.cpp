@@ -12,7 +12,7 @@ namespace {
 
 struct RpcParameter
 {
-    ColumnSpec column;   // name and kind of the parameter
+    ColumnSpec column; // name and kind of the parameter
     QString matchColumn; // the column it must equal; empty for the delta
 };
 
@@ -31,9 +31,13 @@ const QList<RpcFunction> &functions()
     static const RpcParameter accountId{{QStringLiteral("account_id"), ColumnKind::BigInt}, {}};
     static const RpcParameter delta{{Delta, ColumnKind::Double}, {}};
     static const QList<RpcFunction> all = {
-        {QStringLiteral("adjust_account_balance"), QStringLiteral("accounts"), QStringLiteral("balance"),
+        {QStringLiteral("adjust_account_balance"),
+         QStringLiteral("accounts"),
+         QStringLiteral("balance"),
          {{accountId.column, QStringLiteral("id")}, delta}},
-        {QStringLiteral("adjust_budget_used_amount"), QStringLiteral("budgets"), QStringLiteral("used_amount"),
+        {QStringLiteral("adjust_budget_used_amount"),
+         QStringLiteral("budgets"),
+         QStringLiteral("used_amount"),
          {{accountId.column, QStringLiteral("account_id")},
           {{QStringLiteral("month"), ColumnKind::Text}, QStringLiteral("month")},
           delta}},
@@ -55,7 +59,8 @@ QVariant argument(const RpcParameter &parameter, const QJsonObject &arguments)
 {
     const QJsonValue value = arguments.value(parameter.column.name);
     if (value.isNull())
-        throw RestError(400, QStringLiteral("22004"), QStringLiteral("null value not allowed for parameter \"%1\"").arg(parameter.column.name));
+        throw RestError(400, QStringLiteral("22004"),
+                        QStringLiteral("null value not allowed for parameter \"%1\"").arg(parameter.column.name));
     return ColumnValues::fromJson(parameter.column, value);
 }
 
@@ -65,8 +70,7 @@ RpcFunctions::RpcFunctions(Database &database, ChangeFeed &feed, ServerClock clo
     : m_database(database)
     , m_feed(feed)
     , m_clock(std::move(clock))
-{
-}
+{}
 
 HttpReply RpcFunctions::call(const QString &name, const QString &ownerId, const QJsonObject &arguments)
 {

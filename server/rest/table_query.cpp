@@ -70,11 +70,15 @@ QList<SelectedColumn> parseSelect(const TableSpec &table, const QString &text, c
             continue;
         }
         if (item.contains(QLatin1Char('(')) || item.startsWith(QLatin1String("...")))
-            throw RestError::parse(what, text, QStringLiteral("embedding other tables and aggregate functions are not supported (%1)").arg(item));
+            throw RestError::parse(
+                what, text,
+                QStringLiteral("embedding other tables and aggregate functions are not supported (%1)").arg(item));
         if (item.contains(QLatin1String("::")))
             throw RestError::parse(what, text, QStringLiteral("casts (::) are not supported (%1)").arg(item));
         if (item.contains(QLatin1String("->")))
-            throw RestError::parse(what, text, QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON (%1)").arg(item));
+            throw RestError::parse(
+                what, text,
+                QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON (%1)").arg(item));
 
         const qsizetype colon = item.indexOf(QLatin1Char(':'));
         const std::optional<QString> key = nameIn(colon < 0 ? item : item.left(colon));
@@ -95,12 +99,13 @@ QList<ColumnOrder> parseOrder(const TableSpec &table, const QString &text, const
     QList<ColumnOrder> order;
     for (const QString &term : terms) {
         // A quoted name may hold dots; the modifiers follow its closing quote.
-        const qsizetype nameEnd = term.startsWith(QLatin1Char('"')) ? term.indexOf(QLatin1Char('"'), 1) + 1
-                                                                     : term.indexOf(QLatin1Char('.'));
+        const qsizetype nameEnd =
+            term.startsWith(QLatin1Char('"')) ? term.indexOf(QLatin1Char('"'), 1) + 1 : term.indexOf(QLatin1Char('.'));
         const QString field = nameEnd <= 0 ? term : term.left(nameEnd);
         const QString modifiers = nameEnd <= 0 ? QString() : term.mid(nameEnd);
         if (field.contains(QLatin1String("->")))
-            throw RestError::parse(what, text, QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON"));
+            throw RestError::parse(what, text,
+                                   QStringLiteral("JSON paths (-> and ->>) are not supported: no column holds JSON"));
         const std::optional<QString> name = nameIn(field);
         if (!name)
             throw RestError::parse(what, text);
@@ -118,7 +123,8 @@ QList<ColumnOrder> parseOrder(const TableSpec &table, const QString &text, const
                 item.nullsFirst = word == QLatin1String("nullsfirst");
                 nullsSeen = true;
             } else {
-                throw RestError::parse(what, text, QStringLiteral("unexpected \"%1\"; use asc, desc, nullsfirst or nullslast").arg(word));
+                throw RestError::parse(
+                    what, text, QStringLiteral("unexpected \"%1\"; use asc, desc, nullsfirst or nullslast").arg(word));
             }
         }
         // PostgreSQL puts nulls last when ascending and first when descending.
@@ -145,7 +151,8 @@ QList<const ColumnSpec *> parseColumnList(const TableSpec &table, const QString 
         const QString name = nameIn(part).value_or(part);
         const ColumnSpec *column = table.column(name);
         if (!column)
-            throw bodyColumns ? RestError::unknownBodyColumn(table.name, name) : RestError::unknownColumn(table.name, name);
+            throw bodyColumns ? RestError::unknownBodyColumn(table.name, name)
+                              : RestError::unknownColumn(table.name, name);
         if (!columns.contains(column))
             columns.append(column);
     }

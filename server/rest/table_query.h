@@ -29,13 +29,13 @@ struct ColumnOrder
 // exists, every filter value has the column's kind. Nothing of it is SQL text.
 struct TableQuery
 {
-    QList<SelectedColumn> selected;      // `select=`; all columns when absent or "*"
-    FilterNode filter;                   // every filter item, all of which must hold
-    QList<ColumnOrder> order;            // `order=col.desc.nullslast,…`
+    QList<SelectedColumn> selected; // `select=`; all columns when absent or "*"
+    FilterNode filter; // every filter item, all of which must hold
+    QList<ColumnOrder> order; // `order=col.desc.nullslast,…`
     std::optional<qint64> limit;
     std::optional<qint64> offset;
     QList<const ColumnSpec *> bodyColumns; // `columns=` of an insert; empty: the body's keys
-    QList<const ColumnSpec *> onConflict;  // `on_conflict=` of an upsert; empty: the primary key
+    QList<const ColumnSpec *> onConflict; // `on_conflict=` of an upsert; empty: the primary key
 
     // Parses PostgREST's query syntax from the raw query of the URL (`+` is a space, as
     // URLSearchParams writes it). Throws RestError (PGRST100, 42703, 22P02, 54001, …).

@@ -28,13 +28,14 @@ QString whereClause(const QString &ownerId, const FilterNode &filter, QVariantLi
 SqlStatement select(const TableSpec &table, const QString &ownerId, const TableQuery &query)
 {
     SqlStatement statement;
-    statement.sql = QStringLiteral("SELECT ") + allColumns(table) + QStringLiteral(" FROM ") + quoted(table.name)
-                    + whereClause(ownerId, query.filter, statement.values);
+    statement.sql = QStringLiteral("SELECT ") + allColumns(table) + QStringLiteral(" FROM ") + quoted(table.name) +
+        whereClause(ownerId, query.filter, statement.values);
     if (!query.order.isEmpty()) {
         QStringList terms;
         for (const ColumnOrder &item : query.order) {
-            terms.append(quoted(item.column->name) + (item.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
-                         + (item.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+            terms.append(quoted(item.column->name) +
+                         (item.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+                         (item.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
         }
         statement.sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
@@ -49,7 +50,8 @@ SqlStatement select(const TableSpec &table, const QString &ownerId, const TableQ
 SqlStatement count(const TableSpec &table, const QString &ownerId, const FilterNode &filter)
 {
     SqlStatement statement;
-    statement.sql = QStringLiteral("SELECT count(*) FROM ") + quoted(table.name) + whereClause(ownerId, filter, statement.values);
+    statement.sql =
+        QStringLiteral("SELECT count(*) FROM ") + quoted(table.name) + whereClause(ownerId, filter, statement.values);
     return statement;
 }
 

@@ -19,8 +19,7 @@ constexpr std::size_t MaxCachedStatements = 256;
 SqlFailure::SqlFailure(const QSqlError &error)
     : std::runtime_error(error.text().toStdString())
     , m_error(error)
-{
-}
+{}
 
 bool SqlFailure::isConstraintViolation() const
 {
@@ -32,8 +31,7 @@ bool SqlFailure::isConstraintViolation() const
 Database::Database(QString filePath)
     : m_filePath(std::move(filePath))
     , m_connectionName(QStringLiteral("pennyloft-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+{}
 
 Database::~Database()
 {
@@ -57,7 +55,8 @@ bool Database::open(QString *errorMessage)
     connection.setDatabaseName(m_filePath);
     if (!connection.open()) {
         if (errorMessage)
-            *errorMessage = QStringLiteral("Cannot open the database %1: %2").arg(m_filePath, connection.lastError().text());
+            *errorMessage =
+                QStringLiteral("Cannot open the database %1: %2").arg(m_filePath, connection.lastError().text());
         return false;
     }
     try {
@@ -73,7 +72,8 @@ bool Database::open(QString *errorMessage)
         for (const QString &statement : SchemaSetup::statements())
             execute(statement);
         for (const SchemaSetup::AddedColumn &added : SchemaSetup::addedColumns()) {
-            if (query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {added.table, added.column}).isEmpty())
+            if (query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {added.table, added.column})
+                    .isEmpty())
                 execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(added.table, added.definition));
         }
         for (const QString &statement : SchemaSetup::afterAddedColumns())
@@ -81,7 +81,8 @@ bool Database::open(QString *errorMessage)
         transaction.commit();
     } catch (const SqlFailure &failure) {
         if (errorMessage)
-            *errorMessage = QStringLiteral("Cannot prepare the database %1: %2").arg(m_filePath, failure.error().text());
+            *errorMessage =
+                QStringLiteral("Cannot prepare the database %1: %2").arg(m_filePath, failure.error().text());
         return false;
     }
     return true;

@@ -38,8 +38,7 @@ void keepNewest(const QStringList &backups, int kept)
 
 DatabaseBackups::DatabaseBackups(QString databasePath)
     : m_databasePath(std::move(databasePath))
-{
-}
+{}
 
 QString DatabaseBackups::folder() const
 {
@@ -58,7 +57,8 @@ QStringList DatabaseBackups::atClose() const
 
 bool DatabaseBackups::backUpOnce(const QDate &today, QString *errorMessage)
 {
-    const QString target = QDir(folder()).filePath(QStringLiteral("pennyloft-%1.sqlite3").arg(today.toString(Qt::ISODate)));
+    const QString target =
+        QDir(folder()).filePath(QStringLiteral("pennyloft-%1.sqlite3").arg(today.toString(Qt::ISODate)));
     if (!QFile::exists(target) && !copyTo(target, errorMessage))
         return false;
     keepNewest(daily(), keptDaily);
@@ -67,7 +67,8 @@ bool DatabaseBackups::backUpOnce(const QDate &today, QString *errorMessage)
 
 bool DatabaseBackups::backUpAtClose(const QDateTime &now, QString *errorMessage)
 {
-    const QString target = QDir(folder()).filePath(QStringLiteral("pennyloft-close-%1.sqlite3").arg(now.toString(atCloseTimeFormat)));
+    const QString target =
+        QDir(folder()).filePath(QStringLiteral("pennyloft-close-%1.sqlite3").arg(now.toString(atCloseTimeFormat)));
     if (!copyTo(target, errorMessage))
         return false;
     keepNewest(atClose(), keptAtClose);

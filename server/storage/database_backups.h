@@ -36,7 +36,7 @@ public:
     struct Summary
     {
         QString path;
-        QDateTime takenAt;      // a daily backup's at the start of its day
+        QDateTime takenAt; // a daily backup's at the start of its day
         bool timeKnown = false; // false for a daily backup, which is named by its date only
         qint64 transactions = 0; // rows of the transactions table, every user's
     };
@@ -46,7 +46,7 @@ public:
 
     struct Restored
     {
-        QString error;        // empty on success
+        QString error; // empty on success
         QString replacedPath; // where the database that was replaced now is; empty if there was none
     };
     // Puts a copy of the backup in place of the database. Nothing may have the database open (a

@@ -31,7 +31,8 @@ std::optional<QString> setAside(const QString &databasePath, const QString &labe
 {
     QString aside = databasePath + u'.' + label + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 2; QFile::exists(aside); ++n)
-        aside = databasePath + u'.' + label + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-' + QString::number(n);
+        aside = databasePath + u'.' + label + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-' +
+            QString::number(n);
 
     // The companions first: a -wal left behind under the old name would be read into the next
     // database made there.

@@ -8,11 +8,14 @@ namespace {
 QString sqliteType(ColumnKind kind)
 {
     switch (kind) {
-    case ColumnKind::BigInt: return QStringLiteral("INTEGER");
-    case ColumnKind::Double: return QStringLiteral("REAL");
+    case ColumnKind::BigInt:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Double:
+        return QStringLiteral("REAL");
     case ColumnKind::Text:
     case ColumnKind::Timestamp:
-    case ColumnKind::Uuid: return QStringLiteral("TEXT");
+    case ColumnKind::Uuid:
+        return QStringLiteral("TEXT");
     }
     return {};
 }
@@ -28,7 +31,8 @@ QString createTable(const TableSpec &table)
             definition += QStringLiteral(" NOT NULL");
         columns.append(definition);
     }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2) STRICT").arg(table.name, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2) STRICT")
+        .arg(table.name, columns.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -51,7 +55,8 @@ QStringList statements()
         sql.append(createTable(table));
         sql.append(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_owner\" ON \"%1\"(user_id, id)").arg(table.name));
     }
-    sql.append(QStringLiteral("CREATE INDEX IF NOT EXISTS budgets_account_month ON budgets(user_id, account_id, month)"));
+    sql.append(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS budgets_account_month ON budgets(user_id, account_id, month)"));
     return sql;
 }
 

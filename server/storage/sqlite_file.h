@@ -12,9 +12,10 @@
 // one process are safe there.)
 namespace SqliteFile {
 
-enum class Health {
-    Sound,     // PRAGMA quick_check answers "ok"
-    Damaged,   // not a database, or quick_check finds faults
+enum class Health
+{
+    Sound, // PRAGMA quick_check answers "ok"
+    Damaged, // not a database, or quick_check finds faults
     Unreadable // the file cannot be opened or read at all (permissions, a disk error, a lock)
 };
 

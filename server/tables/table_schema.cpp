@@ -47,10 +47,11 @@ QList<TableSpec> buildTables()
                    {QStringLiteral("limit_amount"), K::Double},
                    {QStringLiteral("used_amount"), K::Double, false, D::Zero}})},
         {QStringLiteral("cashback_records"),
-         withKeys({{QStringLiteral("expense_transaction_id"), K::BigInt, false, D::None, QStringLiteral("transactions")},
-                   {QStringLiteral("cashback_amount"), K::Double},
-                   {QStringLiteral("receive_account"), K::BigInt},
-                   {QStringLiteral("time"), K::Timestamp}})},
+         withKeys(
+             {{QStringLiteral("expense_transaction_id"), K::BigInt, false, D::None, QStringLiteral("transactions")},
+              {QStringLiteral("cashback_amount"), K::Double},
+              {QStringLiteral("receive_account"), K::BigInt},
+              {QStringLiteral("time"), K::Timestamp}})},
         {QStringLiteral("investments"),
          withKeys({{QStringLiteral("name"), K::Text},
                    {QStringLiteral("type"), K::Text},
@@ -84,11 +85,16 @@ const TableSpec *find(const QString &tableName)
 QString postgresTypeName(ColumnKind kind)
 {
     switch (kind) {
-    case ColumnKind::BigInt: return QStringLiteral("bigint");
-    case ColumnKind::Double: return QStringLiteral("double precision");
-    case ColumnKind::Text: return QStringLiteral("text");
-    case ColumnKind::Timestamp: return QStringLiteral("timestamp");
-    case ColumnKind::Uuid: return QStringLiteral("uuid");
+    case ColumnKind::BigInt:
+        return QStringLiteral("bigint");
+    case ColumnKind::Double:
+        return QStringLiteral("double precision");
+    case ColumnKind::Text:
+        return QStringLiteral("text");
+    case ColumnKind::Timestamp:
+        return QStringLiteral("timestamp");
+    case ColumnKind::Uuid:
+        return QStringLiteral("uuid");
     }
     return {};
 }

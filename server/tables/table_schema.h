@@ -4,17 +4,19 @@
 #include <QString>
 
 // The kinds of column the tables use, named as PostgreSQL names them in error texts.
-enum class ColumnKind {
-    BigInt,     // ids and references
-    Double,     // amounts
+enum class ColumnKind
+{
+    BigInt, // ids and references
+    Double, // amounts
     Text,
-    Timestamp,  // `timestamp without time zone`, stored as canonical text
-    Uuid,       // the owner column
+    Timestamp, // `timestamp without time zone`, stored as canonical text
+    Uuid, // the owner column
 };
 
 // What a column holds when an insert leaves it out.
-enum class ColumnDefault {
-    None,        // NULL when nullable, otherwise the insert fails
+enum class ColumnDefault
+{
+    None, // NULL when nullable, otherwise the insert fails
     Zero,
     CurrencyCny, // "CNY"
 };

@@ -8,8 +8,8 @@ namespace {
 
 QString canonical(const QDate &date, const QTime &time, int microseconds)
 {
-    QString text = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-                   + time.toString(QStringLiteral("HH:mm:ss"));
+    QString text =
+        date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss"));
     if (microseconds > 0) {
         QString fraction = QString::number(microseconds).rightJustified(6, QLatin1Char('0'));
         while (fraction.endsWith(QLatin1Char('0')))
@@ -23,9 +23,9 @@ QString canonical(const QDate &date, const QTime &time, int microseconds)
 
 std::optional<QString> normalize(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?)"
-        R"(\s*(?:Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?)"
+                       R"(\s*(?:Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

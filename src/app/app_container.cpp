@@ -32,15 +32,13 @@ AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, Optio
     , m_sessionGate(store)
 {
     AuthClient *auth = &client->auth();
-    connect(auth, &AuthClient::authStateChanged, this,
-            [this, auth] { m_sessionGate.setUser(auth->currentUserId()); });
+    connect(auth, &AuthClient::authStateChanged, this, [this, auth] { m_sessionGate.setUser(auth->currentUserId()); });
     m_sessionGate.setUser(auth->currentUserId());
 }
 
 AppContainer::AppContainer(BackendClient *client, PreferencesStore *store, QObject *parent)
     : AppContainer(client, store, Options{}, parent)
-{
-}
+{}
 
 AppContainer::~AppContainer() = default;
 
@@ -67,8 +65,7 @@ CashbackRepository *AppContainer::cashbackRepositoryProvider()
 
 InvestmentRepository *AppContainer::investmentRepositoryProvider()
 {
-    return lazily(m_investmentRepository,
-                  [this] { return std::make_unique<InvestmentRepository>(m_client, m_store); });
+    return lazily(m_investmentRepository, [this] { return std::make_unique<InvestmentRepository>(m_client, m_store); });
 }
 
 ImportRepository *AppContainer::importRepositoryProvider()
@@ -89,8 +86,8 @@ AccountsProvider *AppContainer::accountsProvider()
 {
     return lazily(m_accounts, [this] {
         AccountRepository *repository = accountRepositoryProvider();
-        return followingSession(std::make_unique<AccountsProvider>(
-            [repository] { return repository->watchAccounts(); }, m_options.collectionRetryInterval, this));
+        return followingSession(std::make_unique<AccountsProvider>([repository] { return repository->watchAccounts(); },
+                                                                   m_options.collectionRetryInterval, this));
     });
 }
 
@@ -98,8 +95,8 @@ BudgetsProvider *AppContainer::budgetsProvider()
 {
     return lazily(m_budgets, [this] {
         BudgetRepository *repository = budgetRepositoryProvider();
-        return followingSession(std::make_unique<BudgetsProvider>(
-            [repository] { return repository->watchBudgets(); }, m_options.collectionRetryInterval, this));
+        return followingSession(std::make_unique<BudgetsProvider>([repository] { return repository->watchBudgets(); },
+                                                                  m_options.collectionRetryInterval, this));
     });
 }
 
@@ -164,8 +161,7 @@ FundApiService *AppContainer::fundApiServiceProvider()
 InvestmentSyncNotifier *AppContainer::investmentSyncProvider()
 {
     return lazily(m_investmentSync, [this] {
-        return std::make_unique<InvestmentSyncNotifier>(investmentRepositoryProvider(), fundApiServiceProvider(),
-                                                        this);
+        return std::make_unique<InvestmentSyncNotifier>(investmentRepositoryProvider(), fundApiServiceProvider(), this);
     });
 }
 
@@ -198,9 +194,8 @@ AiAnalysisController *AppContainer::aiAnalysisControllerProvider()
 ExportService *AppContainer::exportServiceProvider()
 {
     Q_ASSERT_X(m_options.sharer, "AppContainer", "exports need a sharer");
-    return lazily(m_exportService, [this] {
-        return std::make_unique<ExportService>(*m_options.sharer, m_options.exportDirectory);
-    });
+    return lazily(m_exportService,
+                  [this] { return std::make_unique<ExportService>(*m_options.sharer, m_options.exportDirectory); });
 }
 
 TransactionExport *AppContainer::transactionExportProvider()

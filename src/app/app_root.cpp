@@ -70,7 +70,8 @@ QCoro::Task<> AppRoot::start()
     // The snapshots and the database hold the whole ledger: the folder is the user's alone,
     // also when an earlier version made it open to others.
     if (!PrivateFiles::makeFolder(m_options.dataDir))
-        throw AppError::format(QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(m_options.dataDir)));
+        throw AppError::format(
+            QStringLiteral("无法创建数据文件夹 %1").arg(QDir::toNativeSeparators(m_options.dataDir)));
 
     if (m_options.settings.backendUrl.isEmpty()) {
         // No hosted project configured: serve our own backend on a free loopback port, on a
@@ -117,10 +118,9 @@ QCoro::Task<> AppRoot::start()
 
     if (!m_options.settings.updateServer.isEmpty()) {
         m_updateInstaller = std::make_unique<SystemUpdateInstaller>();
-        const UpdateSettings updateSettings{m_options.settings.updateServer,
-                                            m_options.settings.updatePublicKeyBytes()};
-        m_updateService = std::make_unique<UpdateService>(updateSettings, UpdateEnvironment::current(),
-                                                          *m_updateInstaller);
+        const UpdateSettings updateSettings{m_options.settings.updateServer, m_options.settings.updatePublicKeyBytes()};
+        m_updateService =
+            std::make_unique<UpdateService>(updateSettings, UpdateEnvironment::current(), *m_updateInstaller);
         // The check runs in the background; its dialogs belong to the layout that started it.
         connect(AppContext::instance(), &AppContext::mainLayoutStarted, this, [this](QQuickItem *place) {
             if (place)
@@ -134,8 +134,9 @@ void AppRoot::reportDamagedDatabase(const QString &movedTo, const QString &serve
     const QString backups = DatabaseBackups(LocalServer::databasePath(serverDataDir)).folder();
     AppContext::instance()->showNotice(
         QStringLiteral("本地数据库已损坏"),
-        QStringLiteral("启动时发现本地数据库无法读取，已把它移到：\n%1\n程序已换用一个新的空数据库，本机的离线数据没有被覆盖。"
-                       "\n\n要找回账本，请关闭程序后从备份恢复：\npennyloft --restore-backup <备份文件>\n备份在 %2")
+        QStringLiteral(
+            "启动时发现本地数据库无法读取，已把它移到：\n%1\n程序已换用一个新的空数据库，本机的离线数据没有被覆盖。"
+            "\n\n要找回账本，请关闭程序后从备份恢复：\npennyloft --restore-backup <备份文件>\n备份在 %2")
             .arg(QDir::toNativeSeparators(movedTo), QDir::toNativeSeparators(backups)));
 }
 

@@ -4,9 +4,9 @@
 #include "server/local_server.h"
 #include "server/storage/database_backups.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
-#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -21,7 +21,8 @@ namespace {
 QCoro::Task<> restore(QString databasePath, QString backupPath)
 {
     const auto work = [databasePath, backupPath] {
-        return DatabaseBackups::restore(databasePath, backupPath, QDateTime::currentDateTime(), QStringLiteral("damaged"));
+        return DatabaseBackups::restore(databasePath, backupPath, QDateTime::currentDateTime(),
+                                        QStringLiteral("damaged"));
     };
     QFuture<DatabaseBackups::Restored> restoring = QtConcurrent::run(work);
     const DatabaseBackups::Restored restored = co_await restoring;

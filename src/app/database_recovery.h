@@ -14,10 +14,11 @@ class QQmlEngine;
 // with the damaged file set aside and a new database.
 namespace DatabaseRecovery {
 
-enum class Choice {
-    Restored,   // the backup is in place of the damaged database
+enum class Choice
+{
+    Restored, // the backup is in place of the damaged database
     StartEmpty, // set the damaged database aside and start with a new one
-    Closed,     // the window was closed: nothing changed
+    Closed, // the window was closed: nothing changed
 };
 
 // What the window offers for the database of the embedded backend in this folder: the newest

@@ -74,12 +74,13 @@ void DemoAiService::answer(QTcpSocket *socket)
     socket->readAll();
     if (requestLine.contains(" /slow/"))
         return;
-    const QJsonObject reply{
-        {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                                                          {QStringLiteral("content"), sampleReport}}}}}}};
+    const QJsonObject reply{{QStringLiteral("choices"),
+                             QJsonArray{QJsonObject{{QStringLiteral("message"),
+                                                     QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                                 {QStringLiteral("content"), sampleReport}}}}}}};
     const QByteArray body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 

@@ -29,7 +29,8 @@ EmbeddedServer::~EmbeddedServer()
     if (!m_thread.isRunning())
         return;
     // The server's sockets and database connection belong to its thread: close them there.
-    QMetaObject::invokeMethod(m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }

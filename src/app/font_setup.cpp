@@ -11,13 +11,13 @@ namespace {
 // Noto Sans SC as published on its own, and the same design inside the Noto CJK collection
 // that Debian ships.
 const QStringList preferredFamilies{QStringLiteral("Noto Sans SC"), QStringLiteral("Noto Sans CJK SC")};
-}
+} // namespace
 
 QString setUpApplicationFonts()
 {
     const QDir fontDir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-    const auto files = fontDir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")},
-                                             QDir::Files);
+    const auto files =
+        fontDir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")}, QDir::Files);
     for (const QFileInfo &file : files) {
         if (QFontDatabase::addApplicationFont(file.absoluteFilePath()) < 0)
             qWarning().noquote() << "Could not load the font" << file.absoluteFilePath();

@@ -50,13 +50,14 @@ LedgerActions ledgerActions(AppContainer *container, void (LedgerStates::*restar
 {
     TransactionRepository *repository = container->transactionRepositoryProvider();
     return {
-        .saveTransaction = [repository](bool isEdit, std::optional<TransactionModel> before,
-                                        TransactionModel transaction) {
-            return repository->saveTransaction(isEdit, std::move(before), std::move(transaction));
-        },
-        .deleteTransaction = [repository](TransactionModel transaction) {
-            return repository->deleteTransaction(std::move(transaction));
-        },
+        .saveTransaction =
+            [repository](bool isEdit, std::optional<TransactionModel> before, TransactionModel transaction) {
+                return repository->saveTransaction(isEdit, std::move(before), std::move(transaction));
+            },
+        .deleteTransaction =
+            [repository](TransactionModel transaction) {
+                return repository->deleteTransaction(std::move(transaction));
+            },
         .refreshAllCaches = [repository] { return repository->refreshAllCaches(); },
         .restartCollections = [container, restart] { (container->ledgerStates().*restart)(); },
     };
@@ -171,18 +172,16 @@ void ScreenWiring::installCashbackScreens()
         CashbackRepository *repository = container->cashbackRepositoryProvider();
         return CashbackDashboardPageState::Services{
             .cashbacks = ListSource<CashbackModel>::of(container->cashbacksProvider()),
-            .deleteCashback = [repository](CashbackModel cashback) {
-                return repository->deleteCashback(std::move(cashback));
-            },
+            .deleteCashback =
+                [repository](CashbackModel cashback) { return repository->deleteCashback(std::move(cashback)); },
         };
     });
     install<AddCashbackPageState>([container] {
         CashbackRepository *repository = container->cashbackRepositoryProvider();
         return AddCashbackPageState::Services{
             .accounts = ListSource<AccountModel>::of(container->accountsProvider()),
-            .recordCashback = [repository](CashbackModel cashback) {
-                return repository->recordCashback(std::move(cashback));
-            },
+            .recordCashback =
+                [repository](CashbackModel cashback) { return repository->recordCashback(std::move(cashback)); },
         };
     });
 }
@@ -193,8 +192,10 @@ void ScreenWiring::installEditors()
     install<AddAccountPageState>([container] {
         AccountRepository *repository = container->accountRepositoryProvider();
         return AddAccountPageState::Services{
-            .createAccount = [repository](AccountModel account) { return repository->createAccount(std::move(account)); },
-            .updateAccount = [repository](AccountModel account) { return repository->updateAccount(std::move(account)); },
+            .createAccount =
+                [repository](AccountModel account) { return repository->createAccount(std::move(account)); },
+            .updateAccount =
+                [repository](AccountModel account) { return repository->updateAccount(std::move(account)); },
             .deleteAccount = [repository](qint64 id) { return repository->deleteAccount(id); },
         };
     });
@@ -202,12 +203,12 @@ void ScreenWiring::installEditors()
         InvestmentRepository *repository = container->investmentRepositoryProvider();
         const FundApiService *quotes = container->fundApiServiceProvider();
         return AddInvestmentPageState::Services{
-            .addInvestment = [repository](InvestmentModel investment) {
-                return repository->addInvestment(std::move(investment));
-            },
-            .updateInvestmentFull = [repository](InvestmentModel investment) {
-                return repository->updateInvestmentFull(std::move(investment));
-            },
+            .addInvestment =
+                [repository](InvestmentModel investment) { return repository->addInvestment(std::move(investment)); },
+            .updateInvestmentFull =
+                [repository](InvestmentModel investment) {
+                    return repository->updateInvestmentFull(std::move(investment));
+                },
             .deleteInvestment = [repository](qint64 id) { return repository->deleteInvestment(id); },
             .fetchFundInfo = [quotes](QString code) { return quotes->fetchFundInfo(std::move(code)); },
         };
@@ -244,11 +245,12 @@ void ScreenWiring::installAiScreen()
         return LedgerExportAction::Services{
             .currentTransactions = [container] { return currentList(container->transactionsProvider()); },
             .currentAccounts = [container] { return currentList(container->accountsProvider()); },
-            .exportTransactionsToCsv = [exporter](QPointer<ExportHost> screen, QList<TransactionModel> transactions,
-                                                  QList<AccountModel> accounts) {
-                return exporter->exportTransactionsToCsv(std::move(screen), std::move(transactions),
-                                                         std::move(accounts));
-            },
+            .exportTransactionsToCsv =
+                [exporter](QPointer<ExportHost> screen, QList<TransactionModel> transactions,
+                           QList<AccountModel> accounts) {
+                    return exporter->exportTransactionsToCsv(std::move(screen), std::move(transactions),
+                                                             std::move(accounts));
+                },
         };
     });
 }

@@ -19,18 +19,22 @@ struct Options
                              QStringLiteral("path")};
     QCommandLineOption theme{QStringLiteral("theme"), QStringLiteral("light, dark or system (default)."),
                              QStringLiteral("theme")};
-    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Window size, for example 440x880 (screenshots: 440x880)."),
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("Window size, for example 440x880 (screenshots: 440x880)."),
                             QStringLiteral("WxH")};
-    QCommandLineOption demoData{QStringLiteral("demo-data"),
-                                QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data.")};
-    QCommandLineOption restoreBackup{QStringLiteral("restore-backup"),
-                                     QStringLiteral("Put the backup <file> in place of the local database and quit. "
-                                                    "Pennyloft must be closed; the replaced database is kept beside it."),
-                                     QStringLiteral("file")};
-    QCommandLineOption importPreview{QStringLiteral("import-preview"),
-                                     QStringLiteral("Print the rows of the bill <file> as JSON, as the import would read "
-                                                    "them, and quit. Changes no data."),
-                                     QStringLiteral("file")};
+    QCommandLineOption demoData{
+        QStringLiteral("demo-data"),
+        QStringLiteral("With --screenshot: fill the throw-away user's ledger with sample data.")};
+    QCommandLineOption restoreBackup{
+        QStringLiteral("restore-backup"),
+        QStringLiteral("Put the backup <file> in place of the local database and quit. "
+                       "Pennyloft must be closed; the replaced database is kept beside it."),
+        QStringLiteral("file")};
+    QCommandLineOption importPreview{
+        QStringLiteral("import-preview"),
+        QStringLiteral("Print the rows of the bill <file> as JSON, as the import would read "
+                       "them, and quit. Changes no data."),
+        QStringLiteral("file")};
     QCommandLineOption demoAi{QStringLiteral("demo-ai"),
                               QStringLiteral("With --demo-data: set the AI service to a stand-in that answers with a "
                                              "sample report (report) or never answers (slow)."),
@@ -101,7 +105,8 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
         bool ok = false;
         options.screenshotDelayMs = parser.value(delay).toInt(&ok);
         if (!ok || options.screenshotDelayMs < 0) {
-            *error = QStringLiteral("--screenshot-delay takes a number of milliseconds, not \"%1\"").arg(parser.value(delay));
+            *error = QStringLiteral("--screenshot-delay takes a number of milliseconds, not \"%1\"")
+                         .arg(parser.value(delay));
             return std::nullopt;
         }
     }
@@ -139,7 +144,8 @@ std::optional<StartupOptions> StartupOptions::parse(const QStringList &arguments
         static const QRegularExpression pattern(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
         const auto match = pattern.match(parser.value(size));
         if (!match.hasMatch()) {
-            *error = QStringLiteral("--size takes WIDTHxHEIGHT, for example 440x880, not \"%1\"").arg(parser.value(size));
+            *error =
+                QStringLiteral("--size takes WIDTHxHEIGHT, for example 440x880, not \"%1\"").arg(parser.value(size));
             return std::nullopt;
         }
         options.windowSize = QSize(match.captured(1).toInt(), match.captured(2).toInt());

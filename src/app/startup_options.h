@@ -16,25 +16,31 @@
 // is one more Request and option here.
 struct StartupOptions
 {
-    enum class Request {
-        Window,        // the program itself
-        Help,          // --help: print the options
-        Version,       // --version: print the version
+    enum class Request
+    {
+        Window, // the program itself
+        Help, // --help: print the options
+        Version, // --version: print the version
         RestoreBackup, // --restore-backup FILE: put a backup in place of the embedded database
         ImportPreview, // --import-preview FILE: print how a bill file would be imported
     };
-    enum class Theme { System, Light, Dark };
+    enum class Theme
+    {
+        System,
+        Light,
+        Dark
+    };
 
     Request request = Request::Window;
-    QString backupPath;              // with RestoreBackup
-    QString billPath;                // with ImportPreview
+    QString backupPath; // with RestoreBackup
+    QString billPath; // with ImportPreview
 
-    QString screenshotPath;          // render the window into this PNG and quit
-    int screenshotDelayMs = 900;     // time after the first frame, so entry animations finish
-    QString route;                   // location to open instead of "/"
+    QString screenshotPath; // render the window into this PNG and quit
+    int screenshotDelayMs = 900; // time after the first frame, so entry animations finish
+    QString route; // location to open instead of "/"
     Theme theme = Theme::System;
     std::optional<QSize> windowSize; // none: where the window was last, or as at first start
-    bool demoData = false;           // fill the throw-away user's ledger before the first frame
+    bool demoData = false; // fill the throw-away user's ledger before the first frame
     // With demoData: point the AI settings at a stand-in service that answers with a sample
     // report ("report") or never answers ("slow"); empty leaves them unset.
     QString demoAi;
@@ -42,8 +48,7 @@ struct StartupOptions
     // Parses the program's arguments (the first is the program itself). toolkitOptionsTaken:
     // the window toolkit has taken its own options out, so an unknown option is an error. On
     // a malformed argument returns nothing and sets *error.
-    static std::optional<StartupOptions> parse(const QStringList &arguments, QString *error,
-                                               bool toolkitOptionsTaken);
+    static std::optional<StartupOptions> parse(const QStringList &arguments, QString *error, bool toolkitOptionsTaken);
 
     // What --help and --version print. Need a QCoreApplication (not a window).
     static QString helpText();

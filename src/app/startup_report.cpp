@@ -38,7 +38,8 @@ StartupReport::StartupReport(QQuickWindow *window, std::chrono::steady_clock::ti
             if (!m_syncedWithData.load() || m_swappedWithData.exchange(true))
                 return;
             const auto at = std::chrono::steady_clock::now();
-            QMetaObject::invokeMethod(this, [this, at] { reportFirstDataFrame(at); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, at] { reportFirstDataFrame(at); }, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     QTimer::singleShot(giveUpAfterMs, this, [this] { finish("gave-up", 3); });

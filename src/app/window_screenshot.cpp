@@ -15,9 +15,8 @@ WindowScreenshot::WindowScreenshot(QQuickWindow *window, QString path, int delay
         QTimer::singleShot(m_delayMs, this, &WindowScreenshot::capture);
     });
     // A window that never draws (no display, no OpenGL) must not keep the program waiting.
-    QTimer::singleShot(m_delayMs + 30000, this, [this] {
-        Q_EMIT finished(QStringLiteral("the window drew no frame within 30 seconds"));
-    });
+    QTimer::singleShot(m_delayMs + 30000, this,
+                       [this] { Q_EMIT finished(QStringLiteral("the window drew no frame within 30 seconds")); });
 }
 
 void WindowScreenshot::capture()

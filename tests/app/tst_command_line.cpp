@@ -64,13 +64,19 @@ private slots:
         QTest::addColumn<QString>("outContains");
         QTest::addColumn<QString>("errContains");
 
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--restore-backup" << "";
-        QTest::newRow("--help lists the bill preview") << QStringList{"--help"} << 0 << "--import-preview <file>" << "";
-        QTest::newRow("-h among the toolkit's options") << QStringList{"-platform", "xcb", "-h"} << 0 << "--demo-data" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Pennyloft " PENNYLOFT_VERSION "+" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--restore-backup"
+                                << "";
+        QTest::newRow("--help lists the bill preview") << QStringList{"--help"} << 0 << "--import-preview <file>"
+                                                       << "";
+        QTest::newRow("-h among the toolkit's options") << QStringList{"-platform", "xcb", "-h"} << 0 << "--demo-data"
+                                                        << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Pennyloft " PENNYLOFT_VERSION "+"
+                                   << "";
         // A toolkit option holding the letters v and h is no request for the version or help.
-        QTest::newRow("toolkit option is one word") << QStringList{"-reverse", "--size", "9"} << 2 << "" << "--size";
-        QTest::newRow("bad value") << QStringList{"--theme", "purple"} << 2 << "" << "--theme";
+        QTest::newRow("toolkit option is one word") << QStringList{"-reverse", "--size", "9"} << 2 << ""
+                                                    << "--size";
+        QTest::newRow("bad value") << QStringList{"--theme", "purple"} << 2 << ""
+                                   << "--theme";
     }
 
     void answersWithoutADisplay()
@@ -91,8 +97,8 @@ private slots:
     void previewsABillWithoutADisplay()
     {
         QTemporaryDir home;
-        const Run run = runProgram({QStringLiteral("--import-preview"), QStringLiteral(IMPORT_TEST_DATA "/alipay_gb18030.csv")},
-                                   home.path());
+        const Run run = runProgram(
+            {QStringLiteral("--import-preview"), QStringLiteral(IMPORT_TEST_DATA "/alipay_gb18030.csv")}, home.path());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
         QJsonParseError parseError;
@@ -184,7 +190,8 @@ private slots:
                                          .entryList({QStringLiteral("pennyloft.sqlite3.before-restore-*")}, QDir::Files)
                                          .filter(QRegularExpression(QStringLiteral("\\.before-restore-[0-9-]+$")));
         QCOMPARE(replaced.size(), 1);
-        QVERIFY(SqliteFile::tables(QDir(serverDir).filePath(replaced.first())).contains(QStringLiteral("written_after_the_backup")));
+        QVERIFY(SqliteFile::tables(QDir(serverDir).filePath(replaced.first()))
+                    .contains(QStringLiteral("written_after_the_backup")));
         QVERIFY2(restored.out.contains(replaced.first()), qPrintable(restored.out));
     }
 };

@@ -69,7 +69,8 @@ class TestDatabaseRecovery : public QObject
             qWarning("%s", qPrintable(failure->message()));
             return -1;
         }
-        if (!std::holds_alternative<AuthResponse>(awaitResult(root->client()->auth().signInWithPassword(email, password))))
+        if (!std::holds_alternative<AuthResponse>(
+                awaitResult(root->client()->auth().signInWithPassword(email, password))))
             return -1;
         const auto rows = awaitResult(root->client()->from(QStringLiteral("transactions")).select().list());
         return std::holds_alternative<QJsonArray>(rows) ? int(std::get<QJsonArray>(rows).size()) : -1;
@@ -87,7 +88,8 @@ private Q_SLOTS:
             QVERIFY(!awaitFailure(root->start()));
             QVERIFY(std::holds_alternative<AuthResponse>(awaitResult(root->client()->auth().signUp(email, password))));
             const QJsonArray rows{expense(12), expense(30), expense(8)};
-            const auto inserted = awaitResult(root->client()->from(QStringLiteral("transactions")).insert(rows).select().list());
+            const auto inserted =
+                awaitResult(root->client()->from(QStringLiteral("transactions")).insert(rows).select().list());
             QVERIFY(std::holds_alternative<QJsonArray>(inserted));
         }
         m_damaged = readAll(m_database);
@@ -117,8 +119,9 @@ private Q_SLOTS:
         QVERIFY(offer->backupTimeKnown);
         QVERIFY(qAbs(offer->backupTakenAt.secsTo(QDateTime::currentDateTime())) < 120);
         DatabaseRecoveryState state(*offer);
-        QCOMPARE(state.backupText(), QStringLiteral("最新备份：%1，共 3 笔交易")
-                                         .arg(offer->backupTakenAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        QCOMPARE(state.backupText(),
+                 QStringLiteral("最新备份：%1，共 3 笔交易")
+                     .arg(offer->backupTakenAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
 
         QSignalSpy restored(&state, &DatabaseRecoveryState::restored);
         state.restore();

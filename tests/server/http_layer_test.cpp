@@ -43,11 +43,16 @@ public:
     }
 
     bool connected() { return m_socket.state() == QAbstractSocket::ConnectedState || m_socket.waitForConnected(5000); }
-    void write(const QByteArray &bytes) { m_socket.write(bytes); m_socket.flush(); }
+    void write(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
     // Waits until the server has sent `count` whole replies; their status lines and bodies.
     QList<QPair<QByteArray, QByteArray>> replies(int count)
     {
-        static_cast<void>(QTest::qWaitFor([&] { return parsed().size() >= count; }, 5000)); // the caller checks how many came
+        static_cast<void>(
+            QTest::qWaitFor([&] { return parsed().size() >= count; }, 5000)); // the caller checks how many came
         return parsed();
     }
     bool closedByServer()
@@ -72,7 +77,8 @@ private:
                 continue;
             }
             const qsizetype lengthAt = head.toLower().indexOf("content-length: ");
-            const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 16, head.indexOf("\r\n", lengthAt) - lengthAt - 16).toLongLong();
+            const qsizetype length =
+                lengthAt < 0 ? 0 : head.mid(lengthAt + 16, head.indexOf("\r\n", lengthAt) - lengthAt - 16).toLongLong();
             if (rest.size() < headEnd + 4 + length)
                 break;
             result.append({head.left(head.indexOf("\r\n")), rest.mid(headEnd + 4, length)});
@@ -92,7 +98,8 @@ QByteArray get(const QByteArray &path, const QByteArray &extraHeaders = {})
 
 QByteArray post(const QByteArray &path, const QByteArray &body)
 {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
 }
 
 } // namespace
@@ -153,23 +160,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("statusLine");
 
         QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("absolute target") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("HTTP/2") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QByteArray("HTTP/1.1 505 HTTP Version Not Supported");
-        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("blank before colon") << QByteArray("GET / HTTP/1.1\r\nA : b\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("length and chunked") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
-                                           << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+        QTest::newRow("absolute target") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("HTTP/2") << QByteArray("GET / HTTP/2.0\r\n\r\n")
+                                << QByteArray("HTTP/1.1 505 HTTP Version Not Supported");
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n")
+                                       << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("blank before colon")
+            << QByteArray("GET / HTTP/1.1\r\nA : b\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("length and chunked")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n")
+            << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("two lengths") << QByteArray(
+                                            "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
                                      << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
+        QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 400 Bad Request");
         QTest::newRow("other coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n")
                                       << QByteArray("HTTP/1.1 501 Not Implemented");
         QTest::newRow("bad chunk size") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                         << QByteArray("HTTP/1.1 400 Bad Request");
         QTest::newRow("body too large") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 104857600\r\n\r\n")
                                         << QByteArray("HTTP/1.1 413 Content Too Large");
-        QTest::newRow("chunked body too large") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n401\r\n")
-                                                << QByteArray("HTTP/1.1 413 Content Too Large");
+        QTest::newRow("chunked body too large")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n401\r\n")
+            << QByteArray("HTTP/1.1 413 Content Too Large");
         QTest::newRow("headers too large") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(5000, 'a') + "\r\n\r\n")
                                            << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
     }
@@ -187,16 +202,16 @@ private Q_SLOTS:
 
     void slowRequestsAndIdleConnectionsAreClosed_data()
     {
-        QTest::addColumn<QByteArray>("start");   // sent at once
-        QTest::addColumn<QByteArray>("drip");    // then one byte of this every 50 ms
+        QTest::addColumn<QByteArray>("start"); // sent at once
+        QTest::addColumn<QByteArray>("drip"); // then one byte of this every 50 ms
         QTest::addColumn<QByteArray>("statusLine"); // empty: closed without a word
 
         QTest::newRow("idle") << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("idle after a reply") << get("/x") << QByteArray() << QByteArray("HTTP/1.1 200 OK");
         QTest::newRow("head a byte at a time") << QByteArray("GET / HTTP/1.1\r\nX-A: ") << QByteArray(100, 'a')
                                                << QByteArray("HTTP/1.1 408 Request Timeout");
-        QTest::newRow("body a byte at a time") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 500\r\n\r\n") << QByteArray(100, 'a')
-                                               << QByteArray("HTTP/1.1 408 Request Timeout");
+        QTest::newRow("body a byte at a time") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 500\r\n\r\n")
+                                               << QByteArray(100, 'a') << QByteArray("HTTP/1.1 408 Request Timeout");
     }
     void slowRequestsAndIdleConnectionsAreClosed()
     {
@@ -286,10 +301,12 @@ private Q_SLOTS:
 
         slowReader.setReadBufferSize(0);
         QByteArray received;
-        QVERIFY(QTest::qWaitFor([&] {
-            received += slowReader.readAll();
-            return received.endsWith('x') && received.size() >= BigReply;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                received += slowReader.readAll();
+                return received.endsWith('x') && received.size() >= BigReply;
+            },
+            20000));
         QVERIFY(received.startsWith("HTTP/1.1 200"));
         QCOMPARE(received.size() - (received.indexOf("\r\n\r\n") + 4), BigReply);
     }
@@ -299,9 +316,12 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<RawClient>> idle;
         for (int i = 0; i < 60; ++i)
             idle.push_back(std::make_unique<RawClient>(m_port));
-        QVERIFY(QTest::qWaitFor([&] {
-            return std::count_if(idle.begin(), idle.end(), [](const auto &client) { return client->isOpen(); }) <= 4;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::count_if(idle.begin(), idle.end(), [](const auto &client) { return client->isOpen(); }) <=
+                    4;
+            },
+            5000));
         RawClient client(m_port);
         QVERIFY(client.connected());
         client.write(get("/ok"));

@@ -23,8 +23,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <type_traits>
 #include <memory>
+#include <type_traits>
 
 using namespace std::chrono_literals;
 
@@ -81,7 +81,8 @@ public:
     QString send(const QByteArray &bytes)
     {
         for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t written = ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            const ssize_t written =
+                ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
             if (written < 0)
                 return systemError();
             sent += written;
@@ -120,7 +121,7 @@ private:
 
 // Runs the blocking work on a thread of its own while the server goes on serving on this one,
 // in an event loop that, unlike QTest::qWaitFor's, does not sleep between its rounds.
-template <typename Work>
+template<typename Work>
 auto whileServing(Work work)
 {
     QFuture<std::invoke_result_t<Work>> done = QtConcurrent::run(std::move(work));
@@ -142,7 +143,8 @@ QPair<QByteArray, QByteArray> answerIn(const QByteArray &received)
         return {};
     const QByteArray head = received.left(headEnd);
     const qsizetype lengthAt = head.toLower().indexOf("content-length: ");
-    const qsizetype length = lengthAt < 0 ? -1 : head.mid(lengthAt + 16, head.indexOf("\r\n", lengthAt) - lengthAt - 16).toLongLong();
+    const qsizetype length =
+        lengthAt < 0 ? -1 : head.mid(lengthAt + 16, head.indexOf("\r\n", lengthAt) - lengthAt - 16).toLongLong();
     if (received.size() != headEnd + 4 + length)
         return {head.left(head.indexOf("\r\n")), {}};
     return {head.left(head.indexOf("\r\n")), received.mid(headEnd + 4)};
@@ -170,8 +172,8 @@ private Q_SLOTS:
 
         const QByteArray body(LargeBody, 'x');
         QTest::newRow("length") << tooLargeRequest("Content-Length: " + QByteArray::number(body.size()) + "\r\n", body);
-        QTest::newRow("chunked") << tooLargeRequest("Transfer-Encoding: chunked\r\n",
-                                                    QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
+        QTest::newRow("chunked") << tooLargeRequest(
+            "Transfer-Encoding: chunked\r\n", QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
     }
     void clientStillSendingItsBodyReadsTheAnswer()
     {

@@ -25,7 +25,8 @@ QString probeValue(const QJsonValue &value)
                 const QVariant converted = ColumnValues::fromJson(column, value);
                 ColumnValues::toJson(column, converted);
             } catch (const RestError &error) {
-                const QString problem = checkError(error, QStringLiteral("value for %1.%2").arg(table.name, column.name));
+                const QString problem =
+                    checkError(error, QStringLiteral("value for %1.%2").arg(table.name, column.name));
                 if (!problem.isEmpty())
                     return problem;
             }

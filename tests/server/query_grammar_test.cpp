@@ -59,10 +59,11 @@ private Q_SLOTS:
     void queryBecomesBoundSql_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::addColumn<QString>("sql");    // what follows FROM "transactions", or "error <status> <code>"
+        QTest::addColumn<QString>("sql"); // what follows FROM "transactions", or "error <status> <code>"
         QTest::addColumn<QString>("values"); // the bound values after the owner's id
 
-        const auto accepted = [](const char *name, const QString &query, const QString &conditions, const QString &values) {
+        const auto accepted = [](const char *name, const QString &query, const QString &conditions,
+                                 const QString &values) {
             QTest::newRow(name) << query << Where + conditions << values;
         };
         const auto refused = [](const char *name, const QString &query, int status, const QString &code) {
@@ -74,7 +75,8 @@ private Q_SLOTS:
         accepted("plus is a space", "category=eq.Morning+Coffee", " AND \"category\" = ?", "\"Morning Coffee\"");
         accepted("encoded plus is a plus", "category=eq.a%2Bb", " AND \"category\" = ?", "\"a+b\"");
         accepted("neq", "category=neq.x", " AND \"category\" <> ?", "\"x\"");
-        accepted("two on one column", "amount=gte.20&amount=lt.50", " AND \"amount\" >= ? AND \"amount\" < ?", "20, 50");
+        accepted("two on one column", "amount=gte.20&amount=lt.50", " AND \"amount\" >= ? AND \"amount\" < ?",
+                 "20, 50");
         accepted("isdistinct", "category=isdistinct.x", " AND \"category\" IS NOT ?", "\"x\"");
         accepted("is null", "category=is.null", " AND \"category\" IS NULL", "");
         accepted("not is null", "category=not.is.null", " AND NOT (\"category\" IS NULL)", "");
@@ -83,7 +85,8 @@ private Q_SLOTS:
         // Date-times compare as times: T or a blank, a fraction or none, or a date alone.
         accepted("time with a blank", "time=gte.2026-08-15+09:00:00", " AND \"time\" >= ?", "\"2026-08-15T09:00:00\"");
         accepted("time as a date", "time=lt.2026-08-15", " AND \"time\" < ?", "\"2026-08-15T00:00:00\"");
-        accepted("time with a fraction", "time=eq.2026-08-15T09:00:00.500", " AND \"time\" = ?", "\"2026-08-15T09:00:00.5\"");
+        accepted("time with a fraction", "time=eq.2026-08-15T09:00:00.500", " AND \"time\" = ?",
+                 "\"2026-08-15T09:00:00.5\"");
 
         // Lists.
         accepted("in numbers", "id=in.(1,2,3)", " AND \"id\" IN (?, ?, ?)", "1, 2, 3");
@@ -92,15 +95,16 @@ private Q_SLOTS:
         accepted("in nothing", "id=in.()", " AND \"id\" IN ()", "");
         accepted("not in", "id=not.in.(1,2)", " AND NOT (\"id\" IN (?, ?))", "1, 2");
         accepted("eq any", "amount=eq(any).{1,2}", " AND (\"amount\" = ? OR \"amount\" = ?)", "1, 2");
-        accepted("like all", "description=like(all).{*a*,*b*}", " AND (\"description\" GLOB ? AND \"description\" GLOB ?)",
-                 "\"*a*\", \"*b*\"");
+        accepted("like all", "description=like(all).{*a*,*b*}",
+                 " AND (\"description\" GLOB ? AND \"description\" GLOB ?)", "\"*a*\", \"*b*\"");
         accepted("gt all of none", "amount=gt(all).{}", " AND 1", "");
 
         // Patterns: * is %, like is case-sensitive (GLOB), ilike is not.
         accepted("like stars", "description=like.*coffee*", " AND \"description\" GLOB ?", "\"*coffee*\"");
         accepted("like percent and underscore", "description=like.a%25_", " AND \"description\" GLOB ?", "\"a*?\"");
         accepted("like escaped percent", "description=like.50%5C%25*", " AND \"description\" GLOB ?", "\"50%*\"");
-        accepted("like glob characters literal", "description=like.[a]?", " AND \"description\" GLOB ?", "\"[[]a][?]\"");
+        accepted("like glob characters literal", "description=like.[a]?", " AND \"description\" GLOB ?",
+                 "\"[[]a][?]\"");
         accepted("ilike", "description=ilike.*Coffee*", " AND \"description\" LIKE ? ESCAPE '\\'", "\"%Coffee%\"");
 
         // Logic trees.
@@ -113,7 +117,8 @@ private Q_SLOTS:
                  " AND (\"category\" IN (?, ?) OR \"description\" = ?)", "\"a\", \"b\", \"x,y)\"");
         accepted("or with negations", "or=(not.and(amount.gt.1,amount.lt.5),category.not.like.*x*)",
                  " AND (NOT ((\"amount\" > ? AND \"amount\" < ?)) OR NOT (\"category\" GLOB ?))", "1, 5, \"*x*\"");
-        accepted("or with spaces", "or=(amount.lt.10,+amount.gt.20)", " AND (\"amount\" < ? OR \"amount\" > ?)", "10, 20");
+        accepted("or with spaces", "or=(amount.lt.10,+amount.gt.20)", " AND (\"amount\" < ? OR \"amount\" > ?)",
+                 "10, 20");
         accepted("time in a tree", "or=(time.lt.2026-08-15+09:00,time.is.null)",
                  " AND (\"time\" < ? OR \"time\" IS NULL)", "\"2026-08-15T09:00:00\"");
 
@@ -179,7 +184,8 @@ private Q_SLOTS:
         try {
             const TableQuery parsed = TableQuery::parse(table, query.toUtf8());
             const SqlStatement statement = TableSql::select(table, QStringLiteral("owner"), parsed);
-            const QString prefix = QStringLiteral("SELECT ") + TableSql::allColumns(table) + QStringLiteral(" FROM \"transactions\"");
+            const QString prefix =
+                QStringLiteral("SELECT ") + TableSql::allColumns(table) + QStringLiteral(" FROM \"transactions\"");
             QVERIFY(statement.sql.startsWith(prefix));
             QCOMPARE(statement.sql.mid(prefix.size()), sql);
             QCOMPARE(statement.values.value(0).toString(), QStringLiteral("owner"));
@@ -194,21 +200,23 @@ private Q_SLOTS:
     void selectNamesTheReplyKeys_data()
     {
         QTest::addColumn<QString>("select");
-        QTest::addColumn<QStringList>("keys");    // reply key=column, in order
-        QTest::newRow("renamed column") << "id,amount,cat:category" << QStringList{"id=id", "amount=amount", "cat=category"};
+        QTest::addColumn<QStringList>("keys"); // reply key=column, in order
+        QTest::newRow("renamed column") << "id,amount,cat:category"
+                                        << QStringList{"id=id", "amount=amount", "cat=category"};
         QTest::newRow("quoted names") << "%22a b%22:amount,%22time%22" << QStringList{"a b=amount", "time=time"};
         QTest::newRow("spaces as supabase-js leaves none") << "id,+amount" << QStringList{"id=id", "amount=amount"};
-        QTest::newRow("star and a rename") << "*,x:id" << QStringList{"id=id", "user_id=user_id", "from_account=from_account",
-                                                                        "to_account=to_account", "amount=amount", "type=type",
-                                                                        "category=category", "description=description",
-                                                                        "time=time", "batch_id=batch_id", "order_id=order_id",
-                                                                        "x=id"};
+        QTest::newRow("star and a rename")
+            << "*,x:id"
+            << QStringList{"id=id",         "user_id=user_id",   "from_account=from_account", "to_account=to_account",
+                           "amount=amount", "type=type",         "category=category",         "description=description",
+                           "time=time",     "batch_id=batch_id", "order_id=order_id",         "x=id"};
     }
     void selectNamesTheReplyKeys()
     {
         QFETCH(QString, select);
         QFETCH(QStringList, keys);
-        const TableQuery parsed = TableQuery::parse(*TableCatalog::find(QStringLiteral("transactions")), "select=" + select.toUtf8());
+        const TableQuery parsed =
+            TableQuery::parse(*TableCatalog::find(QStringLiteral("transactions")), "select=" + select.toUtf8());
         QStringList got;
         for (const SelectedColumn &column : parsed.selected)
             got.append(column.key + QLatin1Char('=') + column.column->name);
@@ -219,14 +227,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("select");
         QTest::addColumn<QString>("code");
-        QTest::newRow("embedded table") << "id,accounts(name)" << "PGRST100";
-        QTest::newRow("spread") << "id,...accounts(name)" << "PGRST100";
-        QTest::newRow("aggregate") << "amount.sum()" << "PGRST100";
-        QTest::newRow("cast") << "amount::text" << "PGRST100";
-        QTest::newRow("renamed cast") << "a:amount::text" << "PGRST100";
-        QTest::newRow("JSON path") << "category->>x" << "PGRST100";
-        QTest::newRow("alias of nothing") << "a:" << "PGRST100";
-        QTest::newRow("unknown column renamed") << "a:secret" << "42703";
+        QTest::newRow("embedded table") << "id,accounts(name)"
+                                        << "PGRST100";
+        QTest::newRow("spread") << "id,...accounts(name)"
+                                << "PGRST100";
+        QTest::newRow("aggregate") << "amount.sum()"
+                                   << "PGRST100";
+        QTest::newRow("cast") << "amount::text"
+                              << "PGRST100";
+        QTest::newRow("renamed cast") << "a:amount::text"
+                                      << "PGRST100";
+        QTest::newRow("JSON path") << "category->>x"
+                                   << "PGRST100";
+        QTest::newRow("alias of nothing") << "a:"
+                                          << "PGRST100";
+        QTest::newRow("unknown column renamed") << "a:secret"
+                                                << "42703";
     }
     void selectRefusesWhatItDoesNotServe()
     {

@@ -48,10 +48,11 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<ServerTestFixture>();
         m_ada = m_fixture->signUp(QStringLiteral("ada@example.com"));
-        for (const QJsonObject &row : {transaction(10, "餐饮", "Morning Coffee", "2026-08-15T08:00:00"),
-                                       transaction(20, QJsonValue::Null, "morning coffee beans", "2026-08-15T09:00:00.5"),
-                                       transaction(30, "交通", "taxi, airport", "2026-08-16T00:00:00"),
-                                       transaction(40, "a,b", "100% juice", "2026-08-14T23:59:59")})
+        for (const QJsonObject &row :
+             {transaction(10, "餐饮", "Morning Coffee", "2026-08-15T08:00:00"),
+              transaction(20, QJsonValue::Null, "morning coffee beans", "2026-08-15T09:00:00.5"),
+              transaction(30, "交通", "taxi, airport", "2026-08-16T00:00:00"),
+              transaction(40, "a,b", "100% juice", "2026-08-14T23:59:59")})
             m_fixture->insert(m_ada, "transactions", row);
     }
 
@@ -77,9 +78,11 @@ private Q_SLOTS:
         QTest::newRow("time with a fraction") << "time=gt.2026-08-15T09:00:00.4" << QList<double>{20, 30};
         QTest::newRow("time as a date") << "time=lt.2026-08-15" << QList<double>{40};
         QTest::newRow("midnight as a date") << "time=eq.2026-08-16" << QList<double>{30};
-        QTest::newRow("or with nested and") << "or=(amount.lt.15,and(category.is.null,amount.gt.15))" << QList<double>{10, 20};
+        QTest::newRow("or with nested and")
+            << "or=(amount.lt.15,and(category.is.null,amount.gt.15))" << QList<double>{10, 20};
         QTest::newRow("not or") << "not.or=(amount.lt.15,category.is.null)" << QList<double>{30, 40};
-        QTest::newRow("or with a quoted value") << "or=(description.ilike.*JUICE*,category.eq.%22a,b%22)" << QList<double>{40};
+        QTest::newRow("or with a quoted value")
+            << "or=(description.ilike.*JUICE*,category.eq.%22a,b%22)" << QList<double>{40};
         QTest::newRow("gt any") << "amount=gt(any).{25,35}" << QList<double>{30, 40};
         QTest::newRow("ilike all") << "description=ilike(all).{*coffee*,*beans*}" << QList<double>{20};
     }
@@ -106,18 +109,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows"); // -1: no body
 
         QTest::newRow("all, counted") << QByteArray("GET") << "" << CountExact << 200 << QByteArray("0-3/4") << 4;
-        QTest::newRow("first page, counted") << QByteArray("GET") << "limit=2" << CountExact << 206 << QByteArray("0-1/4") << 2;
-        QTest::newRow("last page, counted") << QByteArray("GET") << "offset=3&limit=2" << CountExact << 206 << QByteArray("3-3/4") << 1;
-        QTest::newRow("page, not counted") << QByteArray("GET") << "limit=2" << HeaderList() << 200 << QByteArray("0-1/*") << 2;
-        QTest::newRow("at the end, counted") << QByteArray("GET") << "offset=4" << CountExact << 206 << QByteArray("*/4") << 0;
-        QTest::newRow("past the end, counted") << QByteArray("GET") << "offset=10" << CountExact << 416 << QByteArray("*/4") << -1;
-        QTest::newRow("past the end, not counted") << QByteArray("GET") << "offset=10" << HeaderList() << 200 << QByteArray("*/*") << 0;
-        QTest::newRow("nothing matches, counted") << QByteArray("GET") << "amount=gt.100" << CountExact << 200 << QByteArray("*/0") << 0;
-        QTest::newRow("with return preference") << QByteArray("GET") << "limit=1"
-                                                << HeaderList{{"Prefer", "return=representation, count=planned"}} << 206
-                                                << QByteArray("0-0/4") << 1;
+        QTest::newRow("first page, counted")
+            << QByteArray("GET") << "limit=2" << CountExact << 206 << QByteArray("0-1/4") << 2;
+        QTest::newRow("last page, counted")
+            << QByteArray("GET") << "offset=3&limit=2" << CountExact << 206 << QByteArray("3-3/4") << 1;
+        QTest::newRow("page, not counted")
+            << QByteArray("GET") << "limit=2" << HeaderList() << 200 << QByteArray("0-1/*") << 2;
+        QTest::newRow("at the end, counted")
+            << QByteArray("GET") << "offset=4" << CountExact << 206 << QByteArray("*/4") << 0;
+        QTest::newRow("past the end, counted")
+            << QByteArray("GET") << "offset=10" << CountExact << 416 << QByteArray("*/4") << -1;
+        QTest::newRow("past the end, not counted")
+            << QByteArray("GET") << "offset=10" << HeaderList() << 200 << QByteArray("*/*") << 0;
+        QTest::newRow("nothing matches, counted")
+            << QByteArray("GET") << "amount=gt.100" << CountExact << 200 << QByteArray("*/0") << 0;
+        QTest::newRow("with return preference")
+            << QByteArray("GET") << "limit=1" << HeaderList{{"Prefer", "return=representation, count=planned"}} << 206
+            << QByteArray("0-0/4") << 1;
         QTest::newRow("head, counted") << QByteArray("HEAD") << "" << CountExact << 200 << QByteArray("0-3/4") << -1;
-        QTest::newRow("head of a page") << QByteArray("HEAD") << "limit=1" << CountExact << 206 << QByteArray("0-0/4") << -1;
+        QTest::newRow("head of a page") << QByteArray("HEAD") << "limit=1" << CountExact << 206 << QByteArray("0-0/4")
+                                        << -1;
     }
     void countsAndRangesAnswerAsPostgrest()
     {
@@ -128,7 +139,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentRange);
         QFETCH(int, rows);
 
-        const HttpResult result = m_fixture->send(method, "/rest/v1/transactions?order=amount&" + query, {}, m_ada.accessToken, headers);
+        const HttpResult result =
+            m_fixture->send(method, "/rest/v1/transactions?order=amount&" + query, {}, m_ada.accessToken, headers);
         QCOMPARE(result.status, status);
         QCOMPARE(result.header("Content-Range"), contentRange);
         if (rows >= 0)
@@ -137,7 +149,8 @@ private Q_SLOTS:
             QVERIFY(result.body.isEmpty());
         if (status == 416) {
             QCOMPARE(result.object().value("code").toString(), QStringLiteral("PGRST103"));
-            QCOMPARE(result.object().value("details").toString(), QStringLiteral("An offset of 10 was requested, but there are only 4 rows."));
+            QCOMPARE(result.object().value("details").toString(),
+                     QStringLiteral("An offset of 10 was requested, but there are only 4 rows."));
         }
     }
 
@@ -146,18 +159,22 @@ private Q_SLOTS:
         ServerTestFixture fixture;
         const Session ada = fixture.signUp(QStringLiteral("ada@example.com"));
         const HeaderList counted{{"Prefer", "count=exact"}};
-        const HttpResult inserted = fixture.send("POST", "/rest/v1/accounts", jsonList({account("a"), account("b"), account("c")}),
-                                                 ada.accessToken, counted);
+        const HttpResult inserted =
+            fixture.send("POST", "/rest/v1/accounts", jsonList({account("a"), account("b"), account("c")}),
+                         ada.accessToken, counted);
         QCOMPARE(inserted.status, 201);
         QCOMPARE(inserted.header("Content-Range"), QByteArray("*/3"));
-        const HttpResult updated = fixture.send("PATCH", "/rest/v1/accounts?name=in.(a,b)", json({{"balance", 5}}), ada.accessToken, counted);
+        const HttpResult updated =
+            fixture.send("PATCH", "/rest/v1/accounts?name=in.(a,b)", json({{"balance", 5}}), ada.accessToken, counted);
         QCOMPARE(updated.status, 204);
         QCOMPARE(updated.header("Content-Range"), QByteArray("0-1/2"));
-        const HttpResult deleted = fixture.send("DELETE", "/rest/v1/accounts?name=eq.none", {}, ada.accessToken, counted);
+        const HttpResult deleted =
+            fixture.send("DELETE", "/rest/v1/accounts?name=eq.none", {}, ada.accessToken, counted);
         QCOMPARE(deleted.header("Content-Range"), QByteArray("*/0"));
 
         // A limit does not narrow an update or delete, so it is refused rather than ignored.
-        const HttpResult limited = fixture.send("PATCH", "/rest/v1/accounts?limit=1", json({{"balance", 0}}), ada.accessToken);
+        const HttpResult limited =
+            fixture.send("PATCH", "/rest/v1/accounts?limit=1", json({{"balance", 0}}), ada.accessToken);
         QCOMPARE(limited.status, 400);
         QCOMPARE(limited.object().value("code").toString(), QStringLiteral("PGRST100"));
         QCOMPARE(fixture.rows(ada, "accounts?balance=eq.0").size(), 0);
@@ -168,26 +185,32 @@ private Q_SLOTS:
         ServerTestFixture fixture;
         const Session ada = fixture.signUp(QStringLiteral("ada@example.com"));
         // As supabase-js sends an array: `columns` names every key of any row.
-        const QString columns = QStringLiteral("columns=%22name%22,%22type%22,%22balance%22,%22currency%22,%22created_time%22,%22updated_time%22");
+        const QString columns = QStringLiteral(
+            "columns=%22name%22,%22type%22,%22balance%22,%22currency%22,%22created_time%22,%22updated_time%22");
         const QJsonArray rows{account("usd"), accountWithout("no currency", "currency")};
 
-        const HttpResult nulls = fixture.send("POST", "/rest/v1/accounts?select=name,currency&" + columns, jsonList(rows),
-                                              ada.accessToken, Representation);
+        const HttpResult nulls = fixture.send("POST", "/rest/v1/accounts?select=name,currency&" + columns,
+                                              jsonList(rows), ada.accessToken, Representation);
         QCOMPARE(nulls.status, 201);
         QCOMPARE(nulls.array().at(1).toObject().value("currency"), QJsonValue(QJsonValue::Null));
 
-        const HttpResult defaults = fixture.send("POST", "/rest/v1/accounts?select=name,currency&" + columns, jsonList(rows),
-                                                 ada.accessToken, {{"Prefer", "return=representation,missing=default"}});
+        const HttpResult defaults =
+            fixture.send("POST", "/rest/v1/accounts?select=name,currency&" + columns, jsonList(rows), ada.accessToken,
+                         {{"Prefer", "return=representation,missing=default"}});
         QCOMPARE(defaults.status, 201);
         QCOMPARE(defaults.array().at(1).toObject().value("currency").toString(), QStringLiteral("CNY"));
 
         // A missing key of a NOT NULL column is a NULL there, and refused; its default is not taken.
-        const HttpResult noBalance = fixture.send("POST", "/rest/v1/accounts?" + columns,
-                                                  jsonList({account("x"), accountWithout("y", "balance")}), ada.accessToken);
+        const HttpResult noBalance =
+            fixture.send("POST", "/rest/v1/accounts?" + columns,
+                         jsonList({account("x"), accountWithout("y", "balance")}), ada.accessToken);
         QCOMPARE(noBalance.status, 400);
         QCOMPARE(noBalance.object().value("code").toString(), QStringLiteral("23502"));
-        QCOMPARE(fixture.send("POST", "/rest/v1/accounts?" + columns, jsonList({accountWithout("y", "balance")}), ada.accessToken,
-                              {{"Prefer", "missing=default"}}).status, 201);
+        QCOMPARE(fixture
+                     .send("POST", "/rest/v1/accounts?" + columns, jsonList({accountWithout("y", "balance")}),
+                           ada.accessToken, {{"Prefer", "missing=default"}})
+                     .status,
+                 201);
 
         // Without `columns`, the rows of a list must agree on their keys.
         const HttpResult mixed = fixture.send("POST", "/rest/v1/accounts", jsonList(rows), ada.accessToken);
@@ -208,13 +231,17 @@ private Q_SLOTS:
         QJsonObject chosenId = account("c");
         chosenId.insert("id", 1);
         QTest::newRow("merge new rows") << "" << QByteArray("resolution=merge-duplicates") << newRows << 201 << "";
-        QTest::newRow("ignore new rows on the id") << "on_conflict=id" << QByteArray("resolution=ignore-duplicates") << newRows << 201 << "";
-        QTest::newRow("id and owner") << "on_conflict=id,user_id" << QByteArray("resolution=merge-duplicates") << newRows << 201 << "";
+        QTest::newRow("ignore new rows on the id")
+            << "on_conflict=id" << QByteArray("resolution=ignore-duplicates") << newRows << 201 << "";
+        QTest::newRow("id and owner") << "on_conflict=id,user_id" << QByteArray("resolution=merge-duplicates")
+                                      << newRows << 201 << "";
         QTest::newRow("on_conflict alone is no filter") << "on_conflict=name" << QByteArray() << newRows << 201 << "";
-        QTest::newRow("no such unique key") << "on_conflict=name" << QByteArray("resolution=merge-duplicates") << newRows << 400 << "42P10";
-        QTest::newRow("unknown column") << "on_conflict=nope" << QByteArray("resolution=merge-duplicates") << newRows << 400 << "42703";
-        QTest::newRow("a chosen id") << "on_conflict=id" << QByteArray("resolution=merge-duplicates") << QJsonArray{account("d"), chosenId}
-                                     << 403 << "42501";
+        QTest::newRow("no such unique key")
+            << "on_conflict=name" << QByteArray("resolution=merge-duplicates") << newRows << 400 << "42P10";
+        QTest::newRow("unknown column") << "on_conflict=nope" << QByteArray("resolution=merge-duplicates") << newRows
+                                        << 400 << "42703";
+        QTest::newRow("a chosen id") << "on_conflict=id" << QByteArray("resolution=merge-duplicates")
+                                     << QJsonArray{account("d"), chosenId} << 403 << "42501";
     }
     void upsertsResolveOnDeclaredKeysWithInsertPrivileges()
     {
@@ -235,8 +262,9 @@ private Q_SLOTS:
             }
         }
         const QString columns = QStringLiteral("&columns=") + keys.join(QLatin1Char(','));
-        const HttpResult result = fixture.send("POST", "/rest/v1/accounts?" + query + columns, jsonList(rows), ada.accessToken,
-                                               prefer.isEmpty() ? HeaderList() : HeaderList{{"Prefer", prefer}});
+        const HttpResult result =
+            fixture.send("POST", "/rest/v1/accounts?" + query + columns, jsonList(rows), ada.accessToken,
+                         prefer.isEmpty() ? HeaderList() : HeaderList{{"Prefer", prefer}});
         QCOMPARE(result.status, status);
         QCOMPARE(result.object().value("code").toString(), code);
         QCOMPARE(fixture.rows(ada, "accounts").size(), status == 201 ? rows.size() : 0);

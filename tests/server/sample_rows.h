@@ -12,8 +12,8 @@ inline const QString Time = QStringLiteral("2025-03-07T21:05:00");
 
 inline QJsonObject account(const QString &name, double balance = 100)
 {
-    return {{"name", name}, {"type", "default"}, {"balance", balance}, {"currency", "CNY"},
-            {"created_time", Time}, {"updated_time", Time}};
+    return {{"name", name},      {"type", "default"},    {"balance", balance},
+            {"currency", "CNY"}, {"created_time", Time}, {"updated_time", Time}};
 }
 
 inline QJsonObject budget(qint64 accountId, const QString &month = QStringLiteral("2025-03"), double used = 0)

@@ -40,7 +40,8 @@ private Q_SLOTS:
     void signUpSignInRefreshAndSignOut()
     {
         ServerTestFixture fixture;
-        const HttpResult signedUp = fixture.send("POST", SignUp, credentials(QStringLiteral(" Ada@Example.com "), QStringLiteral("secret-1")));
+        const HttpResult signedUp =
+            fixture.send("POST", SignUp, credentials(QStringLiteral(" Ada@Example.com "), QStringLiteral("secret-1")));
         QCOMPARE(signedUp.status, 200);
         const QJsonObject body = signedUp.object();
         QCOMPARE(body.value("token_type").toString(), QStringLiteral("bearer"));
@@ -50,7 +51,8 @@ private Q_SLOTS:
         QVERIFY(!QUuid::fromString(user.value("id").toString()).isNull());
 
         // The access token carries what the realtime layer and the tables rely on.
-        const std::optional<AccessClaims> claims = fixture.server().accessTokenVerifier()(body.value("access_token").toString());
+        const std::optional<AccessClaims> claims =
+            fixture.server().accessTokenVerifier()(body.value("access_token").toString());
         QVERIFY(claims);
         QCOMPARE(claims->userId, user.value("id").toString());
         QCOMPARE(claims->role, QStringLiteral("authenticated"));
@@ -58,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(claims->expiresAt, qint64(body.value("expires_at").toInteger()));
 
         // Sign-in ignores the case of the address.
-        const HttpResult signedIn = fixture.send("POST", SignIn, credentials(QStringLiteral("ADA@example.com"), QStringLiteral("secret-1")));
+        const HttpResult signedIn =
+            fixture.send("POST", SignIn, credentials(QStringLiteral("ADA@example.com"), QStringLiteral("secret-1")));
         QCOMPARE(signedIn.status, 200);
         const ServerTestFixture::Session session = fixture.sessionFrom(signedIn);
         QCOMPARE(session.userId, user.value("id").toString());
@@ -74,7 +77,8 @@ private Q_SLOTS:
         QVERIFY(renewed.refreshToken != session.refreshToken);
         QCOMPARE(renewed.userId, session.userId);
 
-        const HttpResult logout = fixture.send("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, renewed.accessToken);
+        const HttpResult logout =
+            fixture.send("POST", QStringLiteral("/auth/v1/logout?scope=local"), {}, renewed.accessToken);
         QCOMPARE(logout.status, 204);
         const HttpResult afterLogout = fixture.send("POST", Refresh, refreshBody(renewed.refreshToken));
         QCOMPARE(afterLogout.status, 400);
@@ -99,7 +103,8 @@ private Q_SLOTS:
         QCOMPARE(reused.object().value("msg").toString(), QStringLiteral("Invalid Refresh Token: Already Used"));
 
         // Whoever replayed the old token cannot keep the session going with the new one either.
-        const HttpResult successor = fixture.send("POST", Refresh, refreshBody(fixture.sessionFrom(refreshed).refreshToken));
+        const HttpResult successor =
+            fixture.send("POST", Refresh, refreshBody(fixture.sessionFrom(refreshed).refreshToken));
         QCOMPARE(successor.status, 400);
     }
 
@@ -109,7 +114,8 @@ private Q_SLOTS:
         const ServerTestFixture::Session first = fixture.signUp(QStringLiteral("ada@example.com"));
         const ServerTestFixture::Session second = fixture.sessionFrom(
             fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"))));
-        QCOMPARE(fixture.send("POST", QStringLiteral("/auth/v1/logout?scope=global"), {}, second.accessToken).status, 204);
+        QCOMPARE(fixture.send("POST", QStringLiteral("/auth/v1/logout?scope=global"), {}, second.accessToken).status,
+                 204);
         QCOMPARE(fixture.send("POST", Refresh, refreshBody(first.refreshToken)).status, 400);
         QCOMPARE(fixture.send("POST", Refresh, refreshBody(second.refreshToken)).status, 400);
     }
@@ -123,18 +129,25 @@ private Q_SLOTS:
 
         QTest::newRow("taken address, other case")
             << credentials(QStringLiteral("TAKEN@example.com"), QStringLiteral("secret-2")) << 422
-            << "user_already_exists" << "User already registered";
-        QTest::newRow("short password") << credentials(QStringLiteral("new@example.com"), QStringLiteral("12345")) << 422
-                                        << "weak_password" << "Password should be at least 6 characters.";
-        QTest::newRow("address without @") << credentials(QStringLiteral("new.example.com"), QStringLiteral("secret-1")) << 400
-                                           << "validation_failed" << "Unable to validate email address: invalid format";
-        QTest::newRow("address with blank") << credentials(QStringLiteral("new user@example.com"), QStringLiteral("secret-1"))
-                                            << 400 << "validation_failed" << "Unable to validate email address: invalid format";
+            << "user_already_exists"
+            << "User already registered";
+        QTest::newRow("short password") << credentials(QStringLiteral("new@example.com"), QStringLiteral("12345"))
+                                        << 422 << "weak_password"
+                                        << "Password should be at least 6 characters.";
+        QTest::newRow("address without @")
+            << credentials(QStringLiteral("new.example.com"), QStringLiteral("secret-1")) << 400 << "validation_failed"
+            << "Unable to validate email address: invalid format";
+        QTest::newRow("address with blank")
+            << credentials(QStringLiteral("new user@example.com"), QStringLiteral("secret-1")) << 400
+            << "validation_failed"
+            << "Unable to validate email address: invalid format";
         QTest::newRow("no address") << credentials(QString(), QStringLiteral("secret-1")) << 400 << "validation_failed"
                                     << "To signup, please provide your email";
-        QTest::newRow("no password") << credentials(QStringLiteral("new@example.com"), QString()) << 400 << "validation_failed"
+        QTest::newRow("no password") << credentials(QStringLiteral("new@example.com"), QString()) << 400
+                                     << "validation_failed"
                                      << "Signup requires a valid password";
-        QTest::newRow("not JSON") << QByteArray("email=a") << 400 << "bad_json" << "Could not parse request body as JSON";
+        QTest::newRow("not JSON") << QByteArray("email=a") << 400 << "bad_json"
+                                  << "Could not parse request body as JSON";
     }
     void refusesBadSignUps()
     {
@@ -156,8 +169,10 @@ private Q_SLOTS:
     {
         ServerTestFixture fixture;
         fixture.signUp(QStringLiteral("ada@example.com"));
-        const HttpResult wrongPassword = fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-2")));
-        const HttpResult unknown = fixture.send("POST", SignIn, credentials(QStringLiteral("bob@example.com"), QStringLiteral("secret-1")));
+        const HttpResult wrongPassword =
+            fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-2")));
+        const HttpResult unknown =
+            fixture.send("POST", SignIn, credentials(QStringLiteral("bob@example.com"), QStringLiteral("secret-1")));
         QCOMPARE(wrongPassword.status, 400);
         QCOMPARE(wrongPassword.body, unknown.body);
         QCOMPARE(wrongPassword.object().value("error_code").toString(), QStringLiteral("invalid_credentials"));
@@ -169,12 +184,14 @@ private Q_SLOTS:
         LocalServerOptions options;
         options.requireEmailConfirmation = true;
         ServerTestFixture fixture(options);
-        const HttpResult signedUp = fixture.send("POST", SignUp, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
+        const HttpResult signedUp =
+            fixture.send("POST", SignUp, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
         QCOMPARE(signedUp.status, 200);
         QVERIFY(!signedUp.object().contains("access_token"));
         QCOMPARE(signedUp.object().value("email").toString(), QStringLiteral("ada@example.com"));
 
-        const HttpResult signIn = fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
+        const HttpResult signIn =
+            fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
         QCOMPARE(signIn.status, 400);
         QCOMPARE(signIn.object().value("error_code").toString(), QStringLiteral("email_not_confirmed"));
     }
@@ -203,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(signIn(QStringLiteral("ada@example.com"), QStringLiteral("wrong-1")), 400);
 
         // Now even the right password is refused, for this address only.
-        const HttpResult blocked = fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
+        const HttpResult blocked =
+            fixture.send("POST", SignIn, credentials(QStringLiteral("ada@example.com"), QStringLiteral("secret-1")));
         QCOMPARE(blocked.status, 429);
         QCOMPARE(blocked.object().value("error_code").toString(), QStringLiteral("over_request_rate_limit"));
         QCOMPARE(signIn(QStringLiteral("bob@example.com"), QStringLiteral("secret-1")), 200);
@@ -221,10 +239,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("auth without key") << "/auth/v1/user" << QByteArray() << 401 << "No API key found in request";
-        QTest::newRow("rest without key") << "/rest/v1/accounts" << QByteArray() << 401 << "No API key found in request";
+        QTest::newRow("rest without key")
+            << "/rest/v1/accounts" << QByteArray() << 401 << "No API key found in request";
         QTest::newRow("made-up key") << "/rest/v1/accounts" << QByteArray("not-a-key") << 401 << "Invalid API key";
         QTest::newRow("user token as key") << "/rest/v1/accounts" << QByteArray("user") << 401 << "Invalid API key";
-        QTest::newRow("unknown path") << "/storage/v1/object" << QByteArray("anon") << 404 << "no Route matched with those values";
+        QTest::newRow("unknown path") << "/storage/v1/object" << QByteArray("anon") << 404
+                                      << "no Route matched with those values";
     }
     void gatewayRequiresThePublishableKey()
     {
@@ -247,8 +267,8 @@ private Q_SLOTS:
     void keyInQueryIsAccepted()
     {
         ServerTestFixture fixture;
-        const HttpResult result = fixture.send("GET", QStringLiteral("/rest/v1/accounts?apikey=") + fixture.server().anonKey(),
-                                               {}, {}, {{"apikey", {}}});
+        const HttpResult result = fixture.send(
+            "GET", QStringLiteral("/rest/v1/accounts?apikey=") + fixture.server().anonKey(), {}, {}, {{"apikey", {}}});
         QCOMPARE(result.status, 200);
         QCOMPARE(result.body, QByteArray("[]"));
     }
@@ -292,8 +312,12 @@ private Q_SLOTS:
         ServerTestFixture fixture;
         const ServerTestFixture::Session ada = fixture.signUp(QStringLiteral("ada@example.com"));
         const ServerTestFixture::Session bob = fixture.signUp(QStringLiteral("bob@example.com"));
-        fixture.insert(bob, QStringLiteral("accounts"), {{"name", "Bob's card"}, {"type", "default"}, {"balance", 1},
-                                                       {"created_time", "2025-03-07T21:05:00"}, {"updated_time", "2025-03-07T21:05:00"}});
+        fixture.insert(bob, QStringLiteral("accounts"),
+                       {{"name", "Bob's card"},
+                        {"type", "default"},
+                        {"balance", 1},
+                        {"created_time", "2025-03-07T21:05:00"},
+                        {"updated_time", "2025-03-07T21:05:00"}});
 
         const QStringList adaParts = ada.accessToken.split(QLatin1Char('.'));
         const QStringList bobParts = bob.accessToken.split(QLatin1Char('.'));
@@ -301,8 +325,9 @@ private Q_SLOTS:
         if (forgery == QStringLiteral("swap-payload"))
             token = adaParts[0] + QLatin1Char('.') + bobParts[1] + QLatin1Char('.') + adaParts[2];
         else if (forgery == QStringLiteral("alg-none"))
-            token = QString::fromLatin1(QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-                    + QLatin1Char('.') + bobParts[1] + QLatin1Char('.');
+            token = QString::fromLatin1(QByteArray(R"({"alg":"none","typ":"JWT"})")
+                                            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+                QLatin1Char('.') + bobParts[1] + QLatin1Char('.');
         else if (forgery == QStringLiteral("truncate"))
             token = bob.accessToken.chopped(3);
         else
@@ -323,8 +348,10 @@ private Q_SLOTS:
 
         const QFileInfo secret(fixture.dataDir() + QStringLiteral("/data/jwt_secret"));
         QVERIFY(secret.exists());
-        QCOMPARE(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            secret.permissions() &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
 
         fixture.restart();
         QCOMPARE(fixture.server().anonKey(), anonKey);

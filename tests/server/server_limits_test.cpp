@@ -57,12 +57,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("stored"); // the name read back, for what is accepted
 
-        QTest::newRow("NUL escape") << QByteArray(R"("a\u0000b")") << 400 << "22P05" << "";
-        QTest::newRow("lone high surrogate") << QByteArray(R"("x\ud800y")") << 400 << "PGRST102" << "";
-        QTest::newRow("lone low surrogate") << QByteArray(R"("x\udc00")") << 400 << "PGRST102" << "";
-        QTest::newRow("high surrogate before a letter") << QByteArray(R"("\ud800\u0041")") << 400 << "PGRST102" << "";
+        QTest::newRow("NUL escape") << QByteArray(R"("a\u0000b")") << 400 << "22P05"
+                                    << "";
+        QTest::newRow("lone high surrogate") << QByteArray(R"("x\ud800y")") << 400 << "PGRST102"
+                                             << "";
+        QTest::newRow("lone low surrogate") << QByteArray(R"("x\udc00")") << 400 << "PGRST102"
+                                            << "";
+        QTest::newRow("high surrogate before a letter") << QByteArray(R"("\ud800\u0041")") << 400 << "PGRST102"
+                                                        << "";
         QTest::newRow("surrogate pair") << QByteArray(R"("\ud83d\ude00 ok")") << 201 << "" << QStringLiteral("😀 ok");
-        QTest::newRow("surrogate in a key") << QByteArray(R"("a", "\udc00": 1)") << 400 << "PGRST102" << "";
+        QTest::newRow("surrogate in a key") << QByteArray(R"("a", "\udc00": 1)") << 400 << "PGRST102"
+                                            << "";
     }
     void textPostgresCannotHoldIsRefused()
     {
@@ -73,8 +78,8 @@ private Q_SLOTS:
 
         ServerTestFixture fixture;
         const Session ada = fixture.signUp(QStringLiteral("ada@example.com"));
-        const QByteArray body = R"({"name":)" + name
-                                + R"(,"type":"cash","balance":1,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})";
+        const QByteArray body = R"({"name":)" + name +
+            R"(,"type":"cash","balance":1,"created_time":"2026-08-01T09:00:00","updated_time":"2026-08-01T09:00:00"})";
         const HttpResult result = fixture.send("POST", "/rest/v1/accounts", body, ada.accessToken);
         QCOMPARE(result.status, status);
         QCOMPARE(result.object().value("code").toString(), code);
@@ -128,8 +133,11 @@ private Q_SLOTS:
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
             replies.append(network.post(request, credentials("ada@example.com")));
         }
-        QVERIFY(QTest::qWaitFor([&] { return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }); },
-                                15000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); });
+            },
+            15000));
         QStringList statuses;
         for (QNetworkReply *reply : replies) {
             statuses.append(QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));

@@ -3,13 +3,13 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkReply>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -26,13 +26,15 @@ QMap<QString, qint64> seedEveryTable(ServerTestFixture &fixture, const Session &
     QMap<QString, qint64> ids;
     ids["accounts"] = idOf(fixture.insert(user, "accounts", account("card")));
     ids["budgets"] = idOf(fixture.insert(user, "budgets", budget(ids["accounts"])));
-    ids["transactions"] = idOf(fixture.insert(user, "transactions",
-                                              expense(ids["accounts"], 12.5)));
+    ids["transactions"] = idOf(fixture.insert(user, "transactions", expense(ids["accounts"], 12.5)));
     ids["cashback_records"] = idOf(fixture.insert(user, "cashback_records",
-                                                  {{"expense_transaction_id", ids["transactions"]}, {"cashback_amount", 1},
-                                                   {"receive_account", ids["accounts"]}, {"time", Time}}));
-    ids["investments"] = idOf(fixture.insert(user, "investments",
-                                             {{"name", "fund"}, {"type", "fund"}, {"cost", 1}, {"current_value", 1}, {"update_time", Time}}));
+                                                  {{"expense_transaction_id", ids["transactions"]},
+                                                   {"cashback_amount", 1},
+                                                   {"receive_account", ids["accounts"]},
+                                                   {"time", Time}}));
+    ids["investments"] = idOf(
+        fixture.insert(user, "investments",
+                       {{"name", "fund"}, {"type", "fund"}, {"cost", 1}, {"current_value", 1}, {"update_time", Time}}));
     return ids;
 }
 
@@ -98,8 +100,8 @@ public:
     bool stopWith(int signal)
     {
         ::kill(pid_t(m_process.processId()), signal);
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
-               && m_process.exitCode() == 0;
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
+            m_process.exitCode() == 0;
     }
 #endif
 
@@ -131,8 +133,10 @@ private Q_SLOTS:
             const QString byId = QStringLiteral("/rest/v1/%1?id=eq.%2").arg(table).arg(it.value());
             QCOMPARE(fixture.rows(bob, table).size(), 0);
             QCOMPARE(fixture.rows(bob, QStringLiteral("%1?user_id=eq.%2").arg(table, ada.userId)).size(), 0);
-            const HttpResult update = fixture.send("PATCH", byId, json({{"type", "stolen"}}), bob.accessToken, {{"Prefer", "return=representation"}});
-            if (table == QStringLiteral("accounts") || table == QStringLiteral("transactions") || table == QStringLiteral("investments")) {
+            const HttpResult update = fixture.send("PATCH", byId, json({{"type", "stolen"}}), bob.accessToken,
+                                                   {{"Prefer", "return=representation"}});
+            if (table == QStringLiteral("accounts") || table == QStringLiteral("transactions") ||
+                table == QStringLiteral("investments")) {
                 QCOMPARE(update.status, 200);
                 QCOMPARE(update.body, QByteArray("[]"));
             }
@@ -147,20 +151,32 @@ private Q_SLOTS:
         }
 
         // Functions move only the caller's rows.
-        QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(adaIds["accounts"], -50)), bob.accessToken).status, 204);
-        QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_budget_used_amount",
-                              json(budgetAdjustment(adaIds["accounts"], "2025-03", 50)), bob.accessToken).status, 204);
-        const HttpResult anonCall = fixture.send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(adaIds["accounts"], -50)));
+        QCOMPARE(fixture
+                     .send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(adaIds["accounts"], -50)),
+                           bob.accessToken)
+                     .status,
+                 204);
+        QCOMPARE(fixture
+                     .send("POST", "/rest/v1/rpc/adjust_budget_used_amount",
+                           json(budgetAdjustment(adaIds["accounts"], "2025-03", 50)), bob.accessToken)
+                     .status,
+                 204);
+        const HttpResult anonCall =
+            fixture.send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(adaIds["accounts"], -50)));
         QCOMPARE(anonCall.status, 401);
         QCOMPARE(fixture.rows(ada, "accounts").at(0).toObject().value("balance").toDouble(), 100.0);
         QCOMPARE(fixture.rows(ada, "budgets").at(0).toObject().value("used_amount").toDouble(), 0.0);
 
         // A row cannot name another user's row, nor be handed over to another user.
-        const HttpResult foreignBudget = fixture.send("POST", "/rest/v1/budgets", json(budget(adaIds["accounts"])), bob.accessToken);
+        const HttpResult foreignBudget =
+            fixture.send("POST", "/rest/v1/budgets", json(budget(adaIds["accounts"])), bob.accessToken);
         QCOMPARE(foreignBudget.status, 409);
         const qint64 bobAccount = idOf(fixture.insert(bob, "accounts", account("bob's")));
-        QCOMPARE(fixture.send("PATCH", QStringLiteral("/rest/v1/accounts?id=eq.%1").arg(bobAccount), json({{"user_id", ada.userId}}),
-                              bob.accessToken).status, 204);
+        QCOMPARE(fixture
+                     .send("PATCH", QStringLiteral("/rest/v1/accounts?id=eq.%1").arg(bobAccount),
+                           json({{"user_id", ada.userId}}), bob.accessToken)
+                     .status,
+                 204);
         QCOMPARE(fixture.rows(bob, "accounts").size(), 1);
         QCOMPARE(fixture.rows(ada, "accounts").size(), 1);
 
@@ -184,7 +200,11 @@ private Q_SLOTS:
         const qint64 otherBudget = idOf(fixture.insert(ada, "budgets", budget(otherAccount)));
         FeedRecorder feed(fixture.server().changeFeed());
 
-        QCOMPARE(fixture.send("DELETE", QStringLiteral("/rest/v1/accounts?id=eq.%1").arg(ids["accounts"]), {}, ada.accessToken).status, 204);
+        QCOMPARE(
+            fixture
+                .send("DELETE", QStringLiteral("/rest/v1/accounts?id=eq.%1").arg(ids["accounts"]), {}, ada.accessToken)
+                .status,
+            204);
 
         const QJsonArray budgets = fixture.rows(ada, "budgets");
         QCOMPARE(budgets.size(), 1);
@@ -205,7 +225,11 @@ private Q_SLOTS:
         QCOMPARE(deletedBudgets, QSet<qint64>({ids["budgets"], secondBudget}));
 
         // An expense takes its cashback records along.
-        QCOMPARE(fixture.send("DELETE", QStringLiteral("/rest/v1/transactions?id=eq.%1").arg(ids["transactions"]), {}, ada.accessToken).status, 204);
+        QCOMPARE(fixture
+                     .send("DELETE", QStringLiteral("/rest/v1/transactions?id=eq.%1").arg(ids["transactions"]), {},
+                           ada.accessToken)
+                     .status,
+                 204);
         QCOMPARE(fixture.rows(ada, "cashback_records").size(), 0);
         QCOMPARE(feed.changes.last().table, QStringLiteral("cashback_records"));
     }
@@ -220,13 +244,31 @@ private Q_SLOTS:
         FeedRecorder feed(fixture.server().changeFeed());
 
         for (const double delta : {-30.25, 12.5, 0.1, 0.2})
-            QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(card, delta)), ada.accessToken).status, 204);
-        QCOMPARE(fixture.rows(ada, "accounts").at(0).toObject().value("balance").toDouble(), 100 - 30.25 + 12.5 + 0.1 + 0.2);
+            QCOMPARE(
+                fixture
+                    .send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(card, delta)), ada.accessToken)
+                    .status,
+                204);
+        QCOMPARE(fixture.rows(ada, "accounts").at(0).toObject().value("balance").toDouble(),
+                 100 - 30.25 + 12.5 + 0.1 + 0.2);
 
-        QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_budget_used_amount", json(budgetAdjustment(card, "2025-03", 30.25)),
-                              ada.accessToken).status, 204);
-        QCOMPARE(fixture.rows(ada, QStringLiteral("budgets?id=eq.%1").arg(march)).at(0).toObject().value("used_amount").toDouble(), 40.25);
-        QCOMPARE(fixture.rows(ada, QStringLiteral("budgets?id=eq.%1").arg(duplicate)).at(0).toObject().value("used_amount").toDouble(), 0.0);
+        QCOMPARE(fixture
+                     .send("POST", "/rest/v1/rpc/adjust_budget_used_amount",
+                           json(budgetAdjustment(card, "2025-03", 30.25)), ada.accessToken)
+                     .status,
+                 204);
+        QCOMPARE(fixture.rows(ada, QStringLiteral("budgets?id=eq.%1").arg(march))
+                     .at(0)
+                     .toObject()
+                     .value("used_amount")
+                     .toDouble(),
+                 40.25);
+        QCOMPARE(fixture.rows(ada, QStringLiteral("budgets?id=eq.%1").arg(duplicate))
+                     .at(0)
+                     .toObject()
+                     .value("used_amount")
+                     .toDouble(),
+                 0.0);
 
         QCOMPARE(feed.changes.size(), 5);
         const RowChange last = feed.changes.last();
@@ -237,9 +279,16 @@ private Q_SLOTS:
         QCOMPARE(last.record.value("month").toString(), QStringLiteral("2025-03"));
 
         // No such row: nothing happens and nothing is published.
-        QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_budget_used_amount", json(budgetAdjustment(card, "2025-05", 1)),
-                              ada.accessToken).status, 204);
-        QCOMPARE(fixture.send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(card + 1000, 1)), ada.accessToken).status, 204);
+        QCOMPARE(fixture
+                     .send("POST", "/rest/v1/rpc/adjust_budget_used_amount", json(budgetAdjustment(card, "2025-05", 1)),
+                           ada.accessToken)
+                     .status,
+                 204);
+        QCOMPARE(
+            fixture
+                .send("POST", "/rest/v1/rpc/adjust_account_balance", json(adjustment(card + 1000, 1)), ada.accessToken)
+                .status,
+            204);
         QCOMPARE(feed.changes.size(), 5);
     }
 
@@ -251,11 +300,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
 
         QTest::newRow("unknown function") << "drop_everything" << json(adjustment(1, 1)) << 404 << "PGRST202";
-        QTest::newRow("missing parameter") << "adjust_budget_used_amount" << json(adjustment(1, 1)) << 404 << "PGRST202";
-        QTest::newRow("extra parameter") << "adjust_account_balance" << json(budgetAdjustment(1, "2025-03", 1)) << 404 << "PGRST202";
-        QTest::newRow("text delta") << "adjust_account_balance" << QByteArray(R"({"account_id":1,"delta":"much"})") << 400 << "22P02";
-        QTest::newRow("null delta") << "adjust_account_balance" << QByteArray(R"({"account_id":1,"delta":null})") << 400 << "22004";
-        QTest::newRow("fractional id") << "adjust_account_balance" << QByteArray(R"({"account_id":1.5,"delta":1})") << 400 << "22P02";
+        QTest::newRow("missing parameter")
+            << "adjust_budget_used_amount" << json(adjustment(1, 1)) << 404 << "PGRST202";
+        QTest::newRow("extra parameter") << "adjust_account_balance" << json(budgetAdjustment(1, "2025-03", 1)) << 404
+                                         << "PGRST202";
+        QTest::newRow("text delta") << "adjust_account_balance" << QByteArray(R"({"account_id":1,"delta":"much"})")
+                                    << 400 << "22P02";
+        QTest::newRow("null delta") << "adjust_account_balance" << QByteArray(R"({"account_id":1,"delta":null})") << 400
+                                    << "22004";
+        QTest::newRow("fractional id") << "adjust_account_balance" << QByteArray(R"({"account_id":1.5,"delta":1})")
+                                       << 400 << "22P02";
         QTest::newRow("not an object") << "adjust_account_balance" << QByteArray("[1]") << 400 << "PGRST102";
     }
     void badFunctionCalls()
@@ -282,7 +336,9 @@ private Q_SLOTS:
             ServerProcess server;
             QVERIFY(server.start(dir.filePath("data")));
             token = server.request("/auth/v1/signup", json({{"email", "ada@example.com"}, {"password", "secret-1"}}))
-                        .object().value("access_token").toString();
+                        .object()
+                        .value("access_token")
+                        .toString();
             QVERIFY(!token.isEmpty());
             for (int i = 0; i < 20; ++i)
                 server.request("/rest/v1/accounts", json(account(QStringLiteral("card %1").arg(i))), token);
@@ -316,8 +372,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ServerProcess server;
         QVERIFY(server.start(dir.filePath("data")));
-        const QString token = server.request("/auth/v1/signup", json({{"email", "ada@example.com"}, {"password", "secret-1"}}))
-                                  .object().value("access_token").toString();
+        const QString token =
+            server.request("/auth/v1/signup", json({{"email", "ada@example.com"}, {"password", "secret-1"}}))
+                .object()
+                .value("access_token")
+                .toString();
         for (int i = 0; i < 20; ++i)
             server.request("/rest/v1/accounts", json(account(QStringLiteral("card %1").arg(i))), token);
         QVERIFY(server.stopWith(signal));

@@ -3,8 +3,8 @@
 // kept for ten closes, the newest sound one found for a restore and put back on request, and
 // every file and folder private to the user.
 #include "sample_rows.h"
-#include "server_test_fixture.h"
 #include "server/storage/database_backups.h"
+#include "server_test_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +166,8 @@ private slots:
 
         QStringList expected;
         for (int minute = 12; minute >= 3; --minute)
-            expected.append(QStringLiteral("pennyloft-close-2026-03-01-09%1.sqlite3").arg(minute * 100, 4, 10, QLatin1Char('0')));
+            expected.append(
+                QStringLiteral("pennyloft-close-2026-03-01-09%1.sqlite3").arg(minute * 100, 4, 10, QLatin1Char('0')));
         QCOMPARE(names(backups.atClose()), expected);
         QCOMPARE(names(backups.daily()), QStringList{"pennyloft-2026-03-01.sqlite3"});
         // The newest holds the last close's row.
@@ -266,10 +267,10 @@ private slots:
         const Session user = fixture.signUp(QStringLiteral("private@example.com"));
         fixture.insert(user, "accounts", account(QStringLiteral("card")));
 
-        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                          | QFileDevice::WriteUser;
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        const auto file =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         QCOMPARE(QFileInfo(fixture.serverDir()).permissions(), folder);
         QCOMPARE(QFileInfo(fixture.serverDir() + "/backups").permissions(), folder);
         const QStringList files = {"pennyloft.sqlite3", "pennyloft.sqlite3-wal", "pennyloft.sqlite3-shm",

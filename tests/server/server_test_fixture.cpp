@@ -89,7 +89,8 @@ HttpResult ServerTestFixture::send(const QByteArray &method, const QString &path
 ServerTestFixture::Session ServerTestFixture::sessionFrom(const HttpResult &result) const
 {
     const QJsonObject body = result.object();
-    return {body.value(QStringLiteral("access_token")).toString(), body.value(QStringLiteral("refresh_token")).toString(),
+    return {body.value(QStringLiteral("access_token")).toString(),
+            body.value(QStringLiteral("refresh_token")).toString(),
             body.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString()};
 }
 
@@ -104,8 +105,9 @@ ServerTestFixture::Session ServerTestFixture::signUp(const QString &email, const
 
 QJsonObject ServerTestFixture::insert(const Session &session, const QString &table, const QJsonObject &row)
 {
-    const HttpResult result = send("POST", QStringLiteral("/rest/v1/") + table, json(row), session.accessToken,
-                                   {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
+    const HttpResult result =
+        send("POST", QStringLiteral("/rest/v1/") + table, json(row), session.accessToken,
+             {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
     if (result.status != 201)
         qFatal("insert into %s failed: %d %s", qPrintable(table), result.status, result.body.constData());
     return result.object();

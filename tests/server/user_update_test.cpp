@@ -38,7 +38,8 @@ private Q_SLOTS:
     {
         ServerTestFixture fixture;
         const Session laptop = fixture.signUp(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"));
-        const Session phone = fixture.sessionFrom(fixture.send("POST", SignIn, credentials("ada@example.com", "secret-1")));
+        const Session phone =
+            fixture.sessionFrom(fixture.send("POST", SignIn, credentials("ada@example.com", "secret-1")));
 
         const HttpResult changed = fixture.send("PUT", User, json({{"password", "secret-2"}}), laptop.accessToken);
         QCOMPARE(changed.status, 200);
@@ -58,15 +59,20 @@ private Q_SLOTS:
     {
         ServerTestFixture fixture;
         const Session ada = fixture.signUp(QStringLiteral("ada@example.com"));
-        QCOMPARE(fixture.send("PUT", User, json({{"data", QJsonObject{{"theme", "dark"}, {"nick", "Ada"}}}}), ada.accessToken).status, 200);
+        QCOMPARE(
+            fixture
+                .send("PUT", User, json({{"data", QJsonObject{{"theme", "dark"}, {"nick", "Ada"}}}}), ada.accessToken)
+                .status,
+            200);
 
-        const HttpResult changed = fixture.send("PUT", User,
-                                                json({{"email", " Ada.L@Example.com "}, {"data", QJsonObject{{"nick", QJsonValue::Null}}}}),
-                                                ada.accessToken);
+        const HttpResult changed = fixture.send(
+            "PUT", User, json({{"email", " Ada.L@Example.com "}, {"data", QJsonObject{{"nick", QJsonValue::Null}}}}),
+            ada.accessToken);
         QCOMPARE(changed.status, 200);
         QCOMPARE(changed.object().value("email").toString(), QStringLiteral("ada.l@example.com"));
         QCOMPARE(changed.object().value("user_metadata").toObject(), QJsonObject({{"theme", "dark"}}));
-        QCOMPARE(fixture.send("GET", User, {}, ada.accessToken).object().value("user_metadata").toObject(), QJsonObject({{"theme", "dark"}}));
+        QCOMPARE(fixture.send("GET", User, {}, ada.accessToken).object().value("user_metadata").toObject(),
+                 QJsonObject({{"theme", "dark"}}));
         QCOMPARE(fixture.send("POST", SignIn, credentials("ada.l@example.com", "secret-1")).status, 200);
         QCOMPARE(fixture.send("POST", SignIn, credentials("ada@example.com", "secret-1")).status, 400);
     }
@@ -87,7 +93,8 @@ private Q_SLOTS:
                      qPrintable(query.lastError().text()));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("confirm"));
-        const Session ada = fixture.sessionFrom(fixture.send("POST", SignIn, credentials("ada@example.com", "secret-1")));
+        const Session ada =
+            fixture.sessionFrom(fixture.send("POST", SignIn, credentials("ada@example.com", "secret-1")));
 
         const HttpResult changed = fixture.send("PUT", User, json({{"email", "new@example.com"}}), ada.accessToken);
         QCOMPARE(changed.status, 200);
@@ -107,7 +114,8 @@ private Q_SLOTS:
         QTest::newRow("short password") << json({{"password", "12345"}}) << true << 422 << "weak_password";
         QTest::newRow("same password") << json({{"password", "secret-1"}}) << true << 422 << "same_password";
         QTest::newRow("malformed address") << json({{"email", "not an address"}}) << true << 400 << "validation_failed";
-        QTest::newRow("address of another user") << json({{"email", "bob@example.com"}}) << true << 422 << "email_exists";
+        QTest::newRow("address of another user")
+            << json({{"email", "bob@example.com"}}) << true << 422 << "email_exists";
         QTest::newRow("data not an object") << json({{"data", "x"}}) << true << 400 << "validation_failed";
         QTest::newRow("phone") << json({{"phone", "+8613800000000"}}) << true << 422 << "phone_provider_disabled";
         QTest::newRow("not JSON") << QByteArray("password=x") << true << 400 << "bad_json";
@@ -139,15 +147,18 @@ private Q_SLOTS:
             db.setDatabaseName(dataDir + QStringLiteral("/pennyloft.sqlite3"));
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("CREATE TABLE auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
-                                              "password_hash TEXT NOT NULL, email_confirmed_at TEXT, created_at TEXT NOT NULL, "
-                                              "updated_at TEXT NOT NULL, last_sign_in_at TEXT) STRICT")));
+            QVERIFY(query.exec(
+                QStringLiteral("CREATE TABLE auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
+                               "password_hash TEXT NOT NULL, email_confirmed_at TEXT, created_at TEXT NOT NULL, "
+                               "updated_at TEXT NOT NULL, last_sign_in_at TEXT) STRICT")));
             QVERIFY(sodium_init() >= 0);
             char hash[crypto_pwhash_STRBYTES];
-            QVERIFY(crypto_pwhash_str(hash, "secret-1", 8, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0);
-            QVERIFY(query.prepare(QStringLiteral("INSERT INTO auth_users VALUES ('6f1c9c1e-0000-4000-8000-000000000001', "
-                                                 "'ada@example.com', ?, '2025-01-01T00:00:00Z', '2025-01-01T00:00:00Z', "
-                                                 "'2025-01-01T00:00:00Z', NULL)")));
+            QVERIFY(crypto_pwhash_str(hash, "secret-1", 8, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                      crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0);
+            QVERIFY(
+                query.prepare(QStringLiteral("INSERT INTO auth_users VALUES ('6f1c9c1e-0000-4000-8000-000000000001', "
+                                             "'ada@example.com', ?, '2025-01-01T00:00:00Z', '2025-01-01T00:00:00Z', "
+                                             "'2025-01-01T00:00:00Z', NULL)")));
             query.addBindValue(QString::fromLatin1(hash));
             QVERIFY(query.exec());
         }
@@ -160,7 +171,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
         QNetworkAccessManager network;
-        const auto call = [&](const QByteArray &method, const QString &path, const QByteArray &body, const QString &token) {
+        const auto call = [&](const QByteArray &method, const QString &path, const QByteArray &body,
+                              const QString &token) {
             QNetworkRequest request(QUrl(server.url().toString() + path));
             request.setRawHeader("apikey", server.anonKey().toLatin1());
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

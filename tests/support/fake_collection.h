@@ -20,5 +20,8 @@ public:
     void fail(const QString &text) { markError(text); }
     void restart() override {}
 
-    ListSource<Model> source() { return {this, [this] { return list; }}; }
+    ListSource<Model> source()
+    {
+        return {this, [this] { return list; }};
+    }
 };

@@ -23,7 +23,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray target;                  // path and query as sent
+        QByteArray target; // path and query as sent
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
@@ -33,12 +33,12 @@ public:
         int status = 200;
         QByteArray body;
         QList<std::pair<QByteArray, QByteArray>> headers;
-        bool stall = false;          // read the request, then never answer
-        bool announceLength = true;  // false: no Content-Length, the end is the closed connection
-        qsizetype chunkSize = 0;     // > 0: send the body in pieces of this size
+        bool stall = false; // read the request, then never answer
+        bool announceLength = true; // false: no Content-Length, the end is the closed connection
+        qsizetype chunkSize = 0; // > 0: send the body in pieces of this size
         std::chrono::milliseconds chunkDelay{5};
-        QByteArray raw;              // when set, sent as is instead of a formed reply, then the
-                                     // connection is reset, as by a peer that breaks off
+        QByteArray raw; // when set, sent as is instead of a formed reply, then the
+            // connection is reset, as by a peer that breaks off
     };
 
     using Handler = std::function<Reply(const Request &)>;

@@ -26,8 +26,8 @@ inline bool enabled(QmlHarness &h, const QString &objectName)
 // Signs a fresh user up and waits for the asset overview with its totals.
 inline bool openOverview(QmlHarness &h)
 {
-    return h.signUp(QStringLiteral("mei@example.com"), QStringLiteral("secret-123"))
-        && waitForText(h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE50.00"));
+    return h.signUp(QStringLiteral("mei@example.com"), QStringLiteral("secret-123")) &&
+        waitForText(h, QStringLiteral("netWorthText"), QStringLiteral("\uFFE50.00"));
 }
 
 // An account stored directly through the repository, as another device would.

@@ -1,13 +1,13 @@
 #include "qml_harness.h"
 
-#include "await_result.h"
-#include "recording_sharer.h"
 #include "app/demo_data.h"
 #include "app/window_place_keeper.h"
+#include "await_result.h"
 #include "core/backend/backend_client.h"
 #include "core/router/app_router.h"
 #include "core/store/credential_store.h"
 #include "core/view/app_context.h"
+#include "recording_sharer.h"
 
 #include <QQmlProperty>
 #include <QQuickStyle>
@@ -25,8 +25,7 @@ public:
     HarnessCredentialStore(QHash<QString, QString> &entries, bool keeps)
         : m_entries(entries)
         , m_keeps(keeps)
-    {
-    }
+    {}
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         const auto found = m_entries.constFind(key);
@@ -220,7 +219,8 @@ bool QmlHarness::type(const QString &objectName, const QString &text)
     }
     item->forceActiveFocus();
     for (const QChar ch : text) {
-        const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        const auto key =
+            ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, m_window, key, QString(ch), Qt::NoModifier);
     }
     return true;
@@ -234,6 +234,6 @@ bool QmlHarness::signUp(const QString &email, const QString &password)
 
 bool QmlHarness::startWithDemoLedger()
 {
-    return start() && signUp(QStringLiteral("lin@example.com"), QStringLiteral("secret-123"))
-           && !awaitFailure(seedDemoData(m_root->container(), m_root->client()));
+    return start() && signUp(QStringLiteral("lin@example.com"), QStringLiteral("secret-123")) &&
+        !awaitFailure(seedDemoData(m_root->container(), m_root->client()));
 }

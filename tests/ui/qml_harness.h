@@ -2,9 +2,9 @@
 
 #include "app/app_root.h"
 
+#include <QHash>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QHash>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>

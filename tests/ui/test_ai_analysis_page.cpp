@@ -43,10 +43,14 @@ class TestAiAnalysisPage : public QObject
             AccountModel({.name = QStringLiteral("招商银行"), .type = QStringLiteral("储蓄卡"), .balance = 1000})));
         if (!std::holds_alternative<qint64>(account))
             return false;
-        for (const auto &[amount, note] : {std::pair{30.0, QStringLiteral("午饭, \"牛肉面\"")}, std::pair{12.5, QStringLiteral("地铁")}}) {
-            const TransactionModel expense({.fromAccount = std::get<qint64>(account), .amount = amount,
-                                            .type = TransactionTypes::expense, .category = QStringLiteral("餐饮"),
-                                            .description = note, .time = RecordTime(QDateTime::currentDateTime())});
+        for (const auto &[amount, note] :
+             {std::pair{30.0, QStringLiteral("午饭, \"牛肉面\"")}, std::pair{12.5, QStringLiteral("地铁")}}) {
+            const TransactionModel expense({.fromAccount = std::get<qint64>(account),
+                                            .amount = amount,
+                                            .type = TransactionTypes::expense,
+                                            .category = QStringLiteral("餐饮"),
+                                            .description = note,
+                                            .time = RecordTime(QDateTime::currentDateTime())});
             if (!std::holds_alternative<TransactionModel>(awaitResult(
                     container()->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, expense))))
                 return false;
@@ -98,12 +102,14 @@ private Q_SLOTS:
         QVERIFY(h->waitUntil([&] { return budgets->hasValue(); }));
 
         openAiPage();
-        QCOMPARE(h->text(QStringLiteral("reportHint")), QStringLiteral("点击上方按钮生成报告。\n如果未配置 API，请先点击右上角设置。"));
+        QCOMPARE(h->text(QStringLiteral("reportHint")),
+                 QStringLiteral("点击上方按钮生成报告。\n如果未配置 API，请先点击右上角设置。"));
         QVERIFY(h->click(QStringLiteral("settingsButton")));
         QVERIFY(h->waitFor(QStringLiteral("aiConfigDialogSave")));
         QCOMPARE(h->text(QStringLiteral("aiConfigDialogModelInput")), QStringLiteral("gpt-3.5-turbo"));
         QCOMPARE(h->text(QStringLiteral("aiConfigDialogApiKeyInput")), QString());
-        QVERIFY(retype(QStringLiteral("aiConfigDialogBaseUrlInput"), QStringLiteral(" ") + peer->baseAddress() + QStringLiteral("/v1/ ")));
+        QVERIFY(retype(QStringLiteral("aiConfigDialogBaseUrlInput"),
+                       QStringLiteral(" ") + peer->baseAddress() + QStringLiteral("/v1/ ")));
         QVERIFY(retype(QStringLiteral("aiConfigDialogApiKeyInput"), QStringLiteral("sk-test-42")));
         QVERIFY(retype(QStringLiteral("aiConfigDialogModelInput"), QStringLiteral("deepseek-chat ")));
         QVERIFY(h->click(QStringLiteral("aiConfigDialogSave")));
@@ -134,8 +140,9 @@ private Q_SLOTS:
         QVERIFY(prompt.contains(QStringLiteral("【预算情况】\n\n【最近流水】")));
         const QJsonObject expected{
             {"model", "deepseek-chat"},
-            {"messages", QJsonArray{QJsonObject{{"role", "system"}, {"content", QString::fromLatin1(AiService::systemInstruction)}},
-                                    QJsonObject{{"role", "user"}, {"content", prompt}}}},
+            {"messages",
+             QJsonArray{QJsonObject{{"role", "system"}, {"content", QString::fromLatin1(AiService::systemInstruction)}},
+                        QJsonObject{{"role", "user"}, {"content", prompt}}}},
             {"temperature", 0.7},
         };
         QCOMPARE(body, expected);
@@ -153,7 +160,8 @@ private Q_SLOTS:
         openAiPage();
         QVERIFY(h->click(QStringLiteral("generateButton")));
         QTRY_COMPARE(h->text(QStringLiteral("reportText")),
-                     QStringLiteral("生成失败: Exception: Failed to get AI response: 401 - ") + QString::fromUtf8(refusal));
+                     QStringLiteral("生成失败: Exception: Failed to get AI response: 401 - ") +
+                         QString::fromUtf8(refusal));
         QTRY_VERIFY(h->find(QStringLiteral("generateButton"))->isEnabled());
     }
 
@@ -175,7 +183,8 @@ private Q_SLOTS:
         QFile file(call.path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"时间\",\"类型\",\"金额\",\"支出账户\",\"收入账户\",\"分类\",\"备注\"\n"));
+        QVERIFY(
+            bytes.startsWith("\xEF\xBB\xBF\"时间\",\"类型\",\"金额\",\"支出账户\",\"收入账户\",\"分类\",\"备注\"\n"));
         const QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(lines.size(), 3);
         // Newest first, as the list holds them.

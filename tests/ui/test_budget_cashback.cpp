@@ -65,21 +65,21 @@ class TestBudgetCashback : public QObject
     // Opens the drop-down and picks its entry at this position.
     bool chooseFromDropDown(const QString &objectName, int index)
     {
-        return h->click(objectName + QStringLiteral("Box"))
-            && h->click(objectName + QStringLiteral("Option_%1").arg(index))
-            && h->waitUntil([&] { return !h->find(objectName + QStringLiteral("Option_%1").arg(index)); });
+        return h->click(objectName + QStringLiteral("Box")) &&
+            h->click(objectName + QStringLiteral("Option_%1").arg(index)) &&
+            h->waitUntil([&] { return !h->find(objectName + QStringLiteral("Option_%1").arg(index)); });
     }
 
     // Sets a budget for the current month through the editor opened from the budget tab.
     bool setBudgetInEditor(const QString &limit)
     {
         h->root().router()->go(QStringLiteral("/budgets"));
-        if (!h->click(QStringLiteral("setBudgetButton")) || !showsText(QStringLiteral("editorTitle"), QStringLiteral("设置月度预算")))
+        if (!h->click(QStringLiteral("setBudgetButton")) ||
+            !showsText(QStringLiteral("editorTitle"), QStringLiteral("设置月度预算")))
             return false;
-        return chooseFromDropDown(QStringLiteral("budgetAccount"), 0)
-            && h->type(QStringLiteral("budgetLimitFieldInput"), limit)
-            && h->click(QStringLiteral("saveBudgetButton"))
-            && h->waitUntil([&] { return h->location() == QStringLiteral("/budgets"); });
+        return chooseFromDropDown(QStringLiteral("budgetAccount"), 0) &&
+            h->type(QStringLiteral("budgetLimitFieldInput"), limit) && h->click(QStringLiteral("saveBudgetButton")) &&
+            h->waitUntil([&] { return h->location() == QStringLiteral("/budgets"); });
     }
 
     // Shows the pointer over the item, so that controls shown on hover appear.
@@ -214,7 +214,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!h->messages().isEmpty());
         const QString shown = h->messages().constLast();
-        QVERIFY2(shown.startsWith(QStringLiteral("错误: ")) && shown.contains(QStringLiteral("Not an expense")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("错误: ")) && shown.contains(QStringLiteral("Not an expense")),
+                 qPrintable(shown));
         QCOMPARE(h->location(), QStringLiteral("/add_cashback?expenseId=%1").arg(*income));
         QCOMPARE(h->text(QStringLiteral("cashbackAmountFieldInput")), QStringLiteral("5"));
         QTRY_VERIFY(h->find(QStringLiteral("saveCashbackButton"))->isEnabled());

@@ -3,10 +3,10 @@
 #include "app/app_container.h"
 #include "app/database_recovery.h"
 #include "app/startup_failure.h"
-#include "core/store/memory_credential_store.h"
 #include "await_result.h"
 #include "core/backend/backend_client.h"
 #include "core/state/snapshot_keys.h"
+#include "core/store/memory_credential_store.h"
 #include "core/store/preference_file.h"
 #include "features/account/repository/account_repository.h"
 
@@ -184,9 +184,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h->messages().count(warning), 1);
 
         QVERIFY(!awaitFailure(h->root().client()->auth().signOut()));
-        QVERIFY(std::holds_alternative<AuthResponse>(
-            awaitResult(h->root().client()->auth().signInWithPassword(QStringLiteral("keyring@example.com"),
-                                                                     QStringLiteral("secret-123")))));
+        QVERIFY(std::holds_alternative<AuthResponse>(awaitResult(h->root().client()->auth().signInWithPassword(
+            QStringLiteral("keyring@example.com"), QStringLiteral("secret-123")))));
         QTRY_COMPARE(h->location(), QStringLiteral("/"));
         QTest::qWait(200);
         QCOMPARE(h->messages().count(warning), 1);

@@ -50,9 +50,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typedEmail");
         QTest::addColumn<QString>("typedPassword");
-        QTest::newRow("only an e-mail") << "mei@example.com" << "";
-        QTest::newRow("only a password") << "" << "secret-123";
-        QTest::newRow("blanks only") << "   " << "  ";
+        QTest::newRow("only an e-mail") << "mei@example.com"
+                                        << "";
+        QTest::newRow("only a password") << ""
+                                         << "secret-123";
+        QTest::newRow("blanks only") << "   "
+                                     << "  ";
     }
     void missingFieldIsRefusedBeforeSending()
     {
@@ -81,7 +84,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h->messages(), QStringList{QStringLiteral("操作失败: ") + backendText});
         QCOMPARE(h->location(), QStringLiteral("/login"));
         // The fields keep their texts and the button can be pressed again.
-        QCOMPARE(QQmlProperty::read(h->find(QStringLiteral("emailFieldInput")), QStringLiteral("text")).toString(), email);
+        QCOMPARE(QQmlProperty::read(h->find(QStringLiteral("emailFieldInput")), QStringLiteral("text")).toString(),
+                 email);
         QVERIFY(h->find(QStringLiteral("submitButton")));
     }
 
@@ -96,7 +100,8 @@ private Q_SLOTS:
         bool progressInPlaceOfButton = false;
         connect(h->root().authController(), &AuthController::changed, this, [&] {
             if (h->root().authController()->inProgress())
-                progressInPlaceOfButton = h->find(QStringLiteral("submitProgress")) && !h->find(QStringLiteral("submitButton"));
+                progressInPlaceOfButton =
+                    h->find(QStringLiteral("submitProgress")) && !h->find(QStringLiteral("submitButton"));
         });
         QVERIFY(h->click(QStringLiteral("submitButton")));
         QTRY_COMPARE(h->location(), QStringLiteral("/"));

@@ -77,8 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("expected"); // empty: the first-start place
         QTest::addColumn<bool>("maximized");
 
-        QTest::newRow("where it was left") << WindowPlace{QRect(50, 60, 400, 560), false}.toText()
-                                           << QRect(50, 60, 400, 560) << false;
+        QTest::newRow("where it was left")
+            << WindowPlace{QRect(50, 60, 400, 560), false}.toText() << QRect(50, 60, 400, 560) << false;
         QTest::newRow("maximised") << WindowPlace{QRect(50, 60, 400, 560), true}.toText() << QRect() << true;
         QTest::newRow("on a monitor no longer attached: as at first start")
             << WindowPlace{QRect(5000, 3000, 400, 560), false}.toText() << QRect() << false;
@@ -134,11 +134,11 @@ private Q_SLOTS:
         QVERIFY(h);
         AppRouter *router = h->root().router();
 
-        const QList<std::pair<Qt::Key, QString>> tabs{
-            {Qt::Key_2, QStringLiteral("/transactions")},
-            {Qt::Key_3, QStringLiteral("/budgets")},
-            {Qt::Key_4, QStringLiteral("/cashbacks")},
-            {Qt::Key_5, QStringLiteral("/statistics")}, {Qt::Key_1, QStringLiteral("/")}};
+        const QList<std::pair<Qt::Key, QString>> tabs{{Qt::Key_2, QStringLiteral("/transactions")},
+                                                      {Qt::Key_3, QStringLiteral("/budgets")},
+                                                      {Qt::Key_4, QStringLiteral("/cashbacks")},
+                                                      {Qt::Key_5, QStringLiteral("/statistics")},
+                                                      {Qt::Key_1, QStringLiteral("/")}};
         for (const auto &[key, path] : tabs) {
             press(*h, key, Qt::ControlModifier);
             QTRY_COMPARE(router->location(), path);
@@ -205,8 +205,8 @@ private Q_SLOTS:
     void escapeAndAltLeftCloseEachPushedScreen_data()
     {
         QTest::addColumn<QString>("location");
-        for (const char *location : {"/add_account", "/add_transaction", "/add_budget", "/add_cashback?expenseId=1",
-                                     "/add_investment", "/ai"})
+        for (const char *location :
+             {"/add_account", "/add_transaction", "/add_budget", "/add_cashback?expenseId=1", "/add_investment", "/ai"})
             QTest::newRow(location) << QString::fromLatin1(location);
     }
     void escapeAndAltLeftCloseEachPushedScreen()
@@ -273,14 +273,14 @@ private Q_SLOTS:
             return qsizetype(-1);
         };
         for (const QString &control : {QStringLiteral("backButton"), QStringLiteral("accountNameField"),
-                                       QStringLiteral("accountBalanceField"),
-                                       QStringLiteral("saveAccountButton")})
-            QVERIFY2(firstReached(control) >= 0,
-                     qPrintable(control + QStringLiteral(" never had the focus: ") + reached.join(QStringLiteral(", "))));
+                                       QStringLiteral("accountBalanceField"), QStringLiteral("saveAccountButton")})
+            QVERIFY2(
+                firstReached(control) >= 0,
+                qPrintable(control + QStringLiteral(" never had the focus: ") + reached.join(QStringLiteral(", "))));
         // Tab moves through the form top to bottom.
         QVERIFY(firstReached(QStringLiteral("accountNameField")) < firstReached(QStringLiteral("accountBalanceField")));
-        QVERIFY(firstReached(QStringLiteral("accountBalanceField"))
-                < firstReached(QStringLiteral("saveAccountButton")));
+        QVERIFY(firstReached(QStringLiteral("accountBalanceField")) <
+                firstReached(QStringLiteral("saveAccountButton")));
     }
 };
 

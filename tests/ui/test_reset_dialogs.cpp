@@ -11,8 +11,8 @@ class TestResetDialogs : public QObject
 
     bool openResetDialog()
     {
-        return h->click(QStringLiteral("moreButton")) && h->click(QStringLiteral("menuReset"))
-            && h->waitFor(QStringLiteral("resetConfirmationField"));
+        return h->click(QStringLiteral("moreButton")) && h->click(QStringLiteral("menuReset")) &&
+            h->waitFor(QStringLiteral("resetConfirmationField"));
     }
 
 private Q_SLOTS:

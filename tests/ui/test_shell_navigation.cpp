@@ -75,11 +75,13 @@ private Q_SLOTS:
         QVERIFY(fade);
         QCOMPARE(theme->dark(), !wasDark);
         bool seenHalfway = false;
-        QVERIFY(h->waitUntil([&] {
-            const double opacity = fade->opacity();
-            seenHalfway = seenHalfway || (opacity > 0.05 && opacity < 0.95);
-            return !fade->isVisible();
-        }, 2000));
+        QVERIFY(h->waitUntil(
+            [&] {
+                const double opacity = fade->opacity();
+                seenHalfway = seenHalfway || (opacity > 0.05 && opacity < 0.95);
+                return !fade->isVisible();
+            },
+            2000));
         QVERIFY(seenHalfway);
 
         theme->setMode(ThemeController::Mode::System);
@@ -134,7 +136,8 @@ private Q_SLOTS:
         // Signing out and in again makes the main layout anew, and the hook runs again.
         QVERIFY(!awaitFailure(h->root().client()->auth().signOut()));
         QTRY_COMPARE(h->location(), QStringLiteral("/login"));
-        auto signedIn = awaitResult(h->root().client()->auth().signInWithPassword(u"d@example.com"_qs, u"secret-123"_qs));
+        auto signedIn =
+            awaitResult(h->root().client()->auth().signInWithPassword(u"d@example.com"_qs, u"secret-123"_qs));
         QCOMPARE(signedIn.index(), std::size_t(0));
         QTRY_COMPARE(started, 2);
     }

@@ -31,8 +31,9 @@ class TestStatisticsPage : public QObject
     QStringList legend()
     {
         QQuickItem *list = h->waitFor(QStringLiteral("legend"));
-        auto *sections = list ? qobject_cast<RingChartModel *>(QQmlProperty::read(list, QStringLiteral("model")).value<QObject *>())
-                              : nullptr;
+        auto *sections = list
+            ? qobject_cast<RingChartModel *>(QQmlProperty::read(list, QStringLiteral("model")).value<QObject *>())
+            : nullptr;
         QStringList rows;
         if (sections) {
             for (const RingChartModel::Section &section : sections->sections())
@@ -86,7 +87,8 @@ private Q_SLOTS:
 
         const QList<CategoryExpenseModel> categories = categoryExpenses(ledger(), today.year(), today.month());
         const QString largest = categories.first().category();
-        QCOMPARE(h->text(QStringLiteral("legendAmount_") + largest), moneyText(categories.first().amount(), MoneyPrefix::YenAndBlank));
+        QCOMPARE(h->text(QStringLiteral("legendAmount_") + largest),
+                 moneyText(categories.first().amount(), MoneyPrefix::YenAndBlank));
         QCOMPARE(h->text(QStringLiteral("ringLabel_0")), categorySections(categories).first().label);
     }
 
@@ -114,8 +116,10 @@ private Q_SLOTS:
         const CategoryExpenseModel &smallest = before.last();
         const double added = 5000;
 
-        const TransactionModel expense({.fromAccount = ledger().first().fromAccount(), .amount = added,
-                                        .type = TransactionTypes::expense, .category = smallest.category(),
+        const TransactionModel expense({.fromAccount = ledger().first().fromAccount(),
+                                        .amount = added,
+                                        .type = TransactionTypes::expense,
+                                        .category = smallest.category(),
                                         .time = RecordTime(QDateTime::currentDateTime())});
         QVERIFY(std::holds_alternative<TransactionModel>(
             awaitResult(container()->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, expense))));
@@ -162,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("trendTab")));
         QQuickItem *line = h->waitFor(QStringLiteral("lineChart"));
         QVERIFY(line);
-        auto *lineModel = qobject_cast<AxisChartModel *>(QQmlProperty::read(line, QStringLiteral("model")).value<QObject *>());
+        auto *lineModel =
+            qobject_cast<AxisChartModel *>(QQmlProperty::read(line, QStringLiteral("model")).value<QObject *>());
         QVERIFY(lineModel);
         const QList<MonthlyTrendModel> months = monthlyTrend(ledger());
         QVERIFY(months.size() >= 14);

@@ -61,17 +61,29 @@ class TestTransactionEntry : public QObject
             return std::nullopt;
         Ledger ledger{.accountId = std::get<qint64>(created)};
         const QDate today = QDate::currentDate();
-        const auto at = [today](int daysAgo, int hour) { return RecordTime(QDateTime(today.addDays(-daysAgo), QTime(hour, 0))); };
+        const auto at = [today](int daysAgo, int hour) {
+            return RecordTime(QDateTime(today.addDays(-daysAgo), QTime(hour, 0)));
+        };
         const QList<TransactionModel> entries{
-            TransactionModel({.toAccount = ledger.accountId, .amount = 500, .type = TransactionTypes::income,
-                              .category = QStringLiteral("工资"), .time = at(2, 10)}),
-            TransactionModel({.fromAccount = ledger.accountId, .amount = 5, .type = TransactionTypes::expense,
-                              .category = QStringLiteral("交通"), .time = at(2, 9)}),
-            TransactionModel({.fromAccount = ledger.accountId, .amount = 30, .type = TransactionTypes::expense,
-                              .category = QStringLiteral("餐饮"), .time = at(3, 12)}),
+            TransactionModel({.toAccount = ledger.accountId,
+                              .amount = 500,
+                              .type = TransactionTypes::income,
+                              .category = QStringLiteral("工资"),
+                              .time = at(2, 10)}),
+            TransactionModel({.fromAccount = ledger.accountId,
+                              .amount = 5,
+                              .type = TransactionTypes::expense,
+                              .category = QStringLiteral("交通"),
+                              .time = at(2, 9)}),
+            TransactionModel({.fromAccount = ledger.accountId,
+                              .amount = 30,
+                              .type = TransactionTypes::expense,
+                              .category = QStringLiteral("餐饮"),
+                              .time = at(3, 12)}),
         };
         for (const TransactionModel &entry : entries) {
-            const auto stored = awaitResult(container->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, entry));
+            const auto stored =
+                awaitResult(container->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, entry));
             if (!std::holds_alternative<TransactionModel>(stored))
                 return std::nullopt;
             if (entry.category() == QStringLiteral("餐饮"))
@@ -209,9 +221,13 @@ private Q_SLOTS:
         QVERIFY(ledger);
         const QDate today = QDate::currentDate();
         for (int day = 4; day < 40; ++day) {
-            const TransactionModel meal({.fromAccount = ledger->accountId, .amount = 10, .type = TransactionTypes::expense,
-                                         .category = QStringLiteral("餐饮"), .time = RecordTime(QDateTime(today.addDays(-day), QTime(12, 0)))});
-            const auto stored = awaitResult(h->root().container()->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, meal));
+            const TransactionModel meal({.fromAccount = ledger->accountId,
+                                         .amount = 10,
+                                         .type = TransactionTypes::expense,
+                                         .category = QStringLiteral("餐饮"),
+                                         .time = RecordTime(QDateTime(today.addDays(-day), QTime(12, 0)))});
+            const auto stored = awaitResult(
+                h->root().container()->transactionRepositoryProvider()->saveTransaction(false, std::nullopt, meal));
             QVERIFY(std::holds_alternative<TransactionModel>(stored));
         }
         QVERIFY(h->click(QStringLiteral("tab_/transactions")));
@@ -231,7 +247,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(h->find(QStringLiteral("transactionListPage")), page.data());
         QCOMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("当前分类: 餐饮"));
-        QCOMPARE(QQmlProperty::read(h->find(QStringLiteral("transactionList")), QStringLiteral("contentY")).toDouble(), scrolled);
+        QCOMPARE(QQmlProperty::read(h->find(QStringLiteral("transactionList")), QStringLiteral("contentY")).toDouble(),
+                 scrolled);
     }
 
     void deleteAfterConfirmationRestoresTheBalance()
@@ -308,8 +325,8 @@ private Q_SLOTS:
 
         // Once a cashback is recorded, the card carries its badge and the action says so.
         AppContainer *container = h->root().container();
-        QVERIFY(!awaitFailure(container->cashbackRepositoryProvider()->recordCashback(
-            CashbackModel({.expenseTransactionId = ledger->mealId, .cashbackAmount = 3, .receiveAccount = ledger->accountId}))));
+        QVERIFY(!awaitFailure(container->cashbackRepositoryProvider()->recordCashback(CashbackModel(
+            {.expenseTransactionId = ledger->mealId, .cashbackAmount = 3, .receiveAccount = ledger->accountId}))));
         QTRY_COMPARE(container->cashbacksProvider()->value().size(), 1);
         h->root().router()->go(QStringLiteral("/transactions"));
         QTRY_COMPARE(listRows(), 5);
@@ -325,14 +342,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("value");
-        QTest::newRow("income") << "/add_transaction?type=income" << "typeTab_income" << "selected" << "true";
-        QTest::newRow("transfer picker") << "/add_transaction?type=transfer&sheet=picker" << "pickerTitle" << "text" << "选择转出账户";
-        QTest::newRow("expense picker") << "/add_transaction?sheet=picker" << "pickerTitle" << "text" << "选择支出账户";
-        QTest::newRow("note") << "/add_transaction?sheet=note" << "noteDoneButton" << "text" << "完成";
-        QTest::newRow("category dialog") << "/add_transaction?dialog=category" << "addCategoryDialogConfirm" << "text" << "添加";
-        QTest::newRow("action sheet") << "/transactions?sheet=actions" << "editAction" << "text" << "编辑流水";
-        QTest::newRow("delete dialog") << "/transactions?dialog=delete" << "deleteDialogConfirm" << "text" << "确认删除";
-        QTest::newRow("expense filter") << "/transactions?type=expense" << "summaryLabel" << "text" << "当前筛选: 全部支出";
+        QTest::newRow("income") << "/add_transaction?type=income"
+                                << "typeTab_income"
+                                << "selected"
+                                << "true";
+        QTest::newRow("transfer picker") << "/add_transaction?type=transfer&sheet=picker"
+                                         << "pickerTitle"
+                                         << "text"
+                                         << "选择转出账户";
+        QTest::newRow("expense picker") << "/add_transaction?sheet=picker"
+                                        << "pickerTitle"
+                                        << "text"
+                                        << "选择支出账户";
+        QTest::newRow("note") << "/add_transaction?sheet=note"
+                              << "noteDoneButton"
+                              << "text"
+                              << "完成";
+        QTest::newRow("category dialog") << "/add_transaction?dialog=category"
+                                         << "addCategoryDialogConfirm"
+                                         << "text"
+                                         << "添加";
+        QTest::newRow("action sheet") << "/transactions?sheet=actions"
+                                      << "editAction"
+                                      << "text"
+                                      << "编辑流水";
+        QTest::newRow("delete dialog") << "/transactions?dialog=delete"
+                                       << "deleteDialogConfirm"
+                                       << "text"
+                                       << "确认删除";
+        QTest::newRow("expense filter") << "/transactions?type=expense"
+                                        << "summaryLabel"
+                                        << "text"
+                                        << "当前筛选: 全部支出";
     }
     void addressOpensTheState()
     {

@@ -42,7 +42,8 @@ private Q_SLOTS:
         QQuickItem *title = h->waitFor(QStringLiteral("updateDialogTitle"));
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("发现新版本 V2.0.0 (Build 999999)! 🎉"));
-        QCOMPARE(h->find(QStringLiteral("updateDialogMessage"))->property("text").toString(), QStringLiteral("修复若干问题"));
+        QCOMPARE(h->find(QStringLiteral("updateDialogMessage"))->property("text").toString(),
+                 QStringLiteral("修复若干问题"));
 
         QVERIFY(h->click(QStringLiteral("updateLaterButton")));
         QVERIFY(h->waitUntil([this] { return !h->find(QStringLiteral("updateDialogTitle")); }));

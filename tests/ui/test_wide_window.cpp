@@ -27,8 +27,6 @@ class TestWideWindow : public QObject
         return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
     }
 
-
-
     // Whether the second card stands beside the first (in the same row, as tall) or below it
     // (in the same column, as wide), once the cards have settled where they belong.
     static bool arranged(const QRectF &first, const QRectF &second, bool twoColumns)
@@ -40,10 +38,7 @@ class TestWideWindow : public QObject
         return second.left() == first.left() && second.width() == first.width() && second.top() > first.bottom();
     }
 
-    void checkCentred(const QRectF &rect) const
-    {
-        QVERIFY(qAbs(rect.center().x() - h->window()->width() / 2.0) <= 1);
-    }
+    void checkCentred(const QRectF &rect) const { QVERIFY(qAbs(rect.center().x() - h->window()->width() / 2.0) <= 1); }
 
 private Q_SLOTS:
     void cleanup() { h.reset(); }
@@ -67,13 +62,15 @@ private Q_SLOTS:
         // The asset tab's account cards.
         QTRY_VERIFY_WITH_TIMEOUT(h->findAllStartingWith(QStringLiteral("accountCard_")).size() >= 2, 10000);
         const QList<QQuickItem *> accounts = h->findAllStartingWith(QStringLiteral("accountCard_"));
-        QTRY_VERIFY2(arranged(QmlHarness::sceneRectOf(accounts[0]), QmlHarness::sceneRectOf(accounts[1]), twoColumns), "account cards");
+        QTRY_VERIFY2(arranged(QmlHarness::sceneRectOf(accounts[0]), QmlHarness::sceneRectOf(accounts[1]), twoColumns),
+                     "account cards");
 
         // The budget tab's cards: those side by side as tall as each other.
         h->root().router()->go(QStringLiteral("/budgets"));
         QVERIFY(h->waitFor(QStringLiteral("budgetCard_1")));
-        QTRY_VERIFY2(arranged(sceneRect(QStringLiteral("budgetCard_0")), sceneRect(QStringLiteral("budgetCard_1")), twoColumns),
-                     "budget cards");
+        QTRY_VERIFY2(
+            arranged(sceneRect(QStringLiteral("budgetCard_0")), sceneRect(QStringLiteral("budgetCard_1")), twoColumns),
+            "budget cards");
 
         // The statistics legend beside the ring chart, at its top, or below it.
         h->root().router()->go(QStringLiteral("/statistics"));

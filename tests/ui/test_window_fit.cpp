@@ -44,9 +44,12 @@ class TestWindowFit : public QObject
 
     static void scrollToEnd(QQuickItem *flickable)
     {
-        const auto number = [&](const char *name) { return QQmlProperty::read(flickable, QString::fromLatin1(name)).toReal(); };
-        const qreal end = number("originY") - number("topMargin")
-                          + qMax<qreal>(0, number("contentHeight") + number("topMargin") + number("bottomMargin") - flickable->height());
+        const auto number = [&](const char *name) {
+            return QQmlProperty::read(flickable, QString::fromLatin1(name)).toReal();
+        };
+        const qreal end = number("originY") - number("topMargin") +
+            qMax<qreal>(0,
+                        number("contentHeight") + number("topMargin") + number("bottomMargin") - flickable->height());
         QQmlProperty::write(flickable, QStringLiteral("contentY"), end);
     }
 
@@ -67,9 +70,11 @@ private Q_SLOTS:
         // the window's middle.
         const QList<std::tuple<QString, QString, QString>> screens{
             {QStringLiteral("/add_budget"), QStringLiteral("saveBudgetButton"), QStringLiteral("saveBudgetButton")},
-            {QStringLiteral("/add_cashback?expenseId={expense}"), QStringLiteral("saveCashbackButton"), QStringLiteral("saveCashbackButton")},
+            {QStringLiteral("/add_cashback?expenseId={expense}"), QStringLiteral("saveCashbackButton"),
+             QStringLiteral("saveCashbackButton")},
             {QStringLiteral("/add_account"), QStringLiteral("saveAccountButton"), QStringLiteral("saveAccountButton")},
-            {QStringLiteral("/add_investment"), QStringLiteral("saveInvestmentButton"), QStringLiteral("saveInvestmentButton")},
+            {QStringLiteral("/add_investment"), QStringLiteral("saveInvestmentButton"),
+             QStringLiteral("saveInvestmentButton")},
             {QStringLiteral("/add_transaction"), QStringLiteral("saveButton"), QStringLiteral("entryColumn")},
             {QStringLiteral("/import"), QStringLiteral("chooseFileButton"), QStringLiteral("chooseView")},
         };
@@ -77,12 +82,19 @@ private Q_SLOTS:
         for (const auto &[route, inside, centred] : screens) {
             h->root().router()->push(located(route));
             const QRectF item = settledRect(inside);
-            QVERIFY2(!item.isEmpty(), qPrintable(route + QStringLiteral(": ") + inside + QStringLiteral(" is not shown")));
-            QVERIFY2(window.contains(item), qPrintable(route + QStringLiteral(": ") + inside + QStringLiteral(" lies outside the window, at %1,%2 %3x%4")
-                                                                  .arg(item.x()).arg(item.y()).arg(item.width()).arg(item.height())));
+            QVERIFY2(!item.isEmpty(),
+                     qPrintable(route + QStringLiteral(": ") + inside + QStringLiteral(" is not shown")));
+            QVERIFY2(window.contains(item),
+                     qPrintable(route + QStringLiteral(": ") + inside +
+                                QStringLiteral(" lies outside the window, at %1,%2 %3x%4")
+                                    .arg(item.x())
+                                    .arg(item.y())
+                                    .arg(item.width())
+                                    .arg(item.height())));
             const QRectF content = settledRect(centred);
-            QVERIFY2(qAbs(content.center().x() - size.width() / 2.0) <= 1,
-                     qPrintable(QStringLiteral("%1: %2 is centred at %3").arg(route, centred).arg(content.center().x())));
+            QVERIFY2(
+                qAbs(content.center().x() - size.width() / 2.0) <= 1,
+                qPrintable(QStringLiteral("%1: %2 is centred at %3").arg(route, centred).arg(content.center().x())));
             h->root().router()->pop();
             QVERIFY(h->waitUntil([&] { return h->location() == QLatin1String("/"); }));
         }
@@ -100,10 +112,14 @@ private Q_SLOTS:
         startAt(size);
         // Each list, the objectName prefix of its rows, and its floating button if it has one.
         const QList<std::tuple<QString, QString, QString, QString>> lists{
-            {QStringLiteral("/"), QStringLiteral("assetScroll"), QStringLiteral("accountCard_"), QStringLiteral("addButton")},
-            {QStringLiteral("/?tab=1"), QStringLiteral("assetScroll"), QStringLiteral("investmentCard_"), QStringLiteral("addButton")},
-            {QStringLiteral("/transactions"), QStringLiteral("transactionList"), QStringLiteral("card_"), QStringLiteral("newTransactionButton")},
-            {QStringLiteral("/budgets"), QStringLiteral("budgetList"), QStringLiteral("budgetCard_"), QStringLiteral("setBudgetButton")},
+            {QStringLiteral("/"), QStringLiteral("assetScroll"), QStringLiteral("accountCard_"),
+             QStringLiteral("addButton")},
+            {QStringLiteral("/?tab=1"), QStringLiteral("assetScroll"), QStringLiteral("investmentCard_"),
+             QStringLiteral("addButton")},
+            {QStringLiteral("/transactions"), QStringLiteral("transactionList"), QStringLiteral("card_"),
+             QStringLiteral("newTransactionButton")},
+            {QStringLiteral("/budgets"), QStringLiteral("budgetList"), QStringLiteral("budgetCard_"),
+             QStringLiteral("setBudgetButton")},
             {QStringLiteral("/cashbacks"), QStringLiteral("cashbackList"), QStringLiteral("cashbackRow_"), QString()},
             {QStringLiteral("/statistics"), QStringLiteral("legend"), QStringLiteral("legendRow_"), QString()},
             {QStringLiteral("/statistics?tab=1"), QStringLiteral("trendScroll"), QStringLiteral("barChart"), QString()},
@@ -113,7 +129,8 @@ private Q_SLOTS:
             h->root().router()->go(route);
             QQuickItem *list = h->waitFor(scroller, 10000);
             QVERIFY2(list, qPrintable(where + scroller + QStringLiteral(" is not shown")));
-            QVERIFY2(h->waitUntil([&] { return !h->findAllStartingWith(rowPrefix).isEmpty(); }), qPrintable(where + QStringLiteral("no rows")));
+            QVERIFY2(h->waitUntil([&] { return !h->findAllStartingWith(rowPrefix).isEmpty(); }),
+                     qPrintable(where + QStringLiteral("no rows")));
             // Let the cards' entry animations and the layout settle before measuring.
             QTest::qWait(1200);
             scrollToEnd(list);
@@ -124,14 +141,21 @@ private Q_SLOTS:
                 if (last.isNull() || QmlHarness::sceneRectOf(row).bottom() > last.bottom())
                     last = QmlHarness::sceneRectOf(row);
             }
-            QVERIFY2(last.bottom() <= size.height(), qPrintable(where + QStringLiteral("the last row cannot be scrolled into the window")));
+            QVERIFY2(last.bottom() <= size.height(),
+                     qPrintable(where + QStringLiteral("the last row cannot be scrolled into the window")));
             const QRectF tabBar = settledRect(QStringLiteral("mainTabBar"));
-            QVERIFY2(!last.intersects(tabBar), qPrintable(where + QStringLiteral("the last row ends at %1, under the tab bar from %2")
-                                                                      .arg(last.bottom()).arg(tabBar.top())));
+            QVERIFY2(!last.intersects(tabBar),
+                     qPrintable(where +
+                                QStringLiteral("the last row ends at %1, under the tab bar from %2")
+                                    .arg(last.bottom())
+                                    .arg(tabBar.top())));
             if (!button.isEmpty()) {
                 const QRectF floating = settledRect(button);
-                QVERIFY2(!last.intersects(floating), qPrintable(where + QStringLiteral("the last row ends at %1, under the button from %2")
-                                                                            .arg(last.bottom()).arg(floating.top())));
+                QVERIFY2(!last.intersects(floating),
+                         qPrintable(where +
+                                    QStringLiteral("the last row ends at %1, under the button from %2")
+                                        .arg(last.bottom())
+                                        .arg(floating.top())));
             }
         }
     }

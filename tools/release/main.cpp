@@ -111,9 +111,8 @@ int sign(const QStringList &arguments)
         {QStringLiteral("buildNumber"), build},
         {QStringLiteral("version"), parser.value(QStringLiteral("version"))},
         {QStringLiteral("updateMessage"), parser.value(QStringLiteral("message"))},
-        {QStringLiteral("downloadUrl"), parser.isSet(QStringLiteral("download-url"))
-                                            ? parser.value(QStringLiteral("download-url"))
-                                            : archiveName},
+        {QStringLiteral("downloadUrl"),
+         parser.isSet(QStringLiteral("download-url")) ? parser.value(QStringLiteral("download-url")) : archiveName},
     };
     writeFile(out.filePath(QStringLiteral("version.json")), QJsonDocument(manifest).toJson());
     return 0;

@@ -32,7 +32,7 @@
 class SignalWait
 {
 public:
-    template <typename Sender, typename Signal>
+    template<typename Sender, typename Signal>
     SignalWait(Sender *sender, Signal signal, std::chrono::milliseconds timeLimit = std::chrono::milliseconds(-1))
         : m_context(new QObject)
     {

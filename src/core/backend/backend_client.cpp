@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials,
-                             QObject *parent)
+BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials, QObject *parent)
     : QObject(parent)
     , m_transport(std::move(baseUrl), std::move(publishableKey))
     , m_auth(&m_transport, credentials)

@@ -25,8 +25,7 @@ class BackendClient : public QObject
     Q_OBJECT
 public:
     // The credential store must outlive the client.
-    BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials,
-                  QObject *parent = nullptr);
+    BackendClient(QUrl baseUrl, QString publishableKey, CredentialStore *credentials, QObject *parent = nullptr);
 
     AuthClient &auth() { return m_auth; }
     const RestClient &rest() const { return m_rest; }

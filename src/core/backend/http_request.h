@@ -18,7 +18,7 @@ struct HttpRequest
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     std::optional<std::chrono::milliseconds> timeout; // for the whole exchange; none when unset
-    std::optional<QString> bearer;                     // the current session's token when unset
+    std::optional<QString> bearer; // the current session's token when unset
 
     QByteArray header(const QByteArray &name) const
     {

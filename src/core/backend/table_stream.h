@@ -27,6 +27,6 @@ Q_SIGNALS:
 // How a stream keeps its rows ordered: by one column, descending, or in the backend's order.
 struct TableStreamOrder
 {
-    QString column;          // empty: rows stay in the order the backend delivers them
+    QString column; // empty: rows stay in the order the backend delivers them
     bool descending = true;
 };

@@ -17,8 +17,7 @@ Transport::Transport(QUrl baseUrl, QString publishableKey, QObject *parent)
     , m_network(this)
     , m_baseUrl(std::move(baseUrl))
     , m_publishableKey(std::move(publishableKey))
-{
-}
+{}
 
 QString Transport::bearerToken() const
 {
@@ -42,8 +41,8 @@ QUrl Transport::url(const HttpRequest &request) const
     // value stay part of that value on every server.
     QStringList items;
     for (const auto &[key, value] : request.query) {
-        items.append(QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
-                     + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        items.append(QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
+                     QString::fromLatin1(QUrl::toPercentEncoding(value)));
     }
     url.setQuery(items.isEmpty() ? QString() : items.join(u'&'), QUrl::StrictMode);
     return url;

@@ -19,7 +19,8 @@ namespace {
 // Checks a value; gives it back in its stored form, or sets problem and gives nothing.
 using Check = std::function<std::optional<QString>(const QString &value, QString &problem)>;
 
-struct Setting {
+struct Setting
+{
     QLatin1String fileKey;
     QLatin1String environmentVariable;
     QString AppSettings::*field;
@@ -34,12 +35,17 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-enum class Transport {
+enum class Transport
+{
     AnyHttp,
     // The address carries keys, passwords or tokens: plain http only to this computer.
     HttpsUnlessLocal,
 };
-enum class Empty { Refused, Allowed };
+enum class Empty
+{
+    Refused,
+    Allowed
+};
 
 // An http(s) address with a host and nothing after its path; trailing '/' are dropped.
 Check webAddress(Transport transport, Empty empty)
@@ -53,15 +59,13 @@ Check webAddress(Transport transport, Empty empty)
         }
         const QUrl url(value, QUrl::StrictMode);
         const QString scheme = url.scheme();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http")
-            || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
+        if (!url.isValid() || url.host().isEmpty() || (scheme != u"https" && scheme != u"http") || url.hasQuery() ||
+            url.hasFragment() || !url.userInfo().isEmpty()) {
             problem = QStringLiteral("\"%1\" is not an http(s) address").arg(value);
             return std::nullopt;
         }
-        if (transport == Transport::HttpsUnlessLocal && scheme == u"http"
-            && !isLoopback(url.host())) {
-            problem = QStringLiteral("\"%1\" must use https (plain http only for localhost)")
-                          .arg(value);
+        if (transport == Transport::HttpsUnlessLocal && scheme == u"http" && !isLoopback(url.host())) {
+            problem = QStringLiteral("\"%1\" must use https (plain http only for localhost)").arg(value);
             return std::nullopt;
         }
         QString stored = value;
@@ -79,8 +83,8 @@ std::optional<QString> anyText(const QString &value, QString &)
 std::optional<QString> hostName(const QString &value, QString &problem)
 {
     const QUrl url(QStringLiteral("http://") + value, QUrl::StrictMode);
-    if (value.isEmpty() || !url.isValid() || url.host().isEmpty() || !url.path().isEmpty()
-        || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
+    if (value.isEmpty() || !url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() ||
+        url.hasFragment() || !url.userInfo().isEmpty()) {
         problem = QStringLiteral("\"%1\" is not a host name (with an optional :port)").arg(value);
         return std::nullopt;
     }
@@ -92,8 +96,7 @@ QByteArray publicKeyBytes(const QString &text)
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     if (hex.match(text).hasMatch())
         return QByteArray::fromHex(text.toLatin1());
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && decoded.decoded.size() == 32)
         return decoded.decoded;
     return {};
@@ -110,27 +113,27 @@ std::optional<QString> publicKey(const QString &value, QString &problem)
 const QList<Setting> &settings()
 {
     static const QList<Setting> all = {
-        {QLatin1String("backend_url"), QLatin1String("PENNYLOFT_BACKEND_URL"),
-         &AppSettings::backendUrl, webAddress(Transport::HttpsUnlessLocal, Empty::Allowed)},
-        {QLatin1String("backend_key"), QLatin1String("PENNYLOFT_BACKEND_KEY"),
-         &AppSettings::backendPublishableKey, anyText},
-        {QLatin1String("fund_quote_host"), QLatin1String("PENNYLOFT_FUND_QUOTE_HOST"),
-         &AppSettings::fundQuoteHost, hostName},
+        {QLatin1String("backend_url"), QLatin1String("PENNYLOFT_BACKEND_URL"), &AppSettings::backendUrl,
+         webAddress(Transport::HttpsUnlessLocal, Empty::Allowed)},
+        {QLatin1String("backend_key"), QLatin1String("PENNYLOFT_BACKEND_KEY"), &AppSettings::backendPublishableKey,
+         anyText},
+        {QLatin1String("fund_quote_host"), QLatin1String("PENNYLOFT_FUND_QUOTE_HOST"), &AppSettings::fundQuoteHost,
+         hostName},
         {QLatin1String("fund_quote_referer"), QLatin1String("PENNYLOFT_FUND_QUOTE_REFERER"),
          &AppSettings::fundQuoteReferer, webAddress(Transport::AnyHttp, Empty::Refused)},
-        {QLatin1String("update_server"), QLatin1String("PENNYLOFT_UPDATE_SERVER"),
-         &AppSettings::updateServer, webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
+        {QLatin1String("update_server"), QLatin1String("PENNYLOFT_UPDATE_SERVER"), &AppSettings::updateServer,
+         webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
         {QLatin1String("update_public_key"), QLatin1String("PENNYLOFT_UPDATE_PUBLIC_KEY"),
          &AppSettings::updatePublicKey, publicKey},
-        {QLatin1String("ai_default_base_url"), QLatin1String("PENNYLOFT_AI_BASE_URL"),
-         &AppSettings::aiDefaultBaseUrl, webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
+        {QLatin1String("ai_default_base_url"), QLatin1String("PENNYLOFT_AI_BASE_URL"), &AppSettings::aiDefaultBaseUrl,
+         webAddress(Transport::HttpsUnlessLocal, Empty::Refused)},
     };
     return all;
 }
 
 // Stores value in its field if it passes the check; otherwise reports it at place.
-void apply(AppSettings &target, const Setting &setting, const QString &value,
-           const QString &place, QStringList &problems)
+void apply(AppSettings &target, const Setting &setting, const QString &value, const QString &place,
+           QStringList &problems)
 {
     QString problem;
     if (const auto stored = setting.check(value, problem))
@@ -146,8 +149,7 @@ QByteArray AppSettings::updatePublicKeyBytes() const
     return publicKeyBytes(updatePublicKey);
 }
 
-AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironment &environment,
-                              QStringList &problems)
+AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironment &environment, QStringList &problems)
 {
     AppSettings loaded;
     for (const QString &path : files) {
@@ -157,10 +159,9 @@ AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironmen
                 continue;
             }
             const auto setting = std::find_if(settings().cbegin(), settings().cend(),
-                [&](const Setting &s) { return s.fileKey == line.key; });
+                                              [&](const Setting &s) { return s.fileKey == line.key; });
             if (setting == settings().cend()) {
-                problems.append(
-                    QStringLiteral("%1: unknown key \"%2\"").arg(line.place(), line.key));
+                problems.append(QStringLiteral("%1: unknown key \"%2\"").arg(line.place(), line.key));
                 continue;
             }
             apply(loaded, *setting, line.value, line.place(), problems);
@@ -177,8 +178,7 @@ AppSettings AppSettings::load(const QStringList &files, const QProcessEnvironmen
 AppSettings AppSettings::load()
 {
     QStringList problems;
-    const AppSettings loaded
-        = load(settingsFiles(), QProcessEnvironment::systemEnvironment(), problems);
+    const AppSettings loaded = load(settingsFiles(), QProcessEnvironment::systemEnvironment(), problems);
     for (const QString &problem : problems)
         qWarning().noquote() << problem;
     return loaded;
@@ -187,8 +187,7 @@ AppSettings AppSettings::load()
 QStringList AppSettings::settingsFiles()
 {
     const QString fileName = QStringLiteral("pennyloft.conf");
-    const QDir userFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                          + QStringLiteral("/Pennyloft"));
-    return {QDir(QCoreApplication::applicationDirPath()).filePath(fileName),
-            userFolder.filePath(fileName)};
+    const QDir userFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/Pennyloft"));
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(fileName), userFolder.filePath(fileName)};
 }

@@ -7,7 +7,8 @@
 
 // The settings supplied with the program (not entered by the user). docs/settings.md lists
 // them with their file keys and environment variables.
-struct AppSettings {
+struct AppSettings
+{
     // Base address of a hosted backend project; empty means the embedded local backend.
     QString backendUrl;
     // The public API key the backend issues for client programs (not a user credential).
@@ -35,8 +36,7 @@ struct AppSettings {
 
     // The same from the given files (later files win, missing ones are skipped) and
     // environment, with the problems handed back instead of logged.
-    static AppSettings load(const QStringList &files, const QProcessEnvironment &environment,
-                            QStringList &problems);
+    static AppSettings load(const QStringList &files, const QProcessEnvironment &environment, QStringList &problems);
 
     // Where load() looks, in order: beside the program, then the user's config folder.
     static QStringList settingsFiles();

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // One "key = value" line of a settings file, with where it came from.
-struct SettingsLine {
+struct SettingsLine
+{
     QString file;
     int number = 0;
     QString key;

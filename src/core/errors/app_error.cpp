@@ -4,5 +4,4 @@ AppError::AppError(Kind kind, QString message)
     : m_kind(kind)
     , m_message(std::move(message))
     , m_utf8(m_message.toUtf8())
-{
-}
+{}

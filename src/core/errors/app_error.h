@@ -9,12 +9,13 @@
 class AppError : public std::exception
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         InvalidArgument, // a caller passed something the operation refuses
-        Backend,         // the backend answered with an error of its own
-        Connection,      // the host could not be reached or the exchange broke off
-        Timeout,         // a request exceeded its time limit
-        Format,          // data that does not have the expected shape
+        Backend, // the backend answered with an error of its own
+        Connection, // the host could not be reached or the exchange broke off
+        Timeout, // a request exceeded its time limit
+        Format, // data that does not have the expected shape
     };
 
     AppError(Kind kind, QString message);

@@ -17,8 +17,8 @@ std::optional<QString> buildAndWrite(const QString &path, const std::function<QB
     const QByteArray bytes = build();
     QSaveFile file(path);
     // An export holds the user's data: readable by the user alone, like the data it comes from.
-    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(bytes) != bytes.size()
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         return QStringLiteral("无法写入 %1: %2").arg(path, file.errorString());
     return std::nullopt;
 }
@@ -28,8 +28,7 @@ std::optional<QString> buildAndWrite(const QString &path, const std::function<QB
 ExportService::ExportService(FileSharer &sharer, QString temporaryDirectory)
     : m_sharer(sharer)
     , m_temporaryDirectory(std::move(temporaryDirectory))
-{
-}
+{}
 
 QString ExportService::pathOf(const QString &fileName) const
 {

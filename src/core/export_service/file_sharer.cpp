@@ -8,8 +8,7 @@
 
 DesktopFileSharer::DesktopFileSharer(std::function<void(const QString &text)> notify)
     : m_notify(std::move(notify))
-{
-}
+{}
 
 QCoro::Task<> DesktopFileSharer::shareFile(QString path, QString text, QRect anchor)
 {

@@ -3,10 +3,11 @@
 #include <QString>
 
 // The sign written in front of an amount; each screen uses one of these.
-enum class MoneyPrefix {
+enum class MoneyPrefix
+{
     None,
     FullWidthYen, // "￥" (U+FFE5)
-    YenAndBlank,  // "¥ " (U+00A5 and a blank)
+    YenAndBlank, // "¥ " (U+00A5 and a blank)
 };
 
 // An amount in yuan with exactly two decimals after its prefix: "￥-12.50", "¥ 3.00", "250.50".

@@ -6,8 +6,7 @@
 
 LedgerAdjustments::LedgerAdjustments(BackendClient *client)
     : m_client(client)
-{
-}
+{}
 
 // (The arguments are built outside the coroutines: g++ 12 rejects braced JSON objects in them.)
 
@@ -24,9 +23,10 @@ QCoro::Task<> LedgerAdjustments::adjustBudgetUsedAmount(qint64 accountId, Record
 
 QCoro::Task<> LedgerAdjustments::adjustBudgetUsedAmount(qint64 accountId, QString month, double change) const
 {
-    return callAdjustment(QStringLiteral("adjust_budget_used_amount"), {{QStringLiteral("account_id"), accountId},
-                                                                        {QStringLiteral("month"), month},
-                                                                        {QStringLiteral("delta"), change}});
+    return callAdjustment(QStringLiteral("adjust_budget_used_amount"),
+                          {{QStringLiteral("account_id"), accountId},
+                           {QStringLiteral("month"), month},
+                           {QStringLiteral("delta"), change}});
 }
 
 QCoro::Task<> LedgerAdjustments::callAdjustment(QString function, QJsonObject arguments) const

@@ -6,14 +6,15 @@ namespace LedgerTables {
 
 const CollectionTable &transactions()
 {
-    static const CollectionTable table{QStringLiteral("transactions"), {QStringLiteral("time"), true},
-                                       SnapshotKeys::transactions};
+    static const CollectionTable table{
+        QStringLiteral("transactions"), {QStringLiteral("time"), true}, SnapshotKeys::transactions};
     return table;
 }
 
 const CollectionTable &accounts()
 {
-    static const CollectionTable table{QStringLiteral("accounts"), {QStringLiteral("id"), true}, SnapshotKeys::accounts};
+    static const CollectionTable table{
+        QStringLiteral("accounts"), {QStringLiteral("id"), true}, SnapshotKeys::accounts};
     return table;
 }
 
@@ -25,8 +26,8 @@ const CollectionTable &budgets()
 
 const CollectionTable &cashbacks()
 {
-    static const CollectionTable table{QStringLiteral("cashback_records"), {QStringLiteral("time"), true},
-                                       SnapshotKeys::cashbacks};
+    static const CollectionTable table{
+        QStringLiteral("cashback_records"), {QStringLiteral("time"), true}, SnapshotKeys::cashbacks};
     return table;
 }
 

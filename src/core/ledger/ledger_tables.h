@@ -7,9 +7,9 @@
 namespace LedgerTables {
 
 const CollectionTable &transactions(); // newest first
-const CollectionTable &accounts();     // newest first (by id)
-const CollectionTable &budgets();      // as the backend delivers them
-const CollectionTable &cashbacks();    // newest first
-const CollectionTable &investments();  // as the backend delivers them
+const CollectionTable &accounts(); // newest first (by id)
+const CollectionTable &budgets(); // as the backend delivers them
+const CollectionTable &cashbacks(); // newest first
+const CollectionTable &investments(); // as the backend delivers them
 
 } // namespace LedgerTables

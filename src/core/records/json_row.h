@@ -9,7 +9,14 @@
 // One value of a backend row as RowReader sees it, whichever JSON parser read the row.
 struct RowValue
 {
-    enum class Kind { Absent, Null, Number, String, Other };
+    enum class Kind
+    {
+        Absent,
+        Null,
+        Number,
+        String,
+        Other
+    };
 
     Kind kind = Kind::Absent;
     double number = 0;
@@ -39,12 +46,10 @@ class JsonRow
 public:
     JsonRow(const QJsonObject &object)
         : m_object(&object)
-    {
-    }
+    {}
     JsonRow(const ParsedRow &row)
         : m_parsed(&row)
-    {
-    }
+    {}
 
     RowValue value(QLatin1String key) const;
 

@@ -49,8 +49,7 @@ class SimdjsonRow : public ParsedRow
 public:
     explicit SimdjsonRow(simdjson::dom::object object)
         : m_object(object)
-    {
-    }
+    {}
 
     RowValue value(QLatin1String key) const override
     {
@@ -141,8 +140,8 @@ bool forEachArrayEntry(const QByteArray &utf8, const std::function<void(QByteArr
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document document;
     simdjson::ondemand::array entries;
-    if (parser.iterate(text, std::size_t(utf8.size()), capacity).get(document) != simdjson::SUCCESS
-        || document.get_array().get(entries) != simdjson::SUCCESS)
+    if (parser.iterate(text, std::size_t(utf8.size()), capacity).get(document) != simdjson::SUCCESS ||
+        document.get_array().get(entries) != simdjson::SUCCESS)
         return false;
 
     simdjson::dom::parser rowParser;

@@ -11,11 +11,12 @@
 // (several times faster than QJsonDocument) and each row is handed out as a JsonRow, which
 // RowReader reads by the same rules as a QJsonObject, so the same rows give the same records or
 // the same errors.
-enum class ParsedRowsOutcome {
-    Converted,      // every row was handed out and converted
-    NotAnArray,     // the text is not JSON, or not an array
+enum class ParsedRowsOutcome
+{
+    Converted, // every row was handed out and converted
+    NotAnArray, // the text is not JSON, or not an array
     RowNotConverted, // an entry is not an object, or convertRow threw AppError for it
-    RowsToDrop,     // drop named an object entry; nothing can be delivered before the clean-up
+    RowsToDrop, // drop named an object entry; nothing can be delivered before the clean-up
 };
 
 // Bytes the parser may read past the end of a text. A text whose QByteArray has at least this

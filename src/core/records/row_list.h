@@ -15,8 +15,7 @@ public:
     RowList() = default;
     explicit RowList(QList<QByteArray> texts)
         : m_texts(std::move(texts))
-    {
-    }
+    {}
     // Implicit, as JsonRow is from QJsonObject, so that rows held as Qt JSON values are handed
     // on as they are. Each entry is written out once.
     RowList(const QJsonArray &rows);

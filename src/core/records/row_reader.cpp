@@ -3,8 +3,7 @@
 RowReader::RowReader(JsonRow row, QLatin1String table)
     : m_row(row)
     , m_table(table)
-{
-}
+{}
 
 qint64 RowReader::integer(QLatin1String key) const
 {

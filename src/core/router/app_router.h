@@ -30,7 +30,13 @@ class AppRouter : public QObject
     Q_PROPERTY(bool canPop READ canPop NOTIFY changed)
 
 public:
-    enum class Kind { Login, Shell, Page, Error };
+    enum class Kind
+    {
+        Login,
+        Shell,
+        Page,
+        Error
+    };
 
     // hasSession: whether the backend client holds a session right now.
     explicit AppRouter(std::function<bool()> hasSession, QObject *parent = nullptr);

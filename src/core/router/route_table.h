@@ -7,13 +7,17 @@
 
 // Where a route's screen opens: inside the main layout, above it on the root navigator, or as
 // the sign-in screen that replaces everything.
-enum class RoutePlacement { Shell, Root };
+enum class RoutePlacement
+{
+    Shell,
+    Root
+};
 
 struct RouteDefinition
 {
-    QString path;       // exact location path, e.g. "/add_account"
-    QString page;       // QML type of the screen, e.g. "AddAccountPage"
-    QString title;      // shown by the placeholder while a screen is still to come
+    QString path; // exact location path, e.g. "/add_account"
+    QString page; // QML type of the screen, e.g. "AddAccountPage"
+    QString title; // shown by the placeholder while a screen is still to come
     RoutePlacement placement;
 };
 

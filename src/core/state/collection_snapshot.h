@@ -35,9 +35,8 @@ QByteArray encodeSnapshot(const QJsonArray &rows);
 using RecordsFromRows = std::function<std::any(const RowList &rows)>;
 // Turns a snapshot text straight into records (see convertParsedRows), storing them in records
 // when every row converted.
-using RecordsFromText = std::function<ParsedRowsOutcome(const QByteArray &utf8,
-                                                        const std::function<bool(const JsonRow &)> &drop,
-                                                        std::any &records)>;
+using RecordsFromText = std::function<ParsedRowsOutcome(
+    const QByteArray &utf8, const std::function<bool(const JsonRow &)> &drop, std::any &records)>;
 
 // Reads, cleans and converts the snapshot of a source, on worker threads. The text goes the
 // fast way (fromText) when there is one; a snapshot with rows to drop, or a collection without

@@ -45,7 +45,8 @@ void LiveCollection::start()
     // The run begins on the next pass of the event loop even when the snapshot is at hand at
     // once: whoever creates or restarts the collection connects to it first, and nothing is
     // delivered from inside the constructor or restart().
-    QMetaObject::invokeMethod(this, [this, runId = m_runId] { run(runId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, runId = m_runId] { run(runId); }, Qt::QueuedConnection);
 }
 
 void LiveCollection::restart()

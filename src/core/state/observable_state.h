@@ -17,7 +17,12 @@ class ObservableState : public QObject
     Q_PROPERTY(bool hasValue READ hasValue NOTIFY changed)
 
 public:
-    enum class Status { Loading, Error, Data };
+    enum class Status
+    {
+        Loading,
+        Error,
+        Data
+    };
     Q_ENUM(Status)
 
     using QObject::QObject;

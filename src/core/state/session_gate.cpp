@@ -10,8 +10,7 @@
 SessionGate::SessionGate(PreferencesStore *store, QObject *parent)
     : QObject(parent)
     , m_store(store)
-{
-}
+{}
 
 void SessionGate::setUser(QString userId)
 {

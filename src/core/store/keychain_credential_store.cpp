@@ -11,8 +11,8 @@ namespace {
 // Errors that say the storage as a whole cannot be used, rather than that one entry failed.
 bool meansUnavailable(QKeychain::Error error)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError;
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+        error == QKeychain::OtherError;
 }
 
 } // namespace
@@ -22,15 +22,12 @@ void KeychainCredentialStore::JobDeleter::operator()(QKeychain::Job *job) const
     job->deleteLater();
 }
 
-KeychainCredentialStore::KeychainCredentialStore(
-    QString service, std::chrono::milliseconds timeLimit)
+KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeLimit)
     : m_service(std::move(service))
     , m_timeLimit(timeLimit)
-{
-}
+{}
 
-QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(
-    JobHandle job, QString operation)
+QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(JobHandle job, QString operation)
 {
     // The job is deleted by its handle (or, once abandoned, by itself), never behind our back.
     job->setAutoDelete(false);
@@ -63,8 +60,7 @@ QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(
             qWarning().noquote() << QStringLiteral("凭据存储不可用: %1").arg(job->errorString());
         m_unavailable = true;
     } else {
-        qWarning().noquote()
-            << QStringLiteral("凭据存储: %1 失败: %2").arg(operation, job->errorString());
+        qWarning().noquote() << QStringLiteral("凭据存储: %1 失败: %2").arg(operation, job->errorString());
     }
     co_return JobHandle{};
 }

@@ -20,14 +20,15 @@ class KeychainCredentialStore : public CredentialStore
 {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Pennyloft"),
-        std::chrono::milliseconds timeLimit = std::chrono::seconds(20));
+                                     std::chrono::milliseconds timeLimit = std::chrono::seconds(20));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
 private:
-    struct JobDeleter {
+    struct JobDeleter
+    {
         void operator()(QKeychain::Job *job) const;
     };
     using JobHandle = std::unique_ptr<QKeychain::Job, JobDeleter>;

@@ -2,8 +2,7 @@
 
 MemoryCredentialStore::MemoryCredentialStore(QHash<QString, QString> entries)
     : m_entries(std::move(entries))
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key)
 {

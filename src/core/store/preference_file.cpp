@@ -27,13 +27,12 @@ bool keepsItsOwnByte(uchar byte)
 // Windows refuses these names as files, whatever extension follows.
 bool isWindowsDeviceName(const QString &name)
 {
-    static const QStringList fixed = {
-        QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"), QStringLiteral("nul")};
+    static const QStringList fixed = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
+                                      QStringLiteral("nul")};
     if (fixed.contains(name))
         return true;
-    return name.size() == 4
-        && (name.startsWith(QStringLiteral("com")) || name.startsWith(QStringLiteral("lpt")))
-        && name.at(3).isDigit();
+    return name.size() == 4 && (name.startsWith(QStringLiteral("com")) || name.startsWith(QStringLiteral("lpt"))) &&
+        name.at(3).isDigit();
 }
 
 QString escapedByte(uchar byte)
@@ -70,9 +69,8 @@ bool writeValue(QSaveFile &file, const PreferenceValue &value)
     if (const auto *utf8 = std::get_if<Utf8Text>(&value))
         return writeAll(file, textHeader) && writeAll(file, utf8->bytes);
     const auto &list = std::get<QStringList>(value);
-    return writeAll(file, listHeader)
-        && writeAll(
-            file, QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+    return writeAll(file, listHeader) &&
+        writeAll(file, QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -104,8 +102,7 @@ std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError::format(
-            QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
     // Room is left past the end so that the row parser reads a snapshot in place instead of
     // copying it first (parsed_rows.h).
     QByteArray content;
@@ -113,8 +110,7 @@ std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
     content.resize(file.size());
     const qint64 read = file.read(content.data(), content.size());
     if (read < 0 || file.error() != QFileDevice::NoError)
-        throw AppError::format(
-            QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(QStringLiteral("无法读取本地数据 “%1”: %2").arg(m_key, file.errorString()));
     content.resize(read);
 
     if (content.startsWith(textHeader)) {
@@ -123,8 +119,7 @@ std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
             content.remove(0, textHeader.size());
             return Utf8Text{std::move(content)};
         }
-        return QString::fromUtf8(content.constData() + textHeader.size(),
-                                 content.size() - textHeader.size());
+        return QString::fromUtf8(content.constData() + textHeader.size(), content.size() - textHeader.size());
     }
     if (content.startsWith(listHeader)) {
         const auto document = QJsonDocument::fromJson(content.sliced(listHeader.size()));
@@ -139,32 +134,28 @@ std::optional<PreferenceValue> PreferenceFile::read(TextForm textForm) const
                 return list;
         }
     }
-    throw AppError::format(
-        QStringLiteral("本地数据 “%1” 已损坏，无法读取 (%2)").arg(m_key, m_path));
+    throw AppError::format(QStringLiteral("本地数据 “%1” 已损坏，无法读取 (%2)").arg(m_key, m_path));
 }
 
 void PreferenceFile::write(const PreferenceValue &value) const
 {
     if (!QFileInfo::exists(m_directory) && !PrivateFiles::makeFolder(m_directory)) {
-        throw AppError::format(
-            QStringLiteral("无法保存本地数据 “%1”: 无法创建文件夹 %2").arg(m_key, m_directory));
+        throw AppError::format(QStringLiteral("无法保存本地数据 “%1”: 无法创建文件夹 %2").arg(m_key, m_directory));
     }
     // QSaveFile writes a temporary file beside the target, syncs it to disk on commit() and
     // renames it over the target; it never falls back to writing the target in place.
     QSaveFile file(m_path);
-    const bool written
-        = file.open(QIODevice::WriteOnly) && PrivateFiles::restrict(file) && writeValue(file, value) && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && PrivateFiles::restrict(file) && writeValue(file, value) && file.commit();
     if (!written)
-        throw AppError::format(
-            QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(QStringLiteral("无法保存本地数据 “%1”: %2").arg(m_key, file.errorString()));
 }
 
 void PreferenceFile::remove() const
 {
     QFile file(m_path);
     if (file.exists() && !file.remove())
-        throw AppError::format(
-            QStringLiteral("无法删除本地数据 “%1”: %2").arg(m_key, file.errorString()));
+        throw AppError::format(QStringLiteral("无法删除本地数据 “%1”: %2").arg(m_key, file.errorString()));
 }
 
 void PreferenceFile::removeLeftovers(const QString &directory)

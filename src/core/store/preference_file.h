@@ -37,7 +37,11 @@ public:
     const QString &path() const { return m_path; }
 
     // How read() gives a text: decoded into a QString, or as the UTF-8 bytes of the file.
-    enum class TextForm { Decoded, Utf8 };
+    enum class TextForm
+    {
+        Decoded,
+        Utf8
+    };
 
     // Nothing when the key has never been written or was removed. A text comes as a QString or
     // a Utf8Text, as textForm asks; a list as a QStringList. Throws AppError.

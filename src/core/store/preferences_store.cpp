@@ -19,17 +19,20 @@ namespace {
 // What a piece of file work hands back to the awaiting coroutine: its value, or the exception
 // it threw, to be rethrown on the coroutine's own thread.
 // The value of work that has none to give.
-struct Done {};
+struct Done
+{};
 
 template<typename T>
-struct Outcome {
+struct Outcome
+{
     T value{};
     std::exception_ptr error;
 };
 
 // Suspends the coroutine for good and keeps its handle, so that its frame, and the frames of
 // the callers waiting on it, stay owned until the program ends instead of being lost.
-struct ParkForever {
+struct ParkForever
+{
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const
     {
@@ -63,10 +66,9 @@ std::optional<T> valueOfKind(const QString &key, std::optional<PreferenceValue> 
     if (auto *wanted = std::get_if<T>(&*value))
         return std::move(*wanted);
     const bool holdsText = !std::holds_alternative<QStringList>(*value);
-    throw AppError::format(
-        QStringLiteral("本地数据 “%1” 保存的是%2，不是%3")
-            .arg(key, holdsText ? QStringLiteral("文本") : QStringLiteral("文本列表"),
-                holdsText ? QStringLiteral("文本列表") : QStringLiteral("文本")));
+    throw AppError::format(QStringLiteral("本地数据 “%1” 保存的是%2，不是%3")
+                               .arg(key, holdsText ? QStringLiteral("文本") : QStringLiteral("文本列表"),
+                                    holdsText ? QStringLiteral("文本列表") : QStringLiteral("文本")));
 }
 
 } // namespace
@@ -106,8 +108,7 @@ public:
         });
     }
 
-    QFuture<Outcome<std::optional<PreferenceValue>>> enqueueRead(const QString &key,
-                                                                 PreferenceFile::TextForm textForm)
+    QFuture<Outcome<std::optional<PreferenceValue>>> enqueueRead(const QString &key, PreferenceFile::TextForm textForm)
     {
         return enqueue<std::optional<PreferenceValue>>(
             key, [textForm](const PreferenceFile &file) { return file.read(textForm); });
@@ -132,8 +133,7 @@ public:
 PreferencesStore::PreferencesStore(QString directory, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(std::move(directory)))
-{
-}
+{}
 
 PreferencesStore::~PreferencesStore() = default;
 

@@ -12,8 +12,7 @@ class IconvHandle
 public:
     explicit IconvHandle(const char *from)
         : m_handle(iconv_open("UTF-8", from))
-    {
-    }
+    {}
     ~IconvHandle()
     {
         if (isOpen())

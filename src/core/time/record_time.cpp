@@ -14,8 +14,7 @@ class IsoScanner
 public:
     explicit IsoScanner(QStringView text)
         : m_text(text)
-    {
-    }
+    {}
 
     bool atEnd() const { return m_pos == m_text.size(); }
 
@@ -186,7 +185,8 @@ std::optional<RecordTime> RecordTime::fromIsoText(QStringView text)
     const QTime time(hour, minute, second, fraction / kMicrosecondsPerMillisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return RecordTime(date, time, fraction % kMicrosecondsPerMillisecond, designator.timeSpec, designator.offsetSeconds);
+    return RecordTime(date, time, fraction % kMicrosecondsPerMillisecond, designator.timeSpec,
+                      designator.offsetSeconds);
 }
 
 QString RecordTime::toIsoText() const

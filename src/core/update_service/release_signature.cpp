@@ -18,13 +18,11 @@ void ensureSodium()
 
 // Feeds the bound prefix and the archive's bytes to the state; false when the file cannot be
 // read to its end.
-bool hashArchive(crypto_sign_state &state, const QString &archivePath, const QString &archiveName,
-                 int buildNumber)
+bool hashArchive(crypto_sign_state &state, const QString &archivePath, const QString &archiveName, int buildNumber)
 {
-    const QByteArray prefix = "pennyloft-release\n" + archiveName.toUtf8() + '\n'
-                              + QByteArray::number(buildNumber) + '\n';
-    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(prefix.constData()),
-                       prefix.size());
+    const QByteArray prefix =
+        "pennyloft-release\n" + archiveName.toUtf8() + '\n' + QByteArray::number(buildNumber) + '\n';
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char *>(prefix.constData()), prefix.size());
 
     QFile file(archivePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -53,8 +51,7 @@ KeyPair generateKeyPair()
     return pair;
 }
 
-QByteArray sign(const QString &archivePath, const QString &archiveName, int buildNumber,
-                const QByteArray &secretKey)
+QByteArray sign(const QString &archivePath, const QString &archiveName, int buildNumber, const QByteArray &secretKey)
 {
     ensureSodium();
     if (secretKey.size() != crypto_sign_SECRETKEYBYTES)
@@ -71,11 +68,10 @@ QByteArray sign(const QString &archivePath, const QString &archiveName, int buil
     return signature;
 }
 
-bool verify(const QString &archivePath, const QString &archiveName, int buildNumber,
-            const QByteArray &signature, const QByteArray &publicKey)
+bool verify(const QString &archivePath, const QString &archiveName, int buildNumber, const QByteArray &signature,
+            const QByteArray &publicKey)
 {
-    if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES
-        || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+    if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
     crypto_sign_state state;
     crypto_sign_init(&state);
@@ -83,14 +79,12 @@ bool verify(const QString &archivePath, const QString &archiveName, int buildNum
         return false;
     QByteArray signatureCopy = signature; // libsodium takes the signature as non-const
     return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char *>(signatureCopy.data()),
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()))
-           == 0;
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
 }
 
 QByteArray decodeBase64Text(const QByteArray &text)
 {
-    const auto result = QByteArray::fromBase64Encoding(text.trimmed(),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
+    const auto result = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     return result ? *result : QByteArray();
 }
 

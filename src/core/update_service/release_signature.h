@@ -24,12 +24,11 @@ struct KeyPair
 KeyPair generateKeyPair();
 
 // Throws AppError when the file cannot be read or the key has the wrong size.
-QByteArray sign(const QString &archivePath, const QString &archiveName, int buildNumber,
-                const QByteArray &secretKey);
+QByteArray sign(const QString &archivePath, const QString &archiveName, int buildNumber, const QByteArray &secretKey);
 
 // False for a wrong signature, a key or signature of the wrong size or an unreadable file.
-bool verify(const QString &archivePath, const QString &archiveName, int buildNumber,
-            const QByteArray &signature, const QByteArray &publicKey);
+bool verify(const QString &archivePath, const QString &archiveName, int buildNumber, const QByteArray &signature,
+            const QByteArray &publicKey);
 
 // Base64 text (surrounding white space allowed) to bytes; empty when the text is not base64.
 QByteArray decodeBase64Text(const QByteArray &text);

@@ -32,8 +32,7 @@ QString requireText(const QJsonObject &manifest, const QString &member)
 {
     const QJsonValue value = manifest.value(member);
     if (!value.isString())
-        throw AppError::format(
-            QStringLiteral("The manifest member \"%1\" is missing or not a text.").arg(member));
+        throw AppError::format(QStringLiteral("The manifest member \"%1\" is missing or not a text.").arg(member));
     return value.toString();
 }
 
@@ -41,10 +40,9 @@ int requireInteger(const QJsonObject &manifest, const QString &member)
 {
     const QJsonValue value = manifest.value(member);
     const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number
-        || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        throw AppError::format(
-            QStringLiteral("The manifest member \"%1\" is missing or not an integer.").arg(member));
+    if (!value.isDouble() || std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max())
+        throw AppError::format(QStringLiteral("The manifest member \"%1\" is missing or not an integer.").arg(member));
     return static_cast<int>(number);
 }
 
@@ -55,8 +53,7 @@ std::optional<UpdateOffer> parseUpdateManifest(const QByteArray &body, int progr
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw AppError::format(
-            QStringLiteral("The manifest is not valid JSON: %1.").arg(parseError.errorString()));
+        throw AppError::format(QStringLiteral("The manifest is not valid JSON: %1.").arg(parseError.errorString()));
     if (!document.isObject())
         throw AppError::format(QStringLiteral("The manifest is not a JSON object."));
     const QJsonObject manifest = document.object();

@@ -56,19 +56,18 @@ void requireSuccess(QNetworkReply *reply)
 
 UpdateEnvironment UpdateEnvironment::current()
 {
-    return {QStringLiteral(PENNYLOFT_BUILD_NUMBER), QDir::tempPath(),
-            QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid()};
+    return {QStringLiteral(PENNYLOFT_BUILD_NUMBER), QDir::tempPath(), QCoreApplication::applicationFilePath(),
+            QCoreApplication::applicationPid()};
 }
 
-UpdateService::UpdateService(UpdateSettings settings, UpdateEnvironment environment,
-                             UpdateInstaller &installer, QObject *parent)
+UpdateService::UpdateService(UpdateSettings settings, UpdateEnvironment environment, UpdateInstaller &installer,
+                             QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_environment(std::move(environment))
     , m_installer(installer)
     , m_network(new QNetworkAccessManager(this))
-{
-}
+{}
 
 UpdateService::~UpdateService() = default;
 
@@ -108,8 +107,8 @@ QString UpdateService::progressText(double fraction)
 QUrl UpdateService::serverAddress(const QString &fileName) const
 {
     // The time stamp makes every address unique, so no cache answers with an old copy.
-    return QUrl(m_settings.serverUrl + u'/' + fileName + QStringLiteral("?t=")
-                + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    return QUrl(m_settings.serverUrl + u'/' + fileName + QStringLiteral("?t=") +
+                QString::number(QDateTime::currentMSecsSinceEpoch()));
 }
 
 QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter)
@@ -117,7 +116,8 @@ QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter
     // Without the signing key no archive could be verified, so an offer could never be
     // installed: do not make one.
     if (m_settings.publicKey.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("检查更新已跳过: 没有配置发布签名公钥 (update_public_key)，无法验证更新");
+        qWarning().noquote() << QStringLiteral(
+            "检查更新已跳过: 没有配置发布签名公钥 (update_public_key)，无法验证更新");
         co_return;
     }
     try {
@@ -191,14 +191,13 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
             reply->abort();
         }
     });
-    connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-            [presenter](qint64 received, qint64 total) {
-                // Without a known size there is nothing to show but the start value.
-                if (total > 0 && presenter) {
-                    const double fraction = double(received) / double(total);
-                    presenter->setProgress(fraction, progressText(fraction));
-                }
-            });
+    connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [presenter](qint64 received, qint64 total) {
+        // Without a known size there is nothing to show but the start value.
+        if (total > 0 && presenter) {
+            const double fraction = double(received) / double(total);
+            presenter->setProgress(fraction, progressText(fraction));
+        }
+    });
     co_await reply.get();
 
     try {
@@ -210,8 +209,7 @@ QCoro::Task<> UpdateService::download(QUrl url, QString targetPath, QPointer<Upd
         // A peer that closes early does not always make Qt report an error; the announced
         // length tells. (With a content encoding the length counts encoded bytes.)
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding")
-            && part.size() != announced.toLongLong())
+        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding") && part.size() != announced.toLongLong())
             throw AppError::connection(QStringLiteral("The download broke off after %1 of %2 bytes")
                                            .arg(part.size())
                                            .arg(announced.toLongLong()));
@@ -233,9 +231,8 @@ QCoro::Task<> UpdateService::verifyArchive(QString archivePath, int buildNumber)
 
     // Reading a large archive off the interface thread keeps the window responsive. (The future
     // is a named value: g++ 12 destroys a capturing lambda inside a co_await expression twice.)
-    QFuture<bool> check = QtConcurrent::run([=] {
-        return ReleaseSignature::verify(archivePath, archiveName(), buildNumber, signature, publicKey);
-    });
+    QFuture<bool> check = QtConcurrent::run(
+        [=] { return ReleaseSignature::verify(archivePath, archiveName(), buildNumber, signature, publicKey); });
     const bool genuine = co_await check;
     if (!genuine) {
         QFile::remove(archivePath);
@@ -251,8 +248,8 @@ void UpdateService::writeScript(const QString &archivePath) const
     const QString script = linuxUpdateScript(m_environment.executablePath, archivePath, m_environment.processId);
 #endif
     QSaveFile file(scriptPath());
-    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(script.toUtf8()) < 0
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(script.toUtf8()) < 0 ||
+        !file.commit())
         throw AppError::format(
             QStringLiteral("Cannot write the update script %1: %2").arg(scriptPath(), file.errorString()));
 }

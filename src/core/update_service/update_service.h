@@ -15,7 +15,7 @@ class UpdateInstaller;
 // Where the update comes from and how it is checked; settings supplied with the program.
 struct UpdateSettings
 {
-    QString serverUrl;       // base address of the update server, without a trailing "/"
+    QString serverUrl; // base address of the update server, without a trailing "/"
     // The 32 bytes of the Ed25519 key that signs releases (AppSettings::updatePublicKeyBytes()).
     QByteArray publicKey;
 };
@@ -24,9 +24,9 @@ struct UpdateSettings
 // application; tests substitute their own.
 struct UpdateEnvironment
 {
-    QString programBuild;       // the build number text from the version information
+    QString programBuild; // the build number text from the version information
     QString temporaryDirectory; // where the archive and the script are written
-    QString executablePath;     // the running program's executable
+    QString executablePath; // the running program's executable
     qint64 processId = 0;
 
     static UpdateEnvironment current();
@@ -49,9 +49,9 @@ public:
     ~UpdateService() override;
 
     // The archive published for this platform and the local names derived from it.
-    static QString archiveName();                          // "Pennyloft_Windows.zip" / "Pennyloft_Linux.tar.gz"
-    QString localArchivePath(int buildNumber) const;       // <temp>/update_build_<N>.zip / .tar.gz
-    QString scriptPath() const;                            // <temp>/update.bat / update.sh
+    static QString archiveName(); // "Pennyloft_Windows.zip" / "Pennyloft_Linux.tar.gz"
+    QString localArchivePath(int buildNumber) const; // <temp>/update_build_<N>.zip / .tar.gz
+    QString scriptPath() const; // <temp>/update.bat / update.sh
 
     // Progress text with one decimal: 0.425 → "42.5%".
     static QString progressText(double fraction);

@@ -15,8 +15,7 @@ AppContext *AppContext::instance()
 
 AppContext::AppContext(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 AppContext *AppContext::create(QQmlEngine *, QJSEngine *)
 {

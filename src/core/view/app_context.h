@@ -21,7 +21,13 @@ class AppContext : public QObject
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
 
 public:
-    enum class Tone { Plain, Success, Warning, Error };
+    enum class Tone
+    {
+        Plain,
+        Success,
+        Warning,
+        Error
+    };
     Q_ENUM(Tone)
 
     static AppContext *instance();

@@ -14,21 +14,29 @@ QList<AppShortcuts::Definition> makeDefinitions()
 {
     using Fallback = AppShortcuts::Fallback;
     QList<AppShortcuts::Definition> table{
-        {QStringLiteral("newTransaction"), {QStringLiteral("Ctrl+N")}, Fallback::Push, QStringLiteral("/add_transaction")},
+        {QStringLiteral("newTransaction"),
+         {QStringLiteral("Ctrl+N")},
+         Fallback::Push,
+         QStringLiteral("/add_transaction")},
         {QStringLiteral("import"), {QStringLiteral("Ctrl+I")}, Fallback::Push, QStringLiteral("/import")},
         {QStringLiteral("back"), {QStringLiteral("Esc"), QStringLiteral("Alt+Left")}, Fallback::Back, {}},
         // The list refreshes as pulling it down does; screens without a refresh ignore it.
         {QStringLiteral("refresh"), {QStringLiteral("F5")}, Fallback::None, {}},
         // From anywhere in the main layout: the ledger tab with its filter focused.
-        {QStringLiteral("find"), {QStringLiteral("Ctrl+F")}, Fallback::Go, QStringLiteral("/transactions?focus=filter")},
+        {QStringLiteral("find"),
+         {QStringLiteral("Ctrl+F")},
+         Fallback::Go,
+         QStringLiteral("/transactions?focus=filter")},
         // The ledger's CSV export; the root window runs it for whichever screen is on top.
         {QStringLiteral("export"), {QStringLiteral("Ctrl+E")}, Fallback::None, {}},
     };
     // Ctrl+1 … Ctrl+5: the tabs, left to right.
     const QStringList tabs = MainLayoutState::tabPaths();
     for (int index = 0; index < tabs.size(); ++index) {
-        table.append({QStringLiteral("tab%1").arg(index + 1), {QStringLiteral("Ctrl+%1").arg(index + 1)},
-                      Fallback::Go, tabs[index]});
+        table.append({QStringLiteral("tab%1").arg(index + 1),
+                      {QStringLiteral("Ctrl+%1").arg(index + 1)},
+                      Fallback::Go,
+                      tabs[index]});
     }
     return table;
 }
@@ -53,13 +61,12 @@ bool mainLayoutOnTop(const AppRouter &router)
 AppShortcuts::AppShortcuts(std::function<AppRouter *()> router, QObject *parent)
     : QObject(parent)
     , m_router(std::move(router))
-{
-}
+{}
 
 AppShortcuts *AppShortcuts::instance()
 {
-    static AppShortcuts *shortcuts = new AppShortcuts([] { return AppContext::instance()->router(); },
-                                                      QCoreApplication::instance());
+    static AppShortcuts *shortcuts =
+        new AppShortcuts([] { return AppContext::instance()->router(); }, QCoreApplication::instance());
     return shortcuts;
 }
 

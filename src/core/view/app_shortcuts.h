@@ -26,11 +26,12 @@ class AppShortcuts : public QObject
 
 public:
     // What a shortcut does when the screen on top does not handle it.
-    enum class Fallback {
-        Push,      // push the location above the main layout
-        Go,        // go to the location inside the main layout
-        Back,      // close the pushed screen on top
-        None,      // only screens handle it
+    enum class Fallback
+    {
+        Push, // push the location above the main layout
+        Go, // go to the location inside the main layout
+        Back, // close the pushed screen on top
+        None, // only screens handle it
     };
 
     struct Definition

@@ -144,7 +144,8 @@ void AxisChartModel::relayout()
     if (m_height > 0) {
         const int maxCount = qMax(2, int(m_height / valueLabelSpacing));
         for (const double value : axisTicks(m_data.minValue, m_data.maxValue, maxCount))
-            m_valueLabels.append(QVariantMap{{QStringLiteral("y"), yOf(value)}, {QStringLiteral("text"), axisValueText(value)}});
+            m_valueLabels.append(
+                QVariantMap{{QStringLiteral("y"), yOf(value)}, {QStringLiteral("text"), axisValueText(value)}});
     }
     if (m_width > 0 && m_data.positionLabel && !m_data.values.isEmpty()) {
         for (const double position : labelPositions())

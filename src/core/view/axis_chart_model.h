@@ -37,12 +37,12 @@ class AxisChartModel : public QObject
 public:
     struct Data
     {
-        QList<double> values;  // the value at position 0, 1, 2 …
-        double minValue = 0;   // the value axis runs from here …
-        double maxValue = 1;   // … to here
+        QList<double> values; // the value at position 0, 1, 2 …
+        double minValue = 0; // the value axis runs from here …
+        double maxValue = 1; // … to here
         double positionEnd = 1; // a line chart's horizontal axis runs from position 0 to here
         std::function<QString(double position)> positionLabel;
-        QStringList tooltips;  // one per value
+        QStringList tooltips; // one per value
     };
 
     explicit AxisChartModel(QObject *parent = nullptr);

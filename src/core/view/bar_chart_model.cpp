@@ -16,10 +16,10 @@ QString roundedRect(qreal left, qreal top, qreal width, qreal height, qreal radi
 {
     const qreal r = qMin(radius, qMin(width, height) / 2);
     const QString arc = QStringLiteral("A%1 %1 0 0 1 ").arg(number(r));
-    return u'M' + number(left + r) + u' ' + number(top) + u'H' + number(left + width - r) + arc + number(left + width)
-           + u' ' + number(top + r) + u'V' + number(top + height - r) + arc + number(left + width - r) + u' '
-           + number(top + height) + u'H' + number(left + r) + arc + number(left) + u' ' + number(top + height - r)
-           + u'V' + number(top + r) + arc + number(left + r) + u' ' + number(top) + QStringLiteral("Z ");
+    return u'M' + number(left + r) + u' ' + number(top) + u'H' + number(left + width - r) + arc + number(left + width) +
+        u' ' + number(top + r) + u'V' + number(top + height - r) + arc + number(left + width - r) + u' ' +
+        number(top + height) + u'H' + number(left + r) + arc + number(left) + u' ' + number(top + height - r) + u'V' +
+        number(top + r) + arc + number(left + r) + u' ' + number(top) + QStringLiteral("Z ");
 }
 
 } // namespace

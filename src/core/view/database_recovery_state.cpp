@@ -7,8 +7,7 @@
 DatabaseRecoveryState::DatabaseRecoveryState(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 QString DatabaseRecoveryState::backupText() const
 {

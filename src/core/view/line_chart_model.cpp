@@ -85,8 +85,8 @@ void LineChartModel::buildShapes()
 
     for (const QPointF &p : points) {
         // A circle as two half arcs.
-        m_dotsPath += u'M' + point(p - QPointF(dotRadius, 0)) + QStringLiteral(" a%1 %1 0 1 0 %2 0 a%1 %1 0 1 0 -%2 0 Z ")
-                                                                  .arg(number(dotRadius), number(2 * dotRadius));
+        m_dotsPath += u'M' + point(p - QPointF(dotRadius, 0)) +
+            QStringLiteral(" a%1 %1 0 1 0 %2 0 a%1 %1 0 1 0 -%2 0 Z ").arg(number(dotRadius), number(2 * dotRadius));
     }
     if (points.size() < 2)
         return;
@@ -97,13 +97,13 @@ void LineChartModel::buildShapes()
         const QPointF &from = points.at(i);
         const QPointF &to = points.at(i + 1);
         const qreal third = (to.x() - from.x()) / 3;
-        curve += u'C' + point(QPointF(from.x() + third, from.y() + slopes.at(i) * third)) + u' '
-                 + point(QPointF(to.x() - third, to.y() - slopes.at(i + 1) * third)) + u' ' + point(to);
+        curve += u'C' + point(QPointF(from.x() + third, from.y() + slopes.at(i) * third)) + u' ' +
+            point(QPointF(to.x() - third, to.y() - slopes.at(i + 1) * third)) + u' ' + point(to);
     }
     m_linePath = curve;
     const qreal base = yOf(0);
-    m_areaPath = curve + u'L' + point(QPointF(points.last().x(), base)) + u'L' + point(QPointF(points.first().x(), base))
-                 + u'Z';
+    m_areaPath =
+        curve + u'L' + point(QPointF(points.last().x(), base)) + u'L' + point(QPointF(points.first().x(), base)) + u'Z';
 }
 
 int LineChartModel::indexAt(qreal x, qreal) const

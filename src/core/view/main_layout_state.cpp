@@ -12,10 +12,8 @@ struct Tab
 };
 
 constexpr Tab tabTable[] = {
-    {u"资产", "account_balance_wallet", "/"},
-    {u"流水", "receipt_long", "/transactions"},
-    {u"预算", "pie_chart", "/budgets"},
-    {u"返现", "monetization_on", "/cashbacks"},
+    {u"资产", "account_balance_wallet", "/"}, {u"流水", "receipt_long", "/transactions"},
+    {u"预算", "pie_chart", "/budgets"},       {u"返现", "monetization_on", "/cashbacks"},
     {u"统计", "bar_chart", "/statistics"},
 };
 

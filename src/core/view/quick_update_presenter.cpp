@@ -11,8 +11,7 @@
 QuickUpdatePresenter::QuickUpdatePresenter(QQuickItem *place)
     : UpdatePresenter(place)
     , m_place(place)
-{
-}
+{}
 
 QuickUpdatePresenter::~QuickUpdatePresenter()
 {

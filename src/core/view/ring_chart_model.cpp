@@ -29,8 +29,8 @@ void RingChartModel::setSections(QList<Section> sections)
         endRemoveRows();
     }
     for (qsizetype row = 0; row < kept; ++row) {
-        if (m_sections.at(row) == sections.at(row) && m_startAngles.at(row) == starts.at(row)
-            && m_sweepAngles.at(row) == sweeps.at(row))
+        if (m_sections.at(row) == sections.at(row) && m_startAngles.at(row) == starts.at(row) &&
+            m_sweepAngles.at(row) == sweeps.at(row))
             continue;
         m_sections[row] = sections.at(row);
         m_startAngles[row] = starts.at(row);
@@ -49,8 +49,8 @@ void RingChartModel::setSections(QList<Section> sections)
         Q_EMIT countChanged();
 }
 
-int RingChartModel::sectionAt(qreal x, qreal y, qreal innerRadius, qreal radius, qreal touchedRadius,
-                              int touchedIndex, qreal gap) const
+int RingChartModel::sectionAt(qreal x, qreal y, qreal innerRadius, qreal radius, qreal touchedRadius, int touchedIndex,
+                              qreal gap) const
 {
     const qreal distance = std::hypot(x, y);
     if (distance < innerRadius || m_sections.isEmpty())
@@ -109,7 +109,11 @@ QVariant RingChartModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> RingChartModel::roleNames() const
 {
     return {
-        {StartAngleRole, "startAngle"}, {SweepAngleRole, "sweepAngle"}, {ColorRole, "sectionColor"},
-        {LabelRole, "label"},           {NameRole, "name"},             {ValueTextRole, "valueText"},
+        {StartAngleRole, "startAngle"},
+        {SweepAngleRole, "sweepAngle"},
+        {ColorRole, "sectionColor"},
+        {LabelRole, "label"},
+        {NameRole, "name"},
+        {ValueTextRole, "valueText"},
     };
 }

@@ -22,14 +22,15 @@ public:
     {
         double value = 0;
         QColor color;
-        QString label;     // written inside the section
-        QString name;      // for a legend
+        QString label; // written inside the section
+        QString name; // for a legend
         QString valueText; // for a legend
 
         bool operator==(const Section &) const = default;
     };
 
-    enum Role {
+    enum Role
+    {
         StartAngleRole = Qt::UserRole + 1,
         SweepAngleRole,
         ColorRole,
@@ -53,8 +54,8 @@ public:
     // The section under a point given relative to the ring's centre (y downwards), or -1 for
     // none: outside the ring, in its free centre, or in the gap between two sections. The
     // touched section reaches out to touchedRadius, the others to radius.
-    Q_INVOKABLE int sectionAt(qreal x, qreal y, qreal innerRadius, qreal radius, qreal touchedRadius,
-                              int touchedIndex, qreal gap) const;
+    Q_INVOKABLE int sectionAt(qreal x, qreal y, qreal innerRadius, qreal radius, qreal touchedRadius, int touchedIndex,
+                              qreal gap) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

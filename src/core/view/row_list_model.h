@@ -35,8 +35,8 @@ protected:
         while (same < oldCount && same < newCount && m_rows.at(same).key == rows.at(same).key)
             ++same;
         qsizetype sameAtEnd = 0;
-        while (sameAtEnd < oldCount - same && sameAtEnd < newCount - same
-               && m_rows.at(oldCount - 1 - sameAtEnd).key == rows.at(newCount - 1 - sameAtEnd).key)
+        while (sameAtEnd < oldCount - same && sameAtEnd < newCount - same &&
+               m_rows.at(oldCount - 1 - sameAtEnd).key == rows.at(newCount - 1 - sameAtEnd).key)
             ++sameAtEnd;
         const qsizetype oldMiddle = oldCount - same - sameAtEnd;
         const qsizetype newMiddle = newCount - same - sameAtEnd;

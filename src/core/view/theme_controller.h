@@ -60,7 +60,12 @@ class ThemeController : public QObject
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 
 public:
-    enum class Mode { System, Light, Dark };
+    enum class Mode
+    {
+        System,
+        Light,
+        Dark
+    };
 
     static ThemeController *instance();
     static ThemeController *create(QQmlEngine *, QJSEngine *);

@@ -138,8 +138,12 @@ QColor ThemePalette::typeFill(const QString &type) const
 QColor ThemePalette::tone(const QString &name) const
 {
     const std::pair<const char *, QColor> tones[] = {
-        {"steady", steady},     {"warning", warning}, {"error", error},
-        {"success", success},   {"cashback", cashback}, {"primary", primary},
+        {"steady", steady},
+        {"warning", warning},
+        {"error", error},
+        {"success", success},
+        {"cashback", cashback},
+        {"primary", primary},
         {"secondaryText", secondaryText},
     };
     for (const auto &[toneName, color] : tones) {
@@ -171,8 +175,10 @@ QList<TextOnBackground> textPairs(const ThemePalette &p)
     const QColor band = composed(p.band, p.background);
     const QColor box = composed(p.box, p.background);
     const QList<std::pair<QString, QColor>> pages{
-        {QStringLiteral("background"), p.background}, {QStringLiteral("dialog"), p.dialog},
-        {QStringLiteral("surface"), p.surface}, {QStringLiteral("card"), card},
+        {QStringLiteral("background"), p.background},
+        {QStringLiteral("dialog"), p.dialog},
+        {QStringLiteral("surface"), p.surface},
+        {QStringLiteral("card"), card},
     };
     QList<TextOnBackground> pairs;
     const auto onPages = [&](const QString &name, const QColor &text) {

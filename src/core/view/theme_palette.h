@@ -11,44 +11,44 @@
 struct ThemePalette
 {
     // The page and what lies on it.
-    QColor background;    // the window and every page
-    QColor dialog;        // dialogs, menus and sheets
-    QColor text;          // ordinary text
+    QColor background; // the window and every page
+    QColor dialog; // dialogs, menus and sheets
+    QColor text; // ordinary text
     QColor secondaryText; // captions, times, hints: text that matters less
-    QColor primary;       // the blue of links, selected tabs and icons
-    QColor filled;        // behind white text and icons: filled buttons
-    QColor onFilled;      // text and icons on filled, on the type colours and on the heroes
+    QColor primary; // the blue of links, selected tabs and icons
+    QColor filled; // behind white text and icons: filled buttons
+    QColor onFilled; // text and icons on filled, on the type colours and on the heroes
     QColor onFilledCaption; // a caption on the same: a little fainter
-    QColor surface;       // cards, sheets and the tab bar: a step lighter than the background
-    QColor box;           // an entry box, a keypad key, a chip, the band behind the type tabs
-    QColor band;          // the band behind a list's filter segments, and its day headers
-    QColor segment;       // the chosen segment on that band
-    QColor card;          // a list card
-    QColor cardHover;     // the same card under the pointer
-    QColor accentTint;    // the light blue behind highlighted facts
-    QColor field;         // a text field's box
-    QColor fieldBorder;   // its border without the focus
-    QColor heroStart;     // the blue gradient behind the net-worth card's white text
+    QColor surface; // cards, sheets and the tab bar: a step lighter than the background
+    QColor box; // an entry box, a keypad key, a chip, the band behind the type tabs
+    QColor band; // the band behind a list's filter segments, and its day headers
+    QColor segment; // the chosen segment on that band
+    QColor card; // a list card
+    QColor cardHover; // the same card under the pointer
+    QColor accentTint; // the light blue behind highlighted facts
+    QColor field; // a text field's box
+    QColor fieldBorder; // its border without the focus
+    QColor heroStart; // the blue gradient behind the net-worth card's white text
     QColor heroEnd;
-    QColor warmStart;     // the orange gradient behind the cashback summary's white text
+    QColor warmStart; // the orange gradient behind the cashback summary's white text
     QColor warmEnd;
-    QColor slateStart;    // the dark grey gradient behind an investment card's white text
+    QColor slateStart; // the dark grey gradient behind an investment card's white text
     QColor slateEnd;
-    QColor shadow;        // the soft shadow under a raised card
-    QColor tooltip;       // a chart's tooltip box
+    QColor shadow; // the soft shadow under a raised card
+    QColor tooltip; // a chart's tooltip box
     QColor tooltipText;
     // Meanings.
-    QColor error;   // failures, destructive actions, an overspent budget
+    QColor error; // failures, destructive actions, an overspent budget
     QColor success; // done, ready
     QColor warning; // needs a look: a budget running low, a row to check
     QColor cashback; // cashback amounts and badges
-    QColor steady;   // on track: a budget with room left (teal)
+    QColor steady; // on track: a budget with room left (teal)
     // The same meanings filled behind white text: transient messages, a swiped row's strip.
     QColor errorFill;
     QColor successFill;
     QColor warningFill;
     QColor messageFill; // a transient message without a meaning of its own
-    QColor chartBar;    // the bars of the monthly bar chart
+    QColor chartBar; // the bars of the monthly bar chart
     // The transaction types' tones, as text on the page, on a card and on their own tint.
     QColor expense;
     QColor income;

@@ -19,18 +19,18 @@ QRect titleBar(const QRect &geometry)
 bool isReachableOn(const QRect &geometry, const QRect &screen)
 {
     const QRect visible = titleBar(geometry).intersected(screen);
-    return visible.width() >= std::min(reachableTitleBar.width(), geometry.width())
-           && visible.height() >= reachableTitleBar.height();
+    return visible.width() >= std::min(reachableTitleBar.width(), geometry.width()) &&
+        visible.height() >= reachableTitleBar.height();
 }
 
 // The geometry moved and shrunk until it and its title bar lie on the screen.
 QRect fittedInto(QRect geometry, const QRect &screen)
 {
     const QRect usable = screen.adjusted(0, WindowPlace::titleBarAllowance, 0, 0);
-    geometry.setWidth(std::clamp(geometry.width(), std::min(WindowPlace::minimumSize.width(), usable.width()),
-                                 usable.width()));
-    geometry.setHeight(std::clamp(geometry.height(), std::min(WindowPlace::minimumSize.height(), usable.height()),
-                                  usable.height()));
+    geometry.setWidth(
+        std::clamp(geometry.width(), std::min(WindowPlace::minimumSize.width(), usable.width()), usable.width()));
+    geometry.setHeight(
+        std::clamp(geometry.height(), std::min(WindowPlace::minimumSize.height(), usable.height()), usable.height()));
     geometry.moveLeft(std::clamp(geometry.left(), usable.left(), usable.right() + 1 - geometry.width()));
     geometry.moveTop(std::clamp(geometry.top(), usable.top(), usable.bottom() + 1 - geometry.height()));
     return geometry;

@@ -172,8 +172,7 @@ private Q_SLOTS:
 
     void futureOfAFunctionWithArguments()
     {
-        QCOMPARE(settled([]() -> QCoro::Task<int> { co_return co_await QtConcurrent::run(tracked, Tracked()); }()),
-                 7);
+        QCOMPARE(settled([]() -> QCoro::Task<int> { co_return co_await QtConcurrent::run(tracked, Tracked()); }()), 7);
     }
 };
 

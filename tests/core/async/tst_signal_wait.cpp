@@ -42,9 +42,9 @@ class TestSignalWait : public QObject
 private slots:
     void endsWithTheSignalOrTheLimit_data()
     {
-        QTest::addColumn<int>("limitMs");          // -1: no limit
-        QTest::addColumn<bool>("emitFirst");       // the signal comes before the wait is awaited
-        QTest::addColumn<int>("emitAfterMs");      // -1: the test emits nothing
+        QTest::addColumn<int>("limitMs"); // -1: no limit
+        QTest::addColumn<bool>("emitFirst"); // the signal comes before the wait is awaited
+        QTest::addColumn<int>("emitAfterMs"); // -1: the test emits nothing
         QTest::addColumn<bool>("expectedArrived");
 
         QTest::newRow("signal within the limit") << 5000 << false << 10 << true;

@@ -129,8 +129,8 @@ private Q_SLOTS:
         auto client = backend.client(&credentials);
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
 
-        const auto result = awaitResult(
-            client->auth().signUp(LocalBackend::freshEmail(), QStringLiteral("secret-123")));
+        const auto result =
+            awaitResult(client->auth().signUp(LocalBackend::freshEmail(), QStringLiteral("secret-123")));
         QVERIFY(std::holds_alternative<AuthResponse>(result));
         QVERIFY(!std::get<AuthResponse>(result).userId.isEmpty());
         QVERIFY(!std::get<AuthResponse>(result).session);
@@ -162,7 +162,8 @@ private Q_SLOTS:
 
         const auto rows = awaitResult(second->from(QStringLiteral("accounts")).select(QStringLiteral("name")).list());
         QVERIFY(std::holds_alternative<QJsonArray>(rows));
-        QCOMPARE(std::get<QJsonArray>(rows), (QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("现金")}}}));
+        QCOMPARE(std::get<QJsonArray>(rows),
+                 (QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("现金")}}}));
     }
 
     void renewsTheTokenAndEndsASessionWhoseRenewalIsRefused()
@@ -349,7 +350,8 @@ private Q_SLOTS:
                                     {QStringLiteral("schema"), QStringLiteral("public")},
                                     {QStringLiteral("table"), QStringLiteral("accounts")}}}}};
         const auto joinRefused = [&] {
-            std::unique_ptr<RealtimeChannel> channel = client->realtime().channel(QStringLiteral("refused"), refusedConfig);
+            std::unique_ptr<RealtimeChannel> channel =
+                client->realtime().channel(QStringLiteral("refused"), refusedConfig);
             QSignalSpy failed(channel.get(), &RealtimeChannel::failed);
             channel->subscribe();
             return failed.wait(5000);

@@ -30,12 +30,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("PostgREST") << QByteArray(R"({"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"0 rows"})")
-                                   << 406 << QStringLiteral("JSON object requested, multiple (or no) rows returned");
-        QTest::newRow("GoTrue msg") << QByteArray(R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})")
-                                    << 400 << QStringLiteral("Invalid login credentials");
-        QTest::newRow("OAuth style") << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Already Used"})")
-                                     << 400 << QStringLiteral("Invalid Refresh Token: Already Used");
+        QTest::newRow("PostgREST")
+            << QByteArray(
+                   R"({"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"0 rows"})")
+            << 406 << QStringLiteral("JSON object requested, multiple (or no) rows returned");
+        QTest::newRow("GoTrue msg")
+            << QByteArray(R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})") << 400
+            << QStringLiteral("Invalid login credentials");
+        QTest::newRow("OAuth style")
+            << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Already Used"})")
+            << 400 << QStringLiteral("Invalid Refresh Token: Already Used");
         QTest::newRow("bare error") << QByteArray(R"({"error":"Unauthorized"})") << 401
                                     << QStringLiteral("Unauthorized");
         QTest::newRow("plain text") << QByteArray("Bad Gateway\n") << 502 << QStringLiteral("Bad Gateway");
@@ -86,8 +90,10 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << 0 << QString();
         QTest::newRow("short") << manyRows(3) << 3 << QString();
         QTest::newRow("long") << manyRows(5000) << 5000 << QString();
-        QTest::newRow("short, broken") << QByteArray(R"([{"id":1},)") << 0 << QStringLiteral("The backend's reply is not valid JSON");
-        QTest::newRow("long, broken") << manyRows(5000).chopped(1) << 0 << QStringLiteral("The backend's reply is not valid JSON");
+        QTest::newRow("short, broken") << QByteArray(R"([{"id":1},)") << 0
+                                       << QStringLiteral("The backend's reply is not valid JSON");
+        QTest::newRow("long, broken") << manyRows(5000).chopped(1) << 0
+                                      << QStringLiteral("The backend's reply is not valid JSON");
         QTest::newRow("long object") << "{\"rows\":" + manyRows(5000) + "}" << 0
                                      << QStringLiteral("The backend's reply is not a list of rows");
     }

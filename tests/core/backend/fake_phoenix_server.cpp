@@ -46,20 +46,22 @@ void FakePhoenixServer::onMessage(QWebSocket *socket, const QString &text)
     const QJsonObject payload{
         {QStringLiteral("status"), refused ? QStringLiteral("error") : QStringLiteral("ok")},
         {QStringLiteral("response"), refused ? QJsonObject{{QStringLiteral("reason"), refusal}} : QJsonObject{}}};
-    send(socket, {{QStringLiteral("topic"), message.value(QLatin1String("topic"))},
-                  {QStringLiteral("event"), QStringLiteral("phx_reply")},
-                  {QStringLiteral("payload"), payload},
-                  {QStringLiteral("ref"), message.value(QLatin1String("ref"))},
-                  {QStringLiteral("join_ref"), message.value(QLatin1String("join_ref"))}});
+    send(socket,
+         {{QStringLiteral("topic"), message.value(QLatin1String("topic"))},
+          {QStringLiteral("event"), QStringLiteral("phx_reply")},
+          {QStringLiteral("payload"), payload},
+          {QStringLiteral("ref"), message.value(QLatin1String("ref"))},
+          {QStringLiteral("join_ref"), message.value(QLatin1String("join_ref"))}});
     if (heartbeat || refused)
         return;
     if (!systemErrorAfterJoin.isEmpty()) {
         send(socket,
              {{QStringLiteral("topic"), message.value(QLatin1String("topic"))},
               {QStringLiteral("event"), QStringLiteral("system")},
-              {QStringLiteral("payload"), QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
-                                                      {QStringLiteral("extension"), QStringLiteral("postgres_changes")},
-                                                      {QStringLiteral("message"), systemErrorAfterJoin}}},
+              {QStringLiteral("payload"),
+               QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                           {QStringLiteral("extension"), QStringLiteral("postgres_changes")},
+                           {QStringLiteral("message"), systemErrorAfterJoin}}},
               {QStringLiteral("ref"), QJsonValue()},
               {QStringLiteral("join_ref"), message.value(QLatin1String("join_ref"))}});
     }
@@ -76,12 +78,13 @@ void FakePhoenixServer::pushChange(const QJsonObject &data)
 
 void FakePhoenixServer::sendChange(QWebSocket *socket, const QJsonObject &join, const QJsonObject &data)
 {
-    send(socket, {{QStringLiteral("topic"), join.value(QLatin1String("topic"))},
-                  {QStringLiteral("event"), QStringLiteral("postgres_changes")},
-                  {QStringLiteral("payload"),
-                   QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("ids"), QJsonArray{1}}}},
-                  {QStringLiteral("ref"), QJsonValue()},
-                  {QStringLiteral("join_ref"), join.value(QLatin1String("join_ref"))}});
+    send(socket,
+         {{QStringLiteral("topic"), join.value(QLatin1String("topic"))},
+          {QStringLiteral("event"), QStringLiteral("postgres_changes")},
+          {QStringLiteral("payload"),
+           QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("ids"), QJsonArray{1}}}},
+          {QStringLiteral("ref"), QJsonValue()},
+          {QStringLiteral("join_ref"), join.value(QLatin1String("join_ref"))}});
 }
 
 void FakePhoenixServer::send(QWebSocket *socket, const QJsonObject &message)

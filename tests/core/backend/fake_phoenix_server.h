@@ -21,9 +21,9 @@ public:
     QList<QJsonObject> messages(const QString &event) const;
 
     bool answerHeartbeats = true;
-    QString refusal;                     // when set, joins are refused with this reason
+    QString refusal; // when set, joins are refused with this reason
     QList<QJsonObject> changesAfterJoin; // "postgres_changes" data sent after each accepted join
-    QString systemErrorAfterJoin;        // when set, a "system" error follows each accepted join
+    QString systemErrorAfterJoin; // when set, a "system" error follows each accepted join
     QList<QUrl> requestUrls;
     QList<QJsonObject> received;
 

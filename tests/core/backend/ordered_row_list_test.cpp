@@ -33,38 +33,49 @@ private Q_SLOTS:
                                            {"id":2,"time":"2026-08-02T10:00:00"},
                                            {"id":3,"time":"2026-08-01T10:00:00"},
                                            {"id":4,"time":null}])");
-        QTest::newRow("newest insert goes first") << QStringLiteral("time") << byTime
+        QTest::newRow("newest insert goes first")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"INSERT","record":{"id":9,"time":"2026-08-04T00:00:00"}}])")
             << QList<qint64>{9, 1, 2, 3, 4};
         QTest::newRow("insert between") << QStringLiteral("time") << byTime
-            << parse(R"([{"type":"INSERT","record":{"id":9,"time":"2026-08-02T12:00:00"}}])")
-            << QList<qint64>{1, 9, 2, 3, 4};
-        QTest::newRow("insert without a time goes after the dated rows") << QStringLiteral("time") << byTime
-            << parse(R"([{"type":"INSERT","record":{"id":9}}])") << QList<qint64>{1, 2, 3, 4, 9};
-        QTest::newRow("insert tying a row goes after it") << QStringLiteral("time") << byTime
+                                        << parse(
+                                               R"([{"type":"INSERT","record":{"id":9,"time":"2026-08-02T12:00:00"}}])")
+                                        << QList<qint64>{1, 9, 2, 3, 4};
+        QTest::newRow("insert without a time goes after the dated rows")
+            << QStringLiteral("time") << byTime << parse(R"([{"type":"INSERT","record":{"id":9}}])")
+            << QList<qint64>{1, 2, 3, 4, 9};
+        QTest::newRow("insert tying a row goes after it")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"INSERT","record":{"id":9,"time":"2026-08-02T10:00:00"}}])")
             << QList<qint64>{1, 2, 9, 3, 4};
-        QTest::newRow("update keeping its time stays put and changes the row") << QStringLiteral("time") << byTime
+        QTest::newRow("update keeping its time stays put and changes the row")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"UPDATE","record":{"id":2,"time":"2026-08-02T10:00:00","amount":5}}])")
             << QList<qint64>{1, 2, 3, 4};
-        QTest::newRow("update moving the time moves the row") << QStringLiteral("time") << byTime
+        QTest::newRow("update moving the time moves the row")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"UPDATE","record":{"id":3,"time":"2026-09-01T00:00:00"}}])")
             << QList<qint64>{3, 1, 2, 4};
-        QTest::newRow("update of an unknown row adds it") << QStringLiteral("time") << byTime
+        QTest::newRow("update of an unknown row adds it")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"UPDATE","record":{"id":9,"time":"2026-08-01T12:00:00"}}])")
             << QList<qint64>{1, 2, 9, 3, 4};
-        QTest::newRow("insert of a known id replaces it") << QStringLiteral("time") << byTime
+        QTest::newRow("insert of a known id replaces it")
+            << QStringLiteral("time") << byTime
             << parse(R"([{"type":"INSERT","record":{"id":1,"time":"2026-08-03T10:00:00"}}])")
             << QList<qint64>{1, 2, 3, 4};
-        QTest::newRow("delete by the old record's id") << QStringLiteral("time") << byTime
-            << parse(R"([{"type":"DELETE","old_record":{"id":2}}])") << QList<qint64>{1, 3, 4};
-        QTest::newRow("delete of an unknown id changes nothing") << QStringLiteral("time") << byTime
-            << parse(R"([{"type":"DELETE","old_record":{"id":42}}])") << QList<qint64>{1, 2, 3, 4};
-        QTest::newRow("numbers compare as numbers") << QStringLiteral("id") << parse(R"([{"id":10},{"id":9},{"id":2}])")
+        QTest::newRow("delete by the old record's id")
+            << QStringLiteral("time") << byTime << parse(R"([{"type":"DELETE","old_record":{"id":2}}])")
+            << QList<qint64>{1, 3, 4};
+        QTest::newRow("delete of an unknown id changes nothing")
+            << QStringLiteral("time") << byTime << parse(R"([{"type":"DELETE","old_record":{"id":42}}])")
+            << QList<qint64>{1, 2, 3, 4};
+        QTest::newRow("numbers compare as numbers")
+            << QStringLiteral("id") << parse(R"([{"id":10},{"id":9},{"id":2}])")
             << parse(R"([{"type":"INSERT","record":{"id":11}},{"type":"INSERT","record":{"id":3}}])")
             << QList<qint64>{11, 10, 9, 3, 2};
-        QTest::newRow("without an order new rows go last, updates stay") << QString()
-            << parse(R"([{"id":5,"v":1},{"id":1,"v":1},{"id":3,"v":1}])")
+        QTest::newRow("without an order new rows go last, updates stay")
+            << QString() << parse(R"([{"id":5,"v":1},{"id":1,"v":1},{"id":3,"v":1}])")
             << parse(R"([{"type":"INSERT","record":{"id":2}},{"type":"UPDATE","record":{"id":5,"v":2}},
                         {"type":"DELETE","old_record":{"id":1}}])")
             << QList<qint64>{5, 3, 2};
@@ -89,25 +100,31 @@ private Q_SLOTS:
     {
         // A note with an escaped quote and a line break, an id beyond a double's 53 bits, a
         // number written with an exponent, a row without an id, and an entry that is no row.
-        const QByteArray reply = " [{\"time\":\"2026-08-02T10:00:00\",\"id\":2,\"amount\":4.37,\"note\":\"超市 \\\"周末\\\"\\n\"},"
-                                 "{\"id\":9007199254740993,\"time\":null,\"amount\":1e3},"
-                                 "{\"id\":1.5,\"amount\":-0.0},"
-                                 "{\"amount\":1,\"tags\":[\"a\",{\"b\":null}]},"
-                                 "7] ";
-        const std::optional<OrderedRowList> list = OrderedRowList::fromArrayText(reply, TableStreamOrder{QStringLiteral("time")});
+        const QByteArray reply =
+            " [{\"time\":\"2026-08-02T10:00:00\",\"id\":2,\"amount\":4.37,\"note\":\"超市 \\\"周末\\\"\\n\"},"
+            "{\"id\":9007199254740993,\"time\":null,\"amount\":1e3},"
+            "{\"id\":1.5,\"amount\":-0.0},"
+            "{\"amount\":1,\"tags\":[\"a\",{\"b\":null}]},"
+            "7] ";
+        const std::optional<OrderedRowList> list =
+            OrderedRowList::fromArrayText(reply, TableStreamOrder{QStringLiteral("time")});
         QVERIFY(list);
         QCOMPARE(list->rows().toJsonArray(), QJsonDocument::fromJson(reply).array());
         QCOMPARE(list->rows().text(4), QByteArray("7"));
 
         OrderedRowList merged = *list;
-        QVERIFY(!merged.apply(QJsonDocument::fromJson(
-            "{\"type\":\"UPDATE\",\"record\":{\"amount\":4.37,\"id\":2,\"note\":\"超市 \\\"周末\\\"\\n\","
-            "\"time\":\"2026-08-02T10:00:00\"}}").object()));
-        QVERIFY(!merged.apply(QJsonDocument::fromJson(
-            R"({"type":"UPDATE","record":{"id":9007199254740993,"time":null,"amount":1000}})").object()));
+        QVERIFY(!merged.apply(
+            QJsonDocument::fromJson(
+                "{\"type\":\"UPDATE\",\"record\":{\"amount\":4.37,\"id\":2,\"note\":\"超市 \\\"周末\\\"\\n\","
+                "\"time\":\"2026-08-02T10:00:00\"}}")
+                .object()));
+        QVERIFY(!merged.apply(
+            QJsonDocument::fromJson(R"({"type":"UPDATE","record":{"id":9007199254740993,"time":null,"amount":1000}})")
+                .object()));
         QVERIFY(merged.apply(QJsonDocument::fromJson(R"({"type":"DELETE","old_record":{"id":1.5}})").object()));
-        QVERIFY(merged.apply(QJsonDocument::fromJson(
-            R"({"type":"UPDATE","record":{"id":2,"time":"2026-08-02T10:00:00","amount":5}})").object()));
+        QVERIFY(merged.apply(
+            QJsonDocument::fromJson(R"({"type":"UPDATE","record":{"id":2,"time":"2026-08-02T10:00:00","amount":5}})")
+                .object()));
         QCOMPARE(merged.rows().size(), 4);
         QCOMPARE(merged.rows().object(0).value(QLatin1String("amount")).toDouble(), 5.0);
     }

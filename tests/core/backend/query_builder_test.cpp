@@ -44,9 +44,11 @@ private Q_SLOTS:
             << base + QLatin1String("accounts?select=id%2Cname&name=eq.a%2Bb%26c%3Dd%20%23%2C%28%29") << QByteArray()
             << QByteArray();
         QTest::newRow("non-ASCII text is UTF-8 encoded")
-            << rest.from(QStringLiteral("transactions")).eq(QStringLiteral("category"), QStringLiteral("餐饮")).request()
-            << QByteArray("GET") << base + QLatin1String("transactions?category=eq.%E9%A4%90%E9%A5%AE")
-            << QByteArray() << QByteArray();
+            << rest.from(QStringLiteral("transactions"))
+                   .eq(QStringLiteral("category"), QStringLiteral("餐饮"))
+                   .request()
+            << QByteArray("GET") << base + QLatin1String("transactions?category=eq.%E9%A4%90%E9%A5%AE") << QByteArray()
+            << QByteArray();
         QTest::newRow("null, boolean, fraction and large number")
             << rest.from(QStringLiteral("t"))
                    .eq(QStringLiteral("a"), QJsonValue())
@@ -89,8 +91,8 @@ private Q_SLOTS:
                                         << base + QLatin1String("cashback_records?user_id=eq.6f1c-42")
                                         << QByteArray("return=minimal") << QByteArray();
         QTest::newRow("table name cannot reach another path")
-            << rest.from(QStringLiteral("../auth/v1/user?x")).request()
-            << QByteArray("GET") << base + QLatin1String("..%2Fauth%2Fv1%2Fuser%3Fx") << QByteArray() << QByteArray();
+            << rest.from(QStringLiteral("../auth/v1/user?x")).request() << QByteArray("GET")
+            << base + QLatin1String("..%2Fauth%2Fv1%2Fuser%3Fx") << QByteArray() << QByteArray();
     }
 
     void buildsRequests()

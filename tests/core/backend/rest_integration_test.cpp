@@ -31,7 +31,14 @@ T valueOf(std::variant<T, AppError> result)
 }
 
 // How the peer of a connection-failure case treats a connection.
-enum class PeerBehaviour { Refuse, Reset, Garble, Stall, StallPastIdleLimit };
+enum class PeerBehaviour
+{
+    Refuse,
+    Reset,
+    Garble,
+    Stall,
+    StallPastIdleLimit
+};
 
 } // namespace
 
@@ -90,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(updated.value(QLatin1String("balance")).toDouble(), 25.5);
         QCOMPARE(updated.value(QLatin1String("name")).toString(), QStringLiteral("现金"));
 
-        const auto adjusted = awaitResult(
-            client->rpc(QStringLiteral("adjust_account_balance"),
-                        {{QStringLiteral("account_id"), plainId}, {QStringLiteral("delta"), -5.5}}));
+        const auto adjusted =
+            awaitResult(client->rpc(QStringLiteral("adjust_account_balance"),
+                                    {{QStringLiteral("account_id"), plainId}, {QStringLiteral("delta"), -5.5}}));
         QCOMPARE(valueOf(adjusted), QJsonValue());
         QCOMPARE(valueOf(awaitResult(client->from(QStringLiteral("accounts"))
                                          .select(QStringLiteral("balance"))
@@ -139,13 +146,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mentions");
 
         QTest::newRow("closed port") << PeerBehaviour::Refuse << AppError::Kind::Connection << QString();
-        QTest::newRow("reset connection") << PeerBehaviour::Reset << AppError::Kind::Connection
-                                          << QStringLiteral("Connection reset by peer");
+        QTest::newRow("reset connection")
+            << PeerBehaviour::Reset << AppError::Kind::Connection << QStringLiteral("Connection reset by peer");
         QTest::newRow("reply that is not HTTP") << PeerBehaviour::Garble << AppError::Kind::Connection << QString();
-        QTest::newRow("no answer within the request's limit") << PeerBehaviour::Stall << AppError::Kind::Timeout
-                                                              << QStringLiteral("0.3 seconds");
-        QTest::newRow("silent past the idle limit") << PeerBehaviour::StallPastIdleLimit << AppError::Kind::Timeout
-                                                    << QString();
+        QTest::newRow("no answer within the request's limit")
+            << PeerBehaviour::Stall << AppError::Kind::Timeout << QStringLiteral("0.3 seconds");
+        QTest::newRow("silent past the idle limit")
+            << PeerBehaviour::StallPastIdleLimit << AppError::Kind::Timeout << QString();
     }
 
     void recognisesConnectionFailures()

@@ -41,14 +41,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasSession");
         QTest::addColumn<qint64>("expiresAt");
 
-        QTest::newRow("expires_in") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":{"id":"u1","email":"a@b.c"}})")
-                                    << true << qint64(1000 + 3600);
-        QTest::newRow("expires_at wins") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"expires_at":5000,"user":{"id":"u1"}})")
-                                         << true << qint64(5000);
-        QTest::newRow("user awaiting confirmation") << QByteArray(R"({"id":"u1","email":"a@b.c","confirmation_sent_at":"2026-01-01T00:00:00Z"})")
-                                                    << false << qint64(0);
-        QTest::newRow("tokens without a user") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":60})")
-                                               << false << qint64(0);
+        QTest::newRow("expires_in")
+            << QByteArray(
+                   R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":{"id":"u1","email":"a@b.c"}})")
+            << true << qint64(1000 + 3600);
+        QTest::newRow("expires_at wins")
+            << QByteArray(
+                   R"({"access_token":"a","refresh_token":"r","expires_in":3600,"expires_at":5000,"user":{"id":"u1"}})")
+            << true << qint64(5000);
+        QTest::newRow("user awaiting confirmation")
+            << QByteArray(R"({"id":"u1","email":"a@b.c","confirmation_sent_at":"2026-01-01T00:00:00Z"})") << false
+            << qint64(0);
+        QTest::newRow("tokens without a user")
+            << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":60})") << false << qint64(0);
     }
 
     void readsTokenReplies()

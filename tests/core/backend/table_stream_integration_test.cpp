@@ -19,8 +19,8 @@ QJsonObject transaction(const QString &time, double amount)
 
 qint64 insertRow(BackendClient &client, const QJsonObject &row)
 {
-    const auto result = awaitResult(
-        client.from(QStringLiteral("transactions")).insert(row).select(QStringLiteral("id")).single());
+    const auto result =
+        awaitResult(client.from(QStringLiteral("transactions")).insert(row).select(QStringLiteral("id")).single());
     if (const auto *error = std::get_if<AppError>(&result))
         qFatal("insert failed: %s", qPrintable(error->message()));
     return std::get<QJsonObject>(result).value(QLatin1String("id")).toInteger();

@@ -27,8 +27,7 @@ struct StreamPeers
         , restTransport(QUrl(restPeer.baseAddress()), QStringLiteral("key"))
         , realtimeTransport(realtimePeer.baseUrl(), QStringLiteral("key"))
         , realtime(&realtimeTransport)
-    {
-    }
+    {}
 
     FakePhoenixServer realtimePeer;
     LoopbackHttpServer restPeer;
@@ -88,21 +87,28 @@ private Q_SLOTS:
 
         // The events exactly as Supabase's Realtime sends them for a table whose replica identity
         // is its primary key: an update carries the new row and no old one, a delete only the key.
-        const char *columns = R"("columns":[{"name":"id","type":"int8"},{"name":"amount","type":"float8"},)"
-                              R"({"name":"time","type":"timestamp"}],"errors":null,"schema":"public","table":"transactions",)"
-                              R"("commit_timestamp":"2026-08-04T02:00:00.000Z",)";
-        const auto event = [&](const char *rest) { return change((QByteArray("{") + columns + rest + "}").constData()); };
+        const char *columns =
+            R"("columns":[{"name":"id","type":"int8"},{"name":"amount","type":"float8"},)"
+            R"({"name":"time","type":"timestamp"}],"errors":null,"schema":"public","table":"transactions",)"
+            R"("commit_timestamp":"2026-08-04T02:00:00.000Z",)";
+        const auto event = [&](const char *rest) {
+            return change((QByteArray("{") + columns + rest + "}").constData());
+        };
         const auto latestIds = [&] { return rowIds(deliveries.last().first().value<RowList>().toJsonArray()); };
 
-        peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":1,"amount":15,"time":"2026-08-04T00:00:00"},"old_record":{})"));
+        peers.realtimePeer.pushChange(
+            event(R"("type":"UPDATE","record":{"id":1,"amount":15,"time":"2026-08-04T00:00:00"},"old_record":{})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2})); // moved up by its new time
-        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(), 15.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(),
+                 15.0);
 
-        peers.realtimePeer.pushChange(event(R"("type":"UPDATE","record":{"id":2,"amount":25,"time":"2026-08-02T00:00:00"},"old_record":{})"));
+        peers.realtimePeer.pushChange(
+            event(R"("type":"UPDATE","record":{"id":2,"amount":25,"time":"2026-08-02T00:00:00"},"old_record":{})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(latestIds(), (QList<qint64>{1, 3, 2}));
-        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().last().toObject().value("amount").toDouble(), 25.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().last().toObject().value("amount").toDouble(),
+                 25.0);
 
         peers.realtimePeer.pushChange(event(R"("type":"DELETE","old_record":{"id":3})"));
         QVERIFY(deliveries.wait(5000));
@@ -142,13 +148,14 @@ private Q_SLOTS:
         QCOMPARE(deliveries.size(), 2);
         QCOMPARE(rowIds(deliveries.last().first().value<RowList>().toJsonArray()), (QList<qint64>{3, 2, 1}));
 
-        peers.realtimePeer.pushChange(
-            change(R"({"type":"INSERT","table":"transactions","record":{"id":3,"amount":30,"time":"2026-08-03T00:00:00"}})"));
-        peers.realtimePeer.pushChange(
-            change(R"({"type":"UPDATE","table":"transactions","record":{"id":3,"amount":31,"time":"2026-08-03T00:00:00"}})"));
+        peers.realtimePeer.pushChange(change(
+            R"({"type":"INSERT","table":"transactions","record":{"id":3,"amount":30,"time":"2026-08-03T00:00:00"}})"));
+        peers.realtimePeer.pushChange(change(
+            R"({"type":"UPDATE","table":"transactions","record":{"id":3,"amount":31,"time":"2026-08-03T00:00:00"}})"));
         QVERIFY(deliveries.wait(5000));
         QCOMPARE(deliveries.size(), 3); // the repeated row delivered nothing, the changed one did
-        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(), 31.0);
+        QCOMPARE(deliveries.last().first().value<RowList>().toJsonArray().first().toObject().value("amount").toDouble(),
+                 31.0);
     }
 
     void failsWithTheBackendsTextWhenTheReadFails()

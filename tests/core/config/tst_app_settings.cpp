@@ -10,9 +10,8 @@ namespace QTest {
 template<>
 char *toString(const AppSettings &s)
 {
-    return qstrdup(QStringList{s.backendUrl, s.backendPublishableKey, s.fundQuoteHost,
-                               s.fundQuoteReferer, s.updateServer, s.updatePublicKey,
-                               s.aiDefaultBaseUrl}
+    return qstrdup(QStringList{s.backendUrl, s.backendPublishableKey, s.fundQuoteHost, s.fundQuoteReferer,
+                               s.updateServer, s.updatePublicKey, s.aiDefaultBaseUrl}
                        .join(QStringLiteral(" | "))
                        .toUtf8());
 }
@@ -48,23 +47,23 @@ private slots:
         QTest::addColumn<AppSettings>("expected");
         QTest::addColumn<QStringList>("problems");
 
-        QTest::newRow("nothing set: defaults") << QStringList{QString(), QString()} << QStringList{}
-                                               << AppSettings{} << QStringList{};
+        QTest::newRow("nothing set: defaults")
+            << QStringList{QString(), QString()} << QStringList{} << AppSettings{} << QStringList{};
 
         QTest::newRow("every key, with comments, blanks, CRLF and a byte-order mark")
-            << QStringList{QString(QChar(0xFEFF)) + QStringLiteral("# Pennyloft settings\r\n"
+            << QStringList{QString(QChar(0xFEFF)) +
+                           QStringLiteral("# Pennyloft settings\r\n"
                                           "\r\n"
                                           "backend_url = https://abc.supabase.co/\r\n"
                                           "backend_key=sb_publishable_123\r\n"
                                           "   fund_quote_host   =   quotes.example.cn:8080   \r\n"
                                           "fund_quote_referer = http://finance.example.cn\r\n"
                                           "update_server = https://dl.example.com/pennyloft/\r\n"
-                                          "update_public_key = ")
-                           + keyHex
-                           + QStringLiteral("\r\n  # indented comment\r\n"
-                                            "ai_default_base_url = https://ai.example.com/v1\r\n")}
-            << QStringList{}
-            << defaultsWith([](AppSettings &s) {
+                                          "update_public_key = ") +
+                           keyHex +
+                           QStringLiteral("\r\n  # indented comment\r\n"
+                                          "ai_default_base_url = https://ai.example.com/v1\r\n")}
+            << QStringList{} << defaultsWith([](AppSettings &s) {
                    s.backendUrl = QStringLiteral("https://abc.supabase.co");
                    s.backendPublishableKey = QStringLiteral("sb_publishable_123");
                    s.fundQuoteHost = QStringLiteral("quotes.example.cn:8080");
@@ -79,8 +78,7 @@ private slots:
             << QStringList{QStringLiteral("backend_url = https://shipped.example.com\n"
                                           "backend_key = shipped\n"),
                            QStringLiteral("backend_url = https://mine.example.com\n")}
-            << QStringList{}
-            << defaultsWith([](AppSettings &s) {
+            << QStringList{} << defaultsWith([](AppSettings &s) {
                    s.backendUrl = QStringLiteral("https://mine.example.com");
                    s.backendPublishableKey = QStringLiteral("shipped");
                })
@@ -102,14 +100,12 @@ private slots:
 
         QTest::newRow("'=' and '#' inside a value belong to it")
             << QStringList{QStringLiteral("backend_key = a=b#c\n")} << QStringList{}
-            << defaultsWith([](AppSettings &s) { s.backendPublishableKey = QStringLiteral("a=b#c"); })
-            << QStringList{};
+            << defaultsWith([](AppSettings &s) { s.backendPublishableKey = QStringLiteral("a=b#c"); }) << QStringList{};
 
         QTest::newRow("plain http only to this computer")
             << QStringList{QStringLiteral("backend_url = http://127.0.0.1:54321\n"
                                           "ai_default_base_url = http://[::1]:8000/v1\n")}
-            << QStringList{}
-            << defaultsWith([](AppSettings &s) {
+            << QStringList{} << defaultsWith([](AppSettings &s) {
                    s.backendUrl = QStringLiteral("http://127.0.0.1:54321");
                    s.aiDefaultBaseUrl = QStringLiteral("http://[::1]:8000/v1");
                })
@@ -128,18 +124,19 @@ private slots:
                                           "backend_url = https://d.example.com?x=1\n"),
                            QStringLiteral("\n\nBACKEND_URL = https://e.example.com\n")}
             << QStringList{}
-            << defaultsWith([](AppSettings &s) {
-                   s.aiDefaultBaseUrl = QStringLiteral("https://good.example.com/v1");
-               })
+            << defaultsWith([](AppSettings &s) { s.aiDefaultBaseUrl = QStringLiteral("https://good.example.com/v1"); })
             << QStringList{
                    QStringLiteral("first.conf:1: expected \"key = value\""),
                    QStringLiteral("first.conf:2: unknown key \"colour\""),
                    QStringLiteral("first.conf:3: a key is missing before '='"),
-                   QStringLiteral("first.conf:4: backend_url \"http://b.example.com\" must use https (plain http only for localhost)"),
+                   QStringLiteral("first.conf:4: backend_url \"http://b.example.com\" must use https (plain http only "
+                                  "for localhost)"),
                    QStringLiteral("first.conf:5: update_server \"ftp://c.example.com\" is not an http(s) address"),
-                   QStringLiteral("first.conf:6: fund_quote_host \"hq.sinajs.cn/list\" is not a host name (with an optional :port)"),
+                   QStringLiteral("first.conf:6: fund_quote_host \"hq.sinajs.cn/list\" is not a host name (with an "
+                                  "optional :port)"),
                    QStringLiteral("first.conf:7: fund_quote_referer must not be empty"),
-                   QStringLiteral("first.conf:8: update_public_key is not an Ed25519 public key (64 hex digits or base64 of 32 bytes)"),
+                   QStringLiteral("first.conf:8: update_public_key is not an Ed25519 public key (64 hex digits or "
+                                  "base64 of 32 bytes)"),
                    QStringLiteral("first.conf:10: backend_url \"https://d.example.com?x=1\" is not an http(s) address"),
                    QStringLiteral("second.conf:3: unknown key \"BACKEND_URL\""),
                };
@@ -150,8 +147,10 @@ private slots:
                            QStringLiteral("PENNYLOFT_FUND_QUOTE_HOST=")}
             << defaultsWith([](AppSettings &s) { s.updateServer = QStringLiteral("https://a.example.com"); })
             << QStringList{
-                   QStringLiteral("PENNYLOFT_FUND_QUOTE_HOST: fund_quote_host \"\" is not a host name (with an optional :port)"),
-                   QStringLiteral("PENNYLOFT_UPDATE_SERVER: update_server \"download server\" is not an http(s) address"),
+                   QStringLiteral(
+                       "PENNYLOFT_FUND_QUOTE_HOST: fund_quote_host \"\" is not a host name (with an optional :port)"),
+                   QStringLiteral(
+                       "PENNYLOFT_UPDATE_SERVER: update_server \"download server\" is not an http(s) address"),
                };
     }
 
@@ -195,8 +194,7 @@ private slots:
         QTest::newRow("upper-case hex") << keyHex.toUpper() << true;
         QTest::newRow("base64") << keyBase64 << true;
         QTest::newRow("hex one digit short") << keyHex.chopped(1) << false;
-        QTest::newRow("base64 of 31 bytes")
-            << QString::fromLatin1(QByteArray(31, '\x01').toBase64()) << false;
+        QTest::newRow("base64 of 31 bytes") << QString::fromLatin1(QByteArray(31, '\x01').toBase64()) << false;
     }
 
     void publicKeyBytes()

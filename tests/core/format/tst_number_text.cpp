@@ -65,7 +65,8 @@ void TestNumberText::writesMoney_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("no prefix") << 250.5 << MoneyPrefix::None << "250.50";
-    QTest::newRow("full-width, minus after sign") << -12.5 << MoneyPrefix::FullWidthYen << QString::fromUtf8("￥-12.50");
+    QTest::newRow("full-width, minus after sign")
+        << -12.5 << MoneyPrefix::FullWidthYen << QString::fromUtf8("￥-12.50");
     QTest::newRow("yen and blank") << 3.0 << MoneyPrefix::YenAndBlank << QString::fromUtf8("¥ 3.00");
     QTest::newRow("yen and blank, negative") << -0.5 << MoneyPrefix::YenAndBlank << QString::fromUtf8("¥ -0.50");
     QTest::newRow("rounding residue") << 0.1 + 0.2 << MoneyPrefix::FullWidthYen << QString::fromUtf8("￥0.30");
@@ -86,27 +87,46 @@ void TestNumberText::writesShortestRoundTripText_data()
     QTest::addColumn<QString>("withoutPointZero");
 
     const double infinity = std::numeric_limits<double>::infinity();
-    QTest::newRow("whole") << 100.0 << "100.0" << "100";
-    QTest::newRow("fraction") << 12.5 << "12.5" << "12.5";
-    QTest::newRow("cents") << 0.01 << "0.01" << "0.01";
-    QTest::newRow("zero") << 0.0 << "0.0" << "0";
-    QTest::newRow("negative zero") << -0.0 << "-0.0" << "-0";
-    QTest::newRow("negative") << -3000.0 << "-3000.0" << "-3000";
-    QTest::newRow("float residue") << 0.1 + 0.2 << "0.30000000000000004" << "0.30000000000000004";
-    QTest::newRow("below 1e21 positional") << 1e20 << "100000000000000000000.0" << "100000000000000000000";
-    QTest::newRow("1e21 exponent") << 1e21 << "1e+21" << "1e+21";
-    QTest::newRow("negative 1e21") << -1e21 << "-1e+21" << "-1e+21";
-    QTest::newRow("mantissa digits") << 1.2345e25 << "1.2345e+25" << "1.2345e+25";
-    QTest::newRow("1e-6 positional") << 1e-6 << "0.000001" << "0.000001";
-    QTest::newRow("1e-7 exponent") << 1e-7 << "1e-7" << "1e-7";
-    QTest::newRow("1.5e-7") << 1.5e-7 << "1.5e-7" << "1.5e-7";
-    QTest::newRow("2^53") << 9007199254740992.0 << "9007199254740992.0" << "9007199254740992";
+    QTest::newRow("whole") << 100.0 << "100.0"
+                           << "100";
+    QTest::newRow("fraction") << 12.5 << "12.5"
+                              << "12.5";
+    QTest::newRow("cents") << 0.01 << "0.01"
+                           << "0.01";
+    QTest::newRow("zero") << 0.0 << "0.0"
+                          << "0";
+    QTest::newRow("negative zero") << -0.0 << "-0.0"
+                                   << "-0";
+    QTest::newRow("negative") << -3000.0 << "-3000.0"
+                              << "-3000";
+    QTest::newRow("float residue") << 0.1 + 0.2 << "0.30000000000000004"
+                                   << "0.30000000000000004";
+    QTest::newRow("below 1e21 positional") << 1e20 << "100000000000000000000.0"
+                                           << "100000000000000000000";
+    QTest::newRow("1e21 exponent") << 1e21 << "1e+21"
+                                   << "1e+21";
+    QTest::newRow("negative 1e21") << -1e21 << "-1e+21"
+                                   << "-1e+21";
+    QTest::newRow("mantissa digits") << 1.2345e25 << "1.2345e+25"
+                                     << "1.2345e+25";
+    QTest::newRow("1e-6 positional") << 1e-6 << "0.000001"
+                                     << "0.000001";
+    QTest::newRow("1e-7 exponent") << 1e-7 << "1e-7"
+                                   << "1e-7";
+    QTest::newRow("1.5e-7") << 1.5e-7 << "1.5e-7"
+                            << "1.5e-7";
+    QTest::newRow("2^53") << 9007199254740992.0 << "9007199254740992.0"
+                          << "9007199254740992";
     QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.7976931348623157e+308"
                              << "1.7976931348623157e+308";
-    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << "5e-324" << "5e-324";
-    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "NaN" << "NaN";
-    QTest::newRow("infinity") << infinity << "Infinity" << "Infinity";
-    QTest::newRow("negative infinity") << -infinity << "-Infinity" << "-Infinity";
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << "5e-324"
+                                        << "5e-324";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "NaN"
+                         << "NaN";
+    QTest::newRow("infinity") << infinity << "Infinity"
+                              << "Infinity";
+    QTest::newRow("negative infinity") << -infinity << "-Infinity"
+                                       << "-Infinity";
 }
 
 void TestNumberText::writesShortestRoundTripText()

@@ -67,8 +67,9 @@ private Q_SLOTS:
         };
         QTest::newRow("as the backend delivers it")
             << "transactions"
-            << QByteArray(R"({"id":7,"user_id":"u-1","from_account":2,"to_account":null,"amount":12.5,)"
-                          R"("type":"expense","category":"餐饮","description":null,"time":"2025-03-01T12:34:56.123456"})");
+            << QByteArray(
+                   R"({"id":7,"user_id":"u-1","from_account":2,"to_account":null,"amount":12.5,)"
+                   R"("type":"expense","category":"餐饮","description":null,"time":"2025-03-01T12:34:56.123456"})");
         QTest::newRow("zone designator, escapes")
             << "transactions"
             << QByteArray("{\"amount\":1,\"type\":\"income\",\"category\":\"\\u996d\\\"x\\\"\","
@@ -78,19 +79,20 @@ private Q_SLOTS:
         QTest::newRow("integer beyond 2^53 kept exactly")
             << "transactions" << transaction(R"("id":9007199254740993,"amount":3)");
         QTest::newRow("fraction is no integer") << "transactions" << transaction(R"("id":1.5,"amount":3)");
-        QTest::newRow("beyond qint64 is no integer") << "transactions" << transaction(R"("id":10000000000000000000,"amount":3)");
+        QTest::newRow("beyond qint64 is no integer")
+            << "transactions" << transaction(R"("id":10000000000000000000,"amount":3)");
         QTest::newRow("negative zero") << "transactions" << transaction(R"("id":-0.0,"amount":-0)");
         QTest::newRow("number as text") << "transactions" << transaction(R"("amount":"12")");
         QTest::newRow("boolean as number") << "transactions" << transaction(R"("amount":true)");
         QTest::newRow("missing number") << "transactions" << transaction(R"("id":1)");
-        QTest::newRow("null where required") << "transactions"
-                                             << QByteArray(R"({"amount":1,"type":null,"time":"2025-03-01"})");
+        QTest::newRow("null where required")
+            << "transactions" << QByteArray(R"({"amount":1,"type":null,"time":"2025-03-01"})");
         QTest::newRow("array as text") << "transactions" << transaction(R"("amount":1,"category":["a"])");
         QTest::newRow("object as integer") << "transactions" << transaction(R"("amount":1,"from_account":{})");
-        QTest::newRow("bad date-time")
-            << "transactions" << QByteArray(R"({"amount":1,"type":"expense","time":"2025-13-01T00:00:00"})");
-        QTest::newRow("date-time not text") << "transactions"
-                                            << QByteArray(R"({"amount":1,"type":"expense","time":20250301})");
+        QTest::newRow("bad date-time") << "transactions"
+                                       << QByteArray(R"({"amount":1,"type":"expense","time":"2025-13-01T00:00:00"})");
+        QTest::newRow("date-time not text")
+            << "transactions" << QByteArray(R"({"amount":1,"type":"expense","time":20250301})");
         QTest::newRow("repeated key: the last counts") << "transactions" << transaction(R"("amount":1,"amount":2)");
         QTest::newRow("currency defaults to CNY")
             << "accounts"
@@ -130,8 +132,10 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("[{\"id\":1,") << ParsedRowsOutcome::NotAnArray;
         QTest::newRow("an object") << good << ParsedRowsOutcome::NotAnArray;
         QTest::newRow("entry that is no object") << "[" + good + ",5]" << ParsedRowsOutcome::RowNotConverted;
-        QTest::newRow("row that does not convert") << "[" + bad + "," + good + "]" << ParsedRowsOutcome::RowNotConverted;
-        QTest::newRow("leftover after a bad row") << "[" + bad + ",7," + leftover + "]" << ParsedRowsOutcome::RowsToDrop;
+        QTest::newRow("row that does not convert")
+            << "[" + bad + "," + good + "]" << ParsedRowsOutcome::RowNotConverted;
+        QTest::newRow("leftover after a bad row")
+            << "[" + bad + ",7," + leftover + "]" << ParsedRowsOutcome::RowsToDrop;
     }
 
     void wholeSnapshot()

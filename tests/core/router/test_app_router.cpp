@@ -10,7 +10,10 @@ class TestAppRouter : public QObject
 
     bool m_signedIn = false;
 
-    static QString key(const QVariant &entry, const char *name) { return entry.toMap().value(QLatin1String(name)).toString(); }
+    static QString key(const QVariant &entry, const char *name)
+    {
+        return entry.toMap().value(QLatin1String(name)).toString();
+    }
 
 private Q_SLOTS:
     void guardRedirects_data()
@@ -19,14 +22,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("landed");
 
-        QTest::newRow("signed out, home") << false << "/" << "/login";
-        QTest::newRow("signed out, a tab") << false << "/transactions" << "/login";
-        QTest::newRow("signed out, an editor") << false << "/add_account" << "/login";
-        QTest::newRow("signed out, unknown path") << false << "/nowhere" << "/login";
-        QTest::newRow("signed out, sign-in screen") << false << "/login" << "/login";
-        QTest::newRow("signed in, sign-in screen") << true << "/login" << "/";
-        QTest::newRow("signed in, a tab") << true << "/budgets" << "/budgets";
-        QTest::newRow("signed in, cashback form") << true << "/add_cashback?expenseId=41" << "/add_cashback?expenseId=41";
+        QTest::newRow("signed out, home") << false << "/"
+                                          << "/login";
+        QTest::newRow("signed out, a tab") << false << "/transactions"
+                                           << "/login";
+        QTest::newRow("signed out, an editor") << false << "/add_account"
+                                               << "/login";
+        QTest::newRow("signed out, unknown path") << false << "/nowhere"
+                                                  << "/login";
+        QTest::newRow("signed out, sign-in screen") << false << "/login"
+                                                    << "/login";
+        QTest::newRow("signed in, sign-in screen") << true << "/login"
+                                                   << "/";
+        QTest::newRow("signed in, a tab") << true << "/budgets"
+                                          << "/budgets";
+        QTest::newRow("signed in, cashback form") << true << "/add_cashback?expenseId=41"
+                                                  << "/add_cashback?expenseId=41";
     }
     void guardRedirects()
     {
@@ -108,7 +119,8 @@ private Q_SLOTS:
         // An editor opens above the main layout and carries the record it was given.
         router.push(QStringLiteral("/add_transaction"), QVariant(QStringLiteral("record")));
         QCOMPARE(router.rootEntries().size(), 2);
-        QCOMPARE(router.rootEntries().constLast().toMap().value(QStringLiteral("extra")).toString(), QStringLiteral("record"));
+        QCOMPARE(router.rootEntries().constLast().toMap().value(QStringLiteral("extra")).toString(),
+                 QStringLiteral("record"));
         QCOMPARE(router.location(), QStringLiteral("/add_transaction"));
 
         router.pop();

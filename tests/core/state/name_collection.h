@@ -13,8 +13,7 @@ class NameCollection : public LiveCollection
 public:
     NameCollection(std::function<CollectionSource()> watch, std::chrono::milliseconds retryInterval)
         : LiveCollection(std::move(watch), &NameCollection::names, retryInterval)
-    {
-    }
+    {}
 
     const QStringList &value() const { return m_names; }
 

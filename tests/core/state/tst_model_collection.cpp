@@ -62,11 +62,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PreferencesStore store{dir.path()};
         FakeStreams streams;
-        NamesProvider provider{[&] {
-                                   return CollectionSource{[&] { return streams.open(); }, &store,
-                                                           QStringLiteral("cache_names"), {}};
-                               },
-                               50ms};
+        NamesProvider provider{
+            [&] {
+                return CollectionSource{[&] { return streams.open(); }, &store, QStringLiteral("cache_names"), {}};
+            },
+            50ms};
         QTRY_VERIFY(streams.current());
 
         const QByteArray breakfast = row(1, "早餐");
@@ -81,9 +81,9 @@ private Q_SLOTS:
         };
         const QList<Step> steps{
             {{breakfast, metro}, {"1:早餐", "2:地铁"}, 2},
-            {{breakfast, lunch, metro}, {"1:早餐", "3:午饭", "2:地铁"}, 1},     // a row inserted
-            {{renamed, lunch, metro}, {"1:早饭", "3:午饭", "2:地铁"}, 1},       // a row changed
-            {{row(1, "早饭"), lunch}, {"1:早饭", "3:午饭"}, 1},                 // removed; equal bytes, not shared
+            {{breakfast, lunch, metro}, {"1:早餐", "3:午饭", "2:地铁"}, 1}, // a row inserted
+            {{renamed, lunch, metro}, {"1:早饭", "3:午饭", "2:地铁"}, 1}, // a row changed
+            {{row(1, "早饭"), lunch}, {"1:早饭", "3:午饭"}, 1}, // removed; equal bytes, not shared
         };
         for (const Step &step : steps) {
             const int before = CountedName::reads;

@@ -39,7 +39,9 @@ struct Fixture
     void followCollection()
     {
         collection = std::make_unique<NameCollection>(
-            [this] { return CollectionSource{[this] { return streams.open(); }, &store, SnapshotKeys::accounts, {}}; },
+            [this] {
+                return CollectionSource{[this] { return streams.open(); }, &store, SnapshotKeys::accounts, {}};
+            },
             20ms);
         QObject::connect(collection.get(), &ObservableState::changed, collection.get(),
                          [this] { delivered.append(collection->value()); });

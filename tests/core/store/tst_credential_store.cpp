@@ -17,10 +17,9 @@ public:
     MessageLog()
     {
         s_messages.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &, const QString &text) {
-                s_messages.append({type, text});
-            });
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            s_messages.append({type, text});
+        });
     }
     ~MessageLog() { qInstallMessageHandler(m_previous); }
 
@@ -131,9 +130,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pennyloft-test-bus");
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
-                             "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
-                             "KDE_SESSION_VERSION"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "KDE_SESSION_VERSION"})
         qunsetenv(name);
     QCoreApplication app(argc, argv);
     TestCredentialStore test;

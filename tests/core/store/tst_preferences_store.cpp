@@ -30,8 +30,7 @@ void writeFile(const QString &path, const QByteArray &content)
 
 QStringList filesIn(const QString &directory)
 {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                     QDir::Name);
+    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 } // namespace
@@ -55,8 +54,7 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("chinese, lines, json") << QStringLiteral("[{\"name\":\"现金\"}]\r\n第二行\n");
         QTest::newRow("looks like a list file") << QStringLiteral("list\n[\"a\"]");
-        QTest::newRow("nul and surrogate pair")
-            << QString(QChar(0)) + QStringLiteral("💰") + QString(QChar(0));
+        QTest::newRow("nul and surrogate pair") << QString(QChar(0)) + QStringLiteral("💰") + QString(QChar(0));
     }
 
     void textsRoundTrip()
@@ -129,8 +127,7 @@ private slots:
     {
         PreferencesStore store(m_dir);
         QCoro::waitFor(store.setString(QStringLiteral("cache_accounts"), QStringLiteral("accounts")));
-        QCoro::waitFor(store.setStringList(QStringLiteral("custom_expense_categories"),
-                                           {QStringLiteral("宠物")}));
+        QCoro::waitFor(store.setStringList(QStringLiteral("custom_expense_categories"), {QStringLiteral("宠物")}));
         const QStringList before = filesIn(m_dir);
         QCOMPARE(before.size(), 2);
         QHash<QString, QDateTime> modified;
@@ -174,8 +171,7 @@ private slots:
         auto lastWrite = store->setStringList(QStringLiteral("k"), {QStringLiteral("kept")});
         store.reset();
         PreferencesStore reopened(m_dir);
-        QCOMPARE(QCoro::waitFor(reopened.getStringList(QStringLiteral("k"))),
-                 QStringList{QStringLiteral("kept")});
+        QCOMPARE(QCoro::waitFor(reopened.getStringList(QStringLiteral("k"))), QStringList{QStringLiteral("kept")});
     }
 
     // A caller waiting on a store that is closed meanwhile stays suspended: its frame reaches
@@ -258,8 +254,8 @@ private slots:
         const QString target = PreferenceFile(m_dir, QStringLiteral("cache_budgets")).path();
         const QString leftover = target + QStringLiteral(".Ab12Cd");
         // In the order filesIn() lists them.
-        const QStringList kept = {QStringLiteral("cache_budgets.pref"),
-                                  QStringLiteral("cache_budgets.pref.bak"), QStringLiteral("notes.txt")};
+        const QStringList kept = {QStringLiteral("cache_budgets.pref"), QStringLiteral("cache_budgets.pref.bak"),
+                                  QStringLiteral("notes.txt")};
         {
             PreferencesStore store(m_dir);
             QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("previous")));
@@ -267,16 +263,13 @@ private slots:
             for (const QString &name : kept.mid(1))
                 writeFile(QDir(m_dir).filePath(name), "mine");
 
-            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
-                     QStringLiteral("previous"));
+            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))), QStringLiteral("previous"));
             QCoro::waitFor(store.setString(QStringLiteral("cache_budgets"), QStringLiteral("next")));
-            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))),
-                     QStringLiteral("next"));
+            QCOMPARE(QCoro::waitFor(store.getString(QStringLiteral("cache_budgets"))), QStringLiteral("next"));
             QVERIFY(QFile::exists(leftover));
         }
         PreferencesStore restarted(m_dir);
-        QCOMPARE(QCoro::waitFor(restarted.getString(QStringLiteral("cache_budgets"))),
-                 QStringLiteral("next"));
+        QCOMPARE(QCoro::waitFor(restarted.getString(QStringLiteral("cache_budgets"))), QStringLiteral("next"));
         QCOMPARE(filesIn(m_dir), kept);
     }
 
@@ -312,7 +305,8 @@ private slots:
         QCoro::waitFor(store.setStringList(QStringLiteral("custom_income_categories"), {}));
         writeFile(PreferenceFile(m_dir, QStringLiteral("cache_accounts")).path(), "garbage");
 
-        struct Case {
+        struct Case
+        {
             const char *what;
             QCoro::Task<> operation;
             AppError::Kind kind;
@@ -324,12 +318,13 @@ private slots:
                          AppError::Kind::Format, QStringLiteral("ai_model_name")});
         cases.push_back({"list read as a text", asTask(store.getString(QStringLiteral("custom_income_categories"))),
                          AppError::Kind::Format, QStringLiteral("custom_income_categories")});
-        cases.push_back({"list read as UTF-8 text", asTask(store.getUtf8Text(QStringLiteral("custom_income_categories"))),
-                         AppError::Kind::Format, QStringLiteral("custom_income_categories")});
+        cases.push_back({"list read as UTF-8 text",
+                         asTask(store.getUtf8Text(QStringLiteral("custom_income_categories"))), AppError::Kind::Format,
+                         QStringLiteral("custom_income_categories")});
         cases.push_back({"damaged file", asTask(store.getString(QStringLiteral("cache_accounts"))),
                          AppError::Kind::Format, QStringLiteral("cache_accounts")});
-        cases.push_back({"empty key", store.setString(QString(), QStringLiteral("x")),
-                         AppError::Kind::InvalidArgument, QString()});
+        cases.push_back(
+            {"empty key", store.setString(QString(), QStringLiteral("x")), AppError::Kind::InvalidArgument, QString()});
 
         for (auto &c : cases) {
             const auto error = awaitFailure(std::move(c.operation));
@@ -358,17 +353,18 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("on Windows the user's profile keeps others out");
 #endif
-        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                          | QFileDevice::WriteUser;
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        const auto file =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         const QString data = m_root->filePath(QStringLiteral("data"));
         PreferencesStore store(data + QStringLiteral("/preferences"));
         QCoro::waitFor(store.setString(QStringLiteral("cache_accounts"), QStringLiteral("[]")));
 
         QCOMPARE(QFileInfo(data).permissions(), folder);
         QCOMPARE(QFileInfo(data + QStringLiteral("/preferences")).permissions(), folder);
-        const QString path = PreferenceFile(data + QStringLiteral("/preferences"), QStringLiteral("cache_accounts")).path();
+        const QString path =
+            PreferenceFile(data + QStringLiteral("/preferences"), QStringLiteral("cache_accounts")).path();
         QCOMPARE(QFileInfo(path).permissions(), file);
 
         QVERIFY(QFile::setPermissions(path, file | QFileDevice::ReadGroup | QFileDevice::ReadOther));

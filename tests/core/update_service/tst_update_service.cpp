@@ -26,7 +26,7 @@ class FakePresenter : public UpdatePresenter
 public:
     bool answer = false;
     QList<UpdateOffer> offers;
-    QStringList events;         // "open", "close"
+    QStringList events; // "open", "close"
     QList<double> fractions;
     QStringList progressTexts;
 
@@ -135,7 +135,8 @@ class TestUpdateService : public QObject
         file.open(QIODevice::WriteOnly);
         file.write(m_archive);
         file.close();
-        return ReleaseSignature::sign(file.fileName(), UpdateService::archiveName(), build, secretKey).toBase64() + "\n";
+        return ReleaseSignature::sign(file.fileName(), UpdateService::archiveName(), build, secretKey).toBase64() +
+            "\n";
     }
 
     std::unique_ptr<Rig> makeRig() const
@@ -167,17 +168,23 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expectedTitle"); // empty: no dialog
-        QTest::addColumn<QString>("expectedLog");   // empty: no console line
+        QTest::addColumn<QString>("expectedLog"); // empty: no console line
 
-        QTest::newRow("same build") << "12" << 200 << manifest(12) << "" << "";
-        QTest::newRow("newer build") << "12" << 200 << manifest(13) << "发现新版本 V2.0.13 (Build 13)! 🎉" << "";
-        QTest::newRow("unreadable own build compares as 0") << "local" << 200 << manifest(1)
-                                                            << "发现新版本 V2.0.1 (Build 1)! 🎉" << "";
-        QTest::newRow("status other than 200 is silent") << "12" << 503 << manifest(13) << "" << "";
-        QTest::newRow("build number as text") << "12" << 200
-                                              << QByteArray(R"({"buildNumber": "13", "version": "v", "updateMessage": "m", "downloadUrl": "u"})")
-                                              << "" << "^检查更新失败: .*buildNumber";
-        QTest::newRow("not JSON") << "12" << 200 << QByteArray("<html>") << "" << "^检查更新失败: ";
+        QTest::newRow("same build") << "12" << 200 << manifest(12) << ""
+                                    << "";
+        QTest::newRow("newer build") << "12" << 200 << manifest(13) << "发现新版本 V2.0.13 (Build 13)! 🎉"
+                                     << "";
+        QTest::newRow("unreadable own build compares as 0")
+            << "local" << 200 << manifest(1) << "发现新版本 V2.0.1 (Build 1)! 🎉"
+            << "";
+        QTest::newRow("status other than 200 is silent") << "12" << 503 << manifest(13) << ""
+                                                         << "";
+        QTest::newRow("build number as text")
+            << "12" << 200
+            << QByteArray(R"({"buildNumber": "13", "version": "v", "updateMessage": "m", "downloadUrl": "u"})") << ""
+            << "^检查更新失败: .*buildNumber";
+        QTest::newRow("not JSON") << "12" << 200 << QByteArray("<html>") << ""
+                                  << "^检查更新失败: ";
     }
 
     void checkDecidesWhetherToOffer()
@@ -273,7 +280,8 @@ private slots:
         QVERIFY(!QFile::exists(service.localArchivePath(13) + ".part"));
 
 #ifndef Q_OS_WIN
-        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const auto ownerOnly =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         QCOMPARE(QFileInfo(service.localArchivePath(13)).permissions(), ownerOnly);
         QCOMPARE(QFileInfo(service.scriptPath()).permissions(), ownerOnly);
 #endif
@@ -341,9 +349,10 @@ private slots:
         QFETCH(QByteArray, signatureText);
 
         auto rig = makeRig();
-        rig->signatureReply.body = !signatureText.isEmpty() ? signatureText
-            : this->signatureText(signedBuild, otherKey ? ReleaseSignature::generateKeyPair().secretKey
-                                                        : m_keys.secretKey);
+        rig->signatureReply.body = !signatureText.isEmpty()
+            ? signatureText
+            : this->signatureText(signedBuild,
+                                  otherKey ? ReleaseSignature::generateKeyPair().secretKey : m_keys.secretKey);
         if (tamper)
             rig->archiveReply.body[1000] = char(rig->archiveReply.body[1000] ^ 1);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^下载失败: .*signature")));
@@ -370,10 +379,11 @@ private slots:
         QTest::newRow("archive missing on the server")
             << std::optional(Reply{.status = 404}) << served << false << "^下载失败: .*HTTP status 404";
         QTest::newRow("connection cut mid-download")
-            << std::optional(Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900000\r\n\r\n" + archiveBytes().left(1000)})
+            << std::optional(
+                   Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900000\r\n\r\n" + archiveBytes().left(1000)})
             << served << false << "^下载失败: (Connection reset by peer|The download broke off)";
-        QTest::newRow("signature missing on the server")
-            << served << std::optional(Reply{.status = 404}) << true << "^下载失败: .*sig answered with HTTP status 404";
+        QTest::newRow("signature missing on the server") << served << std::optional(Reply{.status = 404}) << true
+                                                         << "^下载失败: .*sig answered with HTTP status 404";
     }
 
     void downloadFailuresLeaveTheProgramRunning()

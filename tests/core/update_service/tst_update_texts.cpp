@@ -49,30 +49,35 @@ private slots:
         QTest::addColumn<std::optional<UpdateOffer>>("expected"); // nothing offered
         QTest::addColumn<bool>("fails");
 
-        const QByteArray valid
-            = R"({"buildNumber": 13, "version": "1.3.0", "updateMessage": "修复\n若干问题", "downloadUrl": "x"})";
+        const QByteArray valid =
+            R"({"buildNumber": 13, "version": "1.3.0", "updateMessage": "修复\n若干问题", "downloadUrl": "x"})";
         const std::optional<UpdateOffer> offer13 = UpdateOffer{"1.3.0", 13, "修复\n若干问题"};
         const std::optional<UpdateOffer> none;
         QTest::newRow("newer build is offered") << valid << 12 << offer13 << false;
         QTest::newRow("same build") << valid << 13 << none << false;
         QTest::newRow("older build") << valid << 14 << none << false;
         QTest::newRow("unreadable program build counts as 0") << valid << parseBuildNumber("dev") << offer13 << false;
-        QTest::newRow("build number as text") << QByteArray(R"({"buildNumber": "13", "version": "1", "updateMessage": "", "downloadUrl": ""})")
-                                              << 12 << none << true;
-        QTest::newRow("build number with a fraction") << QByteArray(R"({"buildNumber": 13.5, "version": "1", "updateMessage": "", "downloadUrl": ""})")
-                                                      << 12 << none << true;
-        QTest::newRow("build number beyond an integer") << QByteArray(R"({"buildNumber": 1e12, "version": "1", "updateMessage": "", "downloadUrl": ""})")
-                                                        << 12 << none << true;
-        QTest::newRow("build number missing") << QByteArray(R"({"version": "1", "updateMessage": "", "downloadUrl": ""})")
-                                              << 12 << none << true;
+        QTest::newRow("build number as text")
+            << QByteArray(R"({"buildNumber": "13", "version": "1", "updateMessage": "", "downloadUrl": ""})") << 12
+            << none << true;
+        QTest::newRow("build number with a fraction")
+            << QByteArray(R"({"buildNumber": 13.5, "version": "1", "updateMessage": "", "downloadUrl": ""})") << 12
+            << none << true;
+        QTest::newRow("build number beyond an integer")
+            << QByteArray(R"({"buildNumber": 1e12, "version": "1", "updateMessage": "", "downloadUrl": ""})") << 12
+            << none << true;
+        QTest::newRow("build number missing")
+            << QByteArray(R"({"version": "1", "updateMessage": "", "downloadUrl": ""})") << 12 << none << true;
         QTest::newRow("version missing") << QByteArray(R"({"buildNumber": 13, "updateMessage": "", "downloadUrl": ""})")
                                          << 12 << none << true;
-        QTest::newRow("message not text") << QByteArray(R"({"buildNumber": 13, "version": "1", "updateMessage": 5, "downloadUrl": ""})")
-                                          << 12 << none << true;
-        QTest::newRow("download address null") << QByteArray(R"({"buildNumber": 13, "version": "1", "updateMessage": "", "downloadUrl": null})")
-                                               << 12 << none << true;
-        QTest::newRow("other members unchecked when not newer") << QByteArray(R"({"buildNumber": 12})")
-                                                                << 12 << none << false;
+        QTest::newRow("message not text")
+            << QByteArray(R"({"buildNumber": 13, "version": "1", "updateMessage": 5, "downloadUrl": ""})") << 12 << none
+            << true;
+        QTest::newRow("download address null")
+            << QByteArray(R"({"buildNumber": 13, "version": "1", "updateMessage": "", "downloadUrl": null})") << 12
+            << none << true;
+        QTest::newRow("other members unchecked when not newer")
+            << QByteArray(R"({"buildNumber": 12})") << 12 << none << false;
         QTest::newRow("not JSON") << QByteArray("<html>502</html>") << 12 << none << true;
         QTest::newRow("JSON array") << QByteArray("[13]") << 12 << none << true;
         QTest::newRow("empty body") << QByteArray() << 12 << none << true;
@@ -103,19 +108,32 @@ private slots:
     // is an offer, nothing or an AppError; an offer always carries a newer build.
     void manifestParserSurvivesDamagedInput()
     {
-        const QByteArray valid = R"({"buildNumber": 13, "version": "1.3.0", "updateMessage": "新", "downloadUrl": "u"})";
-        const QList<QJsonValue> values{QJsonValue(13), QJsonValue(-1), QJsonValue(2.5), QJsonValue(1e300),
-                                       QJsonValue("13"), QJsonValue(true), QJsonValue(QJsonValue::Null),
-                                       QJsonValue(QJsonObject{}), QJsonValue(QString(3, QChar(0xD800)))};
+        const QByteArray valid =
+            R"({"buildNumber": 13, "version": "1.3.0", "updateMessage": "新", "downloadUrl": "u"})";
+        const QList<QJsonValue> values{QJsonValue(13),
+                                       QJsonValue(-1),
+                                       QJsonValue(2.5),
+                                       QJsonValue(1e300),
+                                       QJsonValue("13"),
+                                       QJsonValue(true),
+                                       QJsonValue(QJsonValue::Null),
+                                       QJsonValue(QJsonObject{}),
+                                       QJsonValue(QString(3, QChar(0xD800)))};
         QRandomGenerator random(1215);
         for (int round = 0; round < 4000; ++round) {
             QByteArray body = valid;
             for (int edit = random.bounded(1, 6); edit > 0; --edit) {
                 const int at = random.bounded(body.size() + 1);
                 switch (random.bounded(3)) {
-                case 0: body.insert(at, char(random.bounded(256))); break;
-                case 1: body.remove(at, 1); break;
-                default: if (at < body.size()) body[at] = char(random.bounded(256));
+                case 0:
+                    body.insert(at, char(random.bounded(256)));
+                    break;
+                case 1:
+                    body.remove(at, 1);
+                    break;
+                default:
+                    if (at < body.size())
+                        body[at] = char(random.bounded(256));
                 }
             }
             if (round % 2) {
@@ -129,8 +147,7 @@ private slots:
             try {
                 if (const auto offer = parseUpdateManifest(body, 12))
                     QVERIFY(offer->buildNumber > 12);
-            } catch (const AppError &) {
-            }
+            } catch (const AppError &) {}
         }
     }
 
@@ -158,24 +175,24 @@ private slots:
                               "timeout /t 2 /nobreak >nul\n"
                               "taskkill /F /IM \"pennyloft.exe\" >nul 2>nul\n"
                               "echo 正在解压新版本...\n"
-                              "tar -xf \"C:\\Users\\li\\AppData\\Local\\Temp\\update_build_13.zip\" -C \"C:\\Program Files\\Pennyloft\"\n"
+                              "tar -xf \"C:\\Users\\li\\AppData\\Local\\Temp\\update_build_13.zip\" -C \"C:\\Program "
+                              "Files\\Pennyloft\"\n"
                               "echo 更新完成！正在重启...\n"
                               "start \"\" \"C:\\Program Files\\Pennyloft\\pennyloft.exe\"\n"
                               "del \"%~f0\"\n");
         // A literal percent sign in a path must not be read as a variable by cmd.
-        QTest::newRow("percent signs are doubled")
-            << "D:\\100%\\pennyloft.exe"
-            << "D:\\t\\u.zip"
-            << QStringLiteral("@echo off\n"
-                              "chcp 65001 >nul\n"
-                              "echo 正在准备更新，请稍候...\n"
-                              "timeout /t 2 /nobreak >nul\n"
-                              "taskkill /F /IM \"pennyloft.exe\" >nul 2>nul\n"
-                              "echo 正在解压新版本...\n"
-                              "tar -xf \"D:\\t\\u.zip\" -C \"D:\\100%%\"\n"
-                              "echo 更新完成！正在重启...\n"
-                              "start \"\" \"D:\\100%%\\pennyloft.exe\"\n"
-                              "del \"%~f0\"\n");
+        QTest::newRow("percent signs are doubled") << "D:\\100%\\pennyloft.exe"
+                                                   << "D:\\t\\u.zip"
+                                                   << QStringLiteral("@echo off\n"
+                                                                     "chcp 65001 >nul\n"
+                                                                     "echo 正在准备更新，请稍候...\n"
+                                                                     "timeout /t 2 /nobreak >nul\n"
+                                                                     "taskkill /F /IM \"pennyloft.exe\" >nul 2>nul\n"
+                                                                     "echo 正在解压新版本...\n"
+                                                                     "tar -xf \"D:\\t\\u.zip\" -C \"D:\\100%%\"\n"
+                                                                     "echo 更新完成！正在重启...\n"
+                                                                     "start \"\" \"D:\\100%%\\pennyloft.exe\"\n"
+                                                                     "del \"%~f0\"\n");
     }
 
     void writesTheWindowsScript()

@@ -32,8 +32,7 @@ private Q_SLOTS:
             << true << QStringList{"go:/budgets"} << "import" << true << "/import";
         QTest::newRow("Ctrl+I above an open editor does nothing")
             << true << QStringList{"push:/add_transaction"} << "import" << false << "/add_transaction";
-        QTest::newRow("Ctrl+3 opens the budget tab")
-            << true << QStringList{} << "tab3" << true << "/budgets";
+        QTest::newRow("Ctrl+3 opens the budget tab") << true << QStringList{} << "tab3" << true << "/budgets";
         QTest::newRow("Ctrl+5 opens the statistics tab")
             << true << QStringList{"go:/cashbacks"} << "tab5" << true << "/statistics";
         QTest::newRow("Ctrl+1 leaves the AI report for the overview")
@@ -44,8 +43,7 @@ private Q_SLOTS:
             << true << QStringList{"push:/add_investment"} << "tab2" << false << "/add_investment";
         QTest::newRow("Escape closes an editor")
             << true << QStringList{"go:/transactions", "push:/add_transaction"} << "back" << true << "/transactions";
-        QTest::newRow("Escape closes the AI report")
-            << true << QStringList{"push:/ai"} << "back" << true << "/";
+        QTest::newRow("Escape closes the AI report") << true << QStringList{"push:/ai"} << "back" << true << "/";
         QTest::newRow("Escape on a tab does nothing")
             << true << QStringList{"go:/cashbacks"} << "back" << false << "/cashbacks";
         QTest::newRow("Ctrl+F leads to the ledger with its filter focused")
@@ -56,8 +54,7 @@ private Q_SLOTS:
             << false << QStringList{} << "newTransaction" << false << "/login";
         QTest::newRow("signed out, Ctrl+2 stays on the sign-in screen")
             << false << QStringList{} << "tab2" << false << "/login";
-        QTest::newRow("an unknown action does nothing")
-            << true << QStringList{} << "launchRocket" << false << "/";
+        QTest::newRow("an unknown action does nothing") << true << QStringList{} << "launchRocket" << false << "/";
     }
     void fallback()
     {
@@ -101,8 +98,7 @@ private Q_SLOTS:
         QCOMPARE(shortcuts.tooltip(QStringLiteral("返回"), QStringLiteral("back")), QStringLiteral("返回 (Esc)"));
         QCOMPARE(shortcuts.tooltip(QStringLiteral("导出CSV数据"), QStringLiteral("export")),
                  QStringLiteral("导出CSV数据 (Ctrl+E)"));
-        QCOMPARE(shortcuts.tooltip(QStringLiteral("预算"), QStringLiteral("tab3")),
-                 QStringLiteral("预算 (Ctrl+3)"));
+        QCOMPARE(shortcuts.tooltip(QStringLiteral("预算"), QStringLiteral("tab3")), QStringLiteral("预算 (Ctrl+3)"));
         QCOMPARE(shortcuts.tooltip(QStringLiteral("更多"), QStringLiteral("noSuchAction")), QStringLiteral("更多"));
     }
 };

@@ -21,12 +21,9 @@ private Q_SLOTS:
             << QRect(0, 0, 1920, 1040) << QRect(740, 100, 440, 880);
         QTest::newRow("1366x768 laptop with a panel: as tall as fits")
             << QRect(0, 0, 1366, 728) << QRect(463, 40, 440, 688);
-        QTest::newRow("a second screen right of the first")
-            << QRect(1920, 0, 1280, 760) << QRect(2340, 40, 440, 720);
-        QTest::newRow("800x600: the smallest window")
-            << QRect(0, 0, 800, 560) << QRect(180, 40, 440, 520);
-        QTest::newRow("a narrow portrait screen")
-            << QRect(0, 0, 400, 1200) << QRect(0, 180, 400, 880);
+        QTest::newRow("a second screen right of the first") << QRect(1920, 0, 1280, 760) << QRect(2340, 40, 440, 720);
+        QTest::newRow("800x600: the smallest window") << QRect(0, 0, 800, 560) << QRect(180, 40, 440, 520);
+        QTest::newRow("a narrow portrait screen") << QRect(0, 0, 400, 1200) << QRect(0, 180, 400, 880);
     }
     void firstStart()
     {
@@ -91,14 +88,13 @@ private Q_SLOTS:
             << WindowPlace{QRect(-1200, 30, 500, 900), true}.toText()
             << std::optional(WindowPlace{QRect(-1200, 30, 500, 900), true});
         QTest::newRow("no maximised flag: not maximised")
-            << R"({"x":1,"y":2,"width":400,"height":800})"
-            << std::optional(WindowPlace{QRect(1, 2, 400, 800), false});
+            << R"({"x":1,"y":2,"width":400,"height":800})" << std::optional(WindowPlace{QRect(1, 2, 400, 800), false});
         QTest::newRow("not JSON") << "440x880" << std::optional<WindowPlace>();
         QTest::newRow("a size missing") << R"({"x":1,"y":2,"width":400})" << std::optional<WindowPlace>();
         QTest::newRow("zero width") << R"({"x":1,"y":2,"width":0,"height":800})" << std::optional<WindowPlace>();
         QTest::newRow("a fraction") << R"({"x":1.5,"y":2,"width":400,"height":800})" << std::optional<WindowPlace>();
-        QTest::newRow("a number as text") << R"({"x":"1","y":2,"width":400,"height":800})"
-                                           << std::optional<WindowPlace>();
+        QTest::newRow("a number as text")
+            << R"({"x":"1","y":2,"width":400,"height":800})" << std::optional<WindowPlace>();
     }
     void savedText()
     {

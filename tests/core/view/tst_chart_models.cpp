@@ -37,10 +37,14 @@ AxisChartModel::Data monthsData(const QList<double> &values, double top)
     QStringList tooltips;
     for (const double value : values)
         tooltips.append(QString::number(value));
-    return {.values = values, .minValue = 0, .maxValue = top, .positionEnd = values.size() >= 2 ? values.size() - 1.0 : 0.0,
-            .positionLabel = [count = values.size()](double position) {
-                return position < count ? QString::number(int(position)) : QString();
-            },
+    return {.values = values,
+            .minValue = 0,
+            .maxValue = top,
+            .positionEnd = values.size() >= 2 ? values.size() - 1.0 : 0.0,
+            .positionLabel =
+                [count = values.size()](double position) {
+                    return position < count ? QString::number(int(position)) : QString();
+                },
             .tooltips = tooltips};
 }
 

@@ -16,12 +16,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownMonth");
 
         // The range of the statistics screen opened on 15 August 2026.
-        QTest::newRow("inside") << "2026-03-01" << "2026-03-01" << "2026年03月";
-        QTest::newRow("the earliest day") << "2020-01-01" << "2020-01-01" << "2020年01月";
-        QTest::newRow("moved before the earliest by the previous button")
-            << "2019-11-01" << "2020-01-01" << "2020年01月";
-        QTest::newRow("the latest day") << "2027-08-15" << "2027-08-15" << "2027年08月";
-        QTest::newRow("after the latest") << "2027-09-01" << "2027-08-15" << "2027年08月";
+        QTest::newRow("inside") << "2026-03-01"
+                                << "2026-03-01"
+                                << "2026年03月";
+        QTest::newRow("the earliest day") << "2020-01-01"
+                                          << "2020-01-01"
+                                          << "2020年01月";
+        QTest::newRow("moved before the earliest by the previous button") << "2019-11-01"
+                                                                          << "2020-01-01"
+                                                                          << "2020年01月";
+        QTest::newRow("the latest day") << "2027-08-15"
+                                        << "2027-08-15"
+                                        << "2027年08月";
+        QTest::newRow("after the latest") << "2027-09-01"
+                                          << "2027-08-15"
+                                          << "2027年08月";
     }
     void initialDateIsClampedIntoTheRange()
     {

@@ -28,13 +28,15 @@ private Q_SLOTS:
         QFETCH(double, ratio);
         const QColor opaqueB = b;
         const QColor seen = composed(a, opaqueB);
-        QVERIFY2(qAbs(contrastRatio(seen, opaqueB) - ratio) < 0.02, qPrintable(QString::number(contrastRatio(seen, opaqueB))));
+        QVERIFY2(qAbs(contrastRatio(seen, opaqueB) - ratio) < 0.02,
+                 qPrintable(QString::number(contrastRatio(seen, opaqueB))));
     }
 
     void everyTextReadable_data()
     {
         QTest::addColumn<TextOnBackground>("pair");
-        for (const auto &[theme, palette] : {std::pair{"light", &ThemePalette::light()}, std::pair{"dark", &ThemePalette::dark()}}) {
+        for (const auto &[theme, palette] :
+             {std::pair{"light", &ThemePalette::light()}, std::pair{"dark", &ThemePalette::dark()}}) {
             for (const TextOnBackground &pair : textPairs(*palette))
                 QTest::newRow(qPrintable(QString::fromLatin1(theme) + QStringLiteral(": ") + pair.name)) << pair;
         }

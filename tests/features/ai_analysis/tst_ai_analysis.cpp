@@ -28,19 +28,24 @@ Q_DECLARE_METATYPE(std::optional<QList<TransactionModel>>)
 namespace {
 
 const QString promptHead = QStringLiteral("我的本月财务数据如下：\n");
-const QString promptTail = QStringLiteral("\n请根据以上数据，分析我的主要开销分类，指出潜在的消费陷阱，并给我3条实质性的省钱建议。");
+const QString promptTail =
+    QStringLiteral("\n请根据以上数据，分析我的主要开销分类，指出潜在的消费陷阱，并给我3条实质性的省钱建议。");
 
 TransactionModel transaction(int day, double amount, const QString &type, std::optional<QString> category,
                              std::optional<QString> description)
 {
-    return TransactionModel({.fromAccount = 1, .amount = amount, .type = type, .category = std::move(category),
+    return TransactionModel({.fromAccount = 1,
+                             .amount = amount,
+                             .type = type,
+                             .category = std::move(category),
                              .description = std::move(description),
                              .time = RecordTime(QDateTime(QDate(2026, 8, day), QTime(23, 30)))});
 }
 
 Reply completion(const QString &content)
 {
-    const QJsonObject body{{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
+    const QJsonObject body{
+        {"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
     return Reply{.body = QJsonDocument(body).toJson()};
 }
 
@@ -64,13 +69,14 @@ private slots:
             << Budgets(QList<BudgetModel>{}) << Transactions(QList<TransactionModel>{})
             << promptHead + "【预算情况】\n" + "\n【最近流水】\n" + promptTail;
         QTest::newRow("budgets and transactions")
-            << Budgets(QList<BudgetModel>{BudgetModel({.month = "2026-08", .accountId = 1, .limitAmount = 3000, .usedAmount = 12.5}),
-                                          BudgetModel({.month = "2026-07", .accountId = 2, .limitAmount = 0.1, .usedAmount = 0})})
+            << Budgets(QList<BudgetModel>{
+                   BudgetModel({.month = "2026-08", .accountId = 1, .limitAmount = 3000, .usedAmount = 12.5}),
+                   BudgetModel({.month = "2026-07", .accountId = 2, .limitAmount = 0.1, .usedAmount = 0})})
             << Transactions(QList<TransactionModel>{transaction(9, 88, "expense", "餐饮", "午饭"),
                                                     transaction(8, 500, "transfer", std::nullopt, std::nullopt)})
-            << promptHead + "【预算情况】\n总预算: 3000.0, 已用: 12.5\n总预算: 0.1, 已用: 0.0\n"
-                   + "\n【最近流水】\n2026-08-09 | expense | 金额: 88.0 | 分类: 餐饮 | 备注: 午饭\n"
-                   + "2026-08-08 | transfer | 金额: 500.0 | 分类: null | 备注: null\n" + promptTail;
+            << promptHead + "【预算情况】\n总预算: 3000.0, 已用: 12.5\n总预算: 0.1, 已用: 0.0\n" +
+                "\n【最近流水】\n2026-08-09 | expense | 金额: 88.0 | 分类: 餐饮 | 备注: 午饭\n" +
+                "2026-08-08 | transfer | 金额: 500.0 | 分类: null | 备注: null\n" + promptTail;
     }
 
     void buildsThePrompt()
@@ -97,8 +103,8 @@ private slots:
         LoopbackHttpServer server([](const auto &) { return completion(QStringLiteral("## 体检报告\n少点外卖")); });
         AiService service;
 
-        const auto result = awaitResult(service.analyzeFinancialData({server.baseAddress() + "/v1", "sk-secret", "deepseek-chat"},
-                                                                     QStringLiteral("我的数据")));
+        const auto result = awaitResult(service.analyzeFinancialData(
+            {server.baseAddress() + "/v1", "sk-secret", "deepseek-chat"}, QStringLiteral("我的数据")));
 
         QCOMPARE(std::get<QString>(result), QStringLiteral("## 体检报告\n少点外卖"));
         QCOMPARE(server.requests().size(), 1);
@@ -110,11 +116,13 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         const QJsonObject expected{
             {"model", "deepseek-chat"},
-            {"messages", QJsonArray{QJsonObject{{"role", "system"},
-                                                {"content", "You are an expert personal finance AI assistant. Analyze the user's "
-                                                            "financial data and provide concise, actionable advice in Chinese. "
-                                                            "Use markdown."}},
-                                    QJsonObject{{"role", "user"}, {"content", "我的数据"}}}},
+            {"messages",
+             QJsonArray{QJsonObject{{"role", "system"},
+                                    {"content",
+                                     "You are an expert personal finance AI assistant. Analyze the user's "
+                                     "financial data and provide concise, actionable advice in Chinese. "
+                                     "Use markdown."}},
+                        QJsonObject{{"role", "user"}, {"content", "我的数据"}}}},
             {"temperature", 0.7},
         };
         QCOMPARE(body, expected);
@@ -149,23 +157,30 @@ private slots:
         QTest::addColumn<int>("expectedRequests");
 
         const auto kind = [](AppError::Kind k) { return int(k); };
-        QTest::newRow("no key: nothing is sent") << Reply{} << "" << "" << kind(AppError::Kind::InvalidArgument)
-                                                 << "API Key is not configured." << 0;
+        QTest::newRow("no key: nothing is sent")
+            << Reply{} << ""
+            << "" << kind(AppError::Kind::InvalidArgument) << "API Key is not configured." << 0;
         QTest::newRow("error reply shows status and body")
-            << Reply{.status = 401, .body = R"({"error":{"message":"Incorrect API key"}})"} << "" << "sk-x"
-            << kind(AppError::Kind::Backend) << R"(Failed to get AI response: 401 - {"error":{"message":"Incorrect API key"}})" << 1;
-        QTest::newRow("server error with an empty body") << Reply{.status = 500} << "" << "sk-x" << kind(AppError::Kind::Backend)
-                                                         << "Failed to get AI response: 500 - " << 1;
-        QTest::newRow("200 without choices") << Reply{.body = R"({"choices":[]})"} << "" << "sk-x" << kind(AppError::Kind::Format)
-                                             << "^The AI service's reply has no text" << 1;
-        QTest::newRow("200 with a null content") << Reply{.body = R"({"choices":[{"message":{"content":null}}]})"} << "" << "sk-x"
-                                                 << kind(AppError::Kind::Format) << "^The AI service's reply has no text" << 1;
-        QTest::newRow("200 that is not JSON") << Reply{.body = "<html>"} << "" << "sk-x" << kind(AppError::Kind::Format)
-                                              << "^The AI service's reply has no text" << 1;
-        QTest::newRow("base address without a scheme") << Reply{} << "api.example.com/v1" << "sk-x"
-                                                       << kind(AppError::Kind::Format) << "^The API base URL" << 0;
-        QTest::newRow("connection cut") << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n{"} << "" << "sk-x"
-                                        << kind(AppError::Kind::Connection) << "^" << 1;
+            << Reply{.status = 401, .body = R"({"error":{"message":"Incorrect API key"}})"} << ""
+            << "sk-x" << kind(AppError::Kind::Backend)
+            << R"(Failed to get AI response: 401 - {"error":{"message":"Incorrect API key"}})" << 1;
+        QTest::newRow("server error with an empty body")
+            << Reply{.status = 500} << ""
+            << "sk-x" << kind(AppError::Kind::Backend) << "Failed to get AI response: 500 - " << 1;
+        QTest::newRow("200 without choices")
+            << Reply{.body = R"({"choices":[]})"} << ""
+            << "sk-x" << kind(AppError::Kind::Format) << "^The AI service's reply has no text" << 1;
+        QTest::newRow("200 with a null content")
+            << Reply{.body = R"({"choices":[{"message":{"content":null}}]})"} << ""
+            << "sk-x" << kind(AppError::Kind::Format) << "^The AI service's reply has no text" << 1;
+        QTest::newRow("200 that is not JSON")
+            << Reply{.body = "<html>"} << ""
+            << "sk-x" << kind(AppError::Kind::Format) << "^The AI service's reply has no text" << 1;
+        QTest::newRow("base address without a scheme")
+            << Reply{} << "api.example.com/v1"
+            << "sk-x" << kind(AppError::Kind::Format) << "^The API base URL" << 0;
+        QTest::newRow("connection cut") << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n{"} << ""
+                                        << "sk-x" << kind(AppError::Kind::Connection) << "^" << 1;
     }
 
     void failuresCarryTheirReason()
@@ -179,7 +194,8 @@ private slots:
 
         LoopbackHttpServer server([&](const auto &) { return reply; });
         AiService service;
-        const auto result = awaitResult(service.analyzeFinancialData({baseUrl.isEmpty() ? server.baseAddress() : baseUrl, apiKey, "m"}, "p"));
+        const auto result = awaitResult(
+            service.analyzeFinancialData({baseUrl.isEmpty() ? server.baseAddress() : baseUrl, apiKey, "m"}, "p"));
 
         QVERIFY(std::holds_alternative<AppError>(result));
         const AppError &error = std::get<AppError>(result);
@@ -189,7 +205,8 @@ private slots:
         else
             QCOMPARE(error.message(), expectedMessage);
         QVERIFY(!error.message().contains(QStringLiteral("sk-x")));
-        QVERIFY(server.requests().size() >= expectedRequests && server.requests().size() <= qMax(expectedRequests, 1) * 4);
+        QVERIFY(server.requests().size() >= expectedRequests &&
+                server.requests().size() <= qMax(expectedRequests, 1) * 4);
         if (expectedRequests == 0)
             QVERIFY(server.requests().isEmpty());
     }
@@ -250,7 +267,8 @@ private slots:
 
         server.setHandler([](const auto &) { return Reply{.body = "{}"}; });
         QCoro::waitFor(controller.generateAnalysis("p"));
-        QCOMPARE(controller.errorText(), QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
+        QCOMPARE(controller.errorText(),
+                 QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
     }
 };
 

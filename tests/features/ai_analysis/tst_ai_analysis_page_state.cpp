@@ -34,7 +34,10 @@ Reply completion(const QString &content)
 
 TransactionModel expense(double amount)
 {
-    return TransactionModel({.fromAccount = 1, .amount = amount, .type = QStringLiteral("expense"), .category = QStringLiteral("餐饮"),
+    return TransactionModel({.fromAccount = 1,
+                             .amount = amount,
+                             .type = QStringLiteral("expense"),
+                             .category = QStringLiteral("餐饮"),
                              .time = RecordTime(QDateTime(QDate(2026, 8, 9), QTime(12, 0)))});
 }
 
@@ -84,7 +87,8 @@ private Q_SLOTS:
         QTRY_COMPARE(screen.state.card(), AiAnalysisPageState::Card::Failed);
         QCOMPARE(screen.state.failureText(), QStringLiteral("生成失败: Exception: API Key is not configured."));
 
-        screen.state.saveSettings(screen.peer.baseAddress() + QStringLiteral("/v1"), QStringLiteral("sk-1"), QStringLiteral("m"));
+        screen.state.saveSettings(screen.peer.baseAddress() + QStringLiteral("/v1"), QStringLiteral("sk-1"),
+                                  QStringLiteral("m"));
         QTRY_COMPARE(screen.config.value().apiKey, QStringLiteral("sk-1"));
         screen.transactions = QList<TransactionModel>{expense(12.5)};
         screen.state.generate();
@@ -128,11 +132,15 @@ private Q_SLOTS:
 
         screen.state.openSettingsOnceLoaded();
         QTRY_COMPARE(requested.size(), 1);
-        QCOMPARE(requested.at(0), (QVariantList{screen.peer.baseAddress() + QStringLiteral("/v1"), QString(), QStringLiteral("gpt-3.5-turbo")}));
+        QCOMPARE(requested.at(0),
+                 (QVariantList{screen.peer.baseAddress() + QStringLiteral("/v1"), QString(),
+                               QStringLiteral("gpt-3.5-turbo")}));
 
-        screen.state.saveSettings(QStringLiteral("  https://api.example.com/v1/ "), QStringLiteral(" sk-2\t"), QStringLiteral(" deepseek-chat "));
+        screen.state.saveSettings(QStringLiteral("  https://api.example.com/v1/ "), QStringLiteral(" sk-2\t"),
+                                  QStringLiteral(" deepseek-chat "));
         QTRY_COMPARE(screen.config.value(),
-                     (AiConfigModel{QStringLiteral("https://api.example.com/v1/"), QStringLiteral("sk-2"), QStringLiteral("deepseek-chat")}));
+                     (AiConfigModel{QStringLiteral("https://api.example.com/v1/"), QStringLiteral("sk-2"),
+                                    QStringLiteral("deepseek-chat")}));
         screen.state.openSettings();
         QCOMPARE(requested.size(), 2);
         QCOMPARE(requested.at(1).at(1).toString(), QStringLiteral("sk-2"));
@@ -153,7 +161,8 @@ private Q_SLOTS:
         QFETCH(bool, accountsLoaded);
 
         const QList<TransactionModel> transactions{expense(1), expense(2)};
-        const QList<AccountModel> accounts{AccountModel({.id = 1, .name = QStringLiteral("现金"), .type = QStringLiteral("cash")})};
+        const QList<AccountModel> accounts{
+            AccountModel({.id = 1, .name = QStringLiteral("现金"), .type = QStringLiteral("cash")})};
         PendingCall exportRun;
         QList<int> exported;
         QObject *host = nullptr;

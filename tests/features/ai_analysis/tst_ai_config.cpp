@@ -53,7 +53,8 @@ private slots:
     void savedValuesComeBack_data()
     {
         QTest::addColumn<AiConfigModel>("config");
-        QTest::newRow("all set, trailing slash kept") << AiConfigModel{"https://api.deepseek.com/v1/", "sk-1", "deepseek-chat"};
+        QTest::newRow("all set, trailing slash kept")
+            << AiConfigModel{"https://api.deepseek.com/v1/", "sk-1", "deepseek-chat"};
         QTest::newRow("empty texts stay empty") << AiConfigModel{"", "", ""};
     }
 

@@ -83,8 +83,10 @@ private Q_SLOTS:
         InvestmentCardListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setInvestments({
-            InvestmentModel({.name = "沪深300", .type = "fund", .cost = 1000, .currentValue = 950, .fundCode = "005827"}),
-            InvestmentModel({.name = "银行理财", .type = "financial_product", .cost = 1, .currentValue = 1, .fundCode = ""}),
+            InvestmentModel(
+                {.name = "沪深300", .type = "fund", .cost = 1000, .currentValue = 950, .fundCode = "005827"}),
+            InvestmentModel(
+                {.name = "银行理财", .type = "financial_product", .cost = 1, .currentValue = 1, .fundCode = ""}),
             InvestmentModel({.name = "茅台", .type = "stock", .cost = 1, .currentValue = 2}),
         });
         auto at = [&](int row, InvestmentCardListModel::Role role) { return model.data(model.index(row), role); };

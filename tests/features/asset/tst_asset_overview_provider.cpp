@@ -13,8 +13,10 @@ AccountModel account(double balance)
 
 InvestmentModel holding(double cost, double currentValue)
 {
-    return InvestmentModel(
-        {.name = QStringLiteral("沪深300"), .type = QStringLiteral("fund"), .cost = cost, .currentValue = currentValue});
+    return InvestmentModel({.name = QStringLiteral("沪深300"),
+                            .type = QStringLiteral("fund"),
+                            .cost = cost,
+                            .currentValue = currentValue});
 }
 
 struct Fixture
@@ -44,20 +46,24 @@ private Q_SLOTS:
         QTest::addColumn<double>("investmentTotal");
 
         using S = ObservableState::Status;
-        QTest::newRow("both loading") << "-" << "-" << S::Loading << "" << 0.0 << 0.0;
-        QTest::newRow("accounts in error, investments loading")
-            << "error:账户表不可用" << "-" << S::Error << "账户表不可用" << 0.0 << 0.0;
+        QTest::newRow("both loading") << "-"
+                                      << "-" << S::Loading << "" << 0.0 << 0.0;
+        QTest::newRow("accounts in error, investments loading") << "error:账户表不可用"
+                                                                << "-" << S::Error << "账户表不可用" << 0.0 << 0.0;
         QTest::newRow("investments in error, accounts loading")
-            << "-" << "error:投资表不可用" << S::Error << "投资表不可用" << 0.0 << 0.0;
+            << "-"
+            << "error:投资表不可用" << S::Error << "投资表不可用" << 0.0 << 0.0;
         QTest::newRow("both in error: the accounts' error")
-            << "error:账户表不可用" << "error:投资表不可用" << S::Error << "账户表不可用" << 0.0 << 0.0;
-        QTest::newRow("accounts arrive, investments loading")
-            << "data" << "-" << S::Data << "" << 250.5 << 0.0;
-        QTest::newRow("investments arrive, accounts loading")
-            << "-" << "data" << S::Data << "" << 0.0 << 1950.0;
-        QTest::newRow("accounts arrive, investments in error")
-            << "data" << "error:投资表不可用" << S::Data << "" << 250.5 << 0.0;
-        QTest::newRow("both arrive") << "data" << "data" << S::Data << "" << 250.5 << 1950.0;
+            << "error:账户表不可用"
+            << "error:投资表不可用" << S::Error << "账户表不可用" << 0.0 << 0.0;
+        QTest::newRow("accounts arrive, investments loading") << "data"
+                                                              << "-" << S::Data << "" << 250.5 << 0.0;
+        QTest::newRow("investments arrive, accounts loading") << "-"
+                                                              << "data" << S::Data << "" << 0.0 << 1950.0;
+        QTest::newRow("accounts arrive, investments in error") << "data"
+                                                               << "error:投资表不可用" << S::Data << "" << 250.5 << 0.0;
+        QTest::newRow("both arrive") << "data"
+                                     << "data" << S::Data << "" << 250.5 << 1950.0;
     }
     void followsTheCollections()
     {

@@ -15,8 +15,7 @@ public:
     RecordingState(QString name, QStringList *log)
         : m_name(std::move(name))
         , m_log(log)
-    {
-    }
+    {}
     void restart() override { m_log->append(m_name); }
 
 private:

@@ -37,8 +37,7 @@ struct Device
     Device(const RestartableBackend &backend, const QString &preferencesDir)
         : client(backend.client(&credentials))
         , store(std::make_unique<PreferencesStore>(preferencesDir))
-    {
-    }
+    {}
     ~Device() { container.reset(); }
 
     void openStates()
@@ -64,9 +63,7 @@ void awaitOrFail(QCoro::Task<> task)
 
 qint64 insertRow(BackendClient &client, const QString &table, const QJsonObject &row)
 {
-    return awaitOrFail(client.from(table).insert(row).select().single())
-        .value(QStringLiteral("id"))
-        .toInteger();
+    return awaitOrFail(client.from(table).insert(row).select().single()).value(QStringLiteral("id")).toInteger();
 }
 
 template<typename Model>
@@ -205,8 +202,7 @@ private Q_SLOTS:
 
         // "$account" and "$transaction" stand for the rows made in init().
         QTest::newRow("transactions, newest first")
-            << "transactions" << SnapshotKeys::transactions
-            << transactionRow(-1, QStringLiteral("2030-01-01T10:00:00"))
+            << "transactions" << SnapshotKeys::transactions << transactionRow(-1, QStringLiteral("2030-01-01T10:00:00"))
             << transactionRow(-1, QStringLiteral("2030-02-01T10:00:00"))
             << QJsonObject{{"time", "2030-03-01T10:00:00"}, {"amount", 99}} << true << true;
         QTest::newRow("accounts, highest id first")
@@ -226,9 +222,13 @@ private Q_SLOTS:
         QTest::newRow("cashbacks, newest first")
             << "cashback_records" << SnapshotKeys::cashbacks << cashback << laterCashback
             << QJsonObject{{"cashback_amount", 5}, {"time", "2030-03-01T10:00:00"}} << true << true;
-        const QJsonObject fund{{"name", "沪深300"},      {"type", "fund"},   {"cost", 1000},
-                               {"current_value", 1000}, {"update_time", "2030-01-01T10:00:00"},
-                               {"fund_code", "000300"}, {"shares", 800.5}};
+        const QJsonObject fund{{"name", "沪深300"},
+                               {"type", "fund"},
+                               {"cost", 1000},
+                               {"current_value", 1000},
+                               {"update_time", "2030-01-01T10:00:00"},
+                               {"fund_code", "000300"},
+                               {"shares", 800.5}};
         QJsonObject stock = fund;
         stock.insert("name", "招商银行");
         stock.insert("type", "stock");
@@ -299,8 +299,8 @@ private Q_SLOTS:
         const QStringList tables{"transactions", "accounts", "budgets", "cashback_records", "investments"};
         QHash<QString, int> deliveries;
         for (const QString &table : tables) {
-            QObject::connect(collection(*device->container, table), &ObservableState::changed,
-                             device->container.get(), [&deliveries, table] { ++deliveries[table]; });
+            QObject::connect(collection(*device->container, table), &ObservableState::changed, device->container.get(),
+                             [&deliveries, table] { ++deliveries[table]; });
         }
         for (const QString &table : tables)
             QTRY_COMPARE(collection(*device->container, table)->status(), ObservableState::Status::Data);
@@ -364,7 +364,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(accounts->value()), QList{m_account});
 
         m_backend->start();
-        const qint64 added = insertRow(*m_other->client, QStringLiteral("accounts"), accountRow(QStringLiteral("新卡")));
+        const qint64 added =
+            insertRow(*m_other->client, QStringLiteral("accounts"), accountRow(QStringLiteral("新卡")));
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(accounts->value()), (QList{added, m_account}), kWaitMs);
     }
 
@@ -400,8 +401,7 @@ private Q_SLOTS:
         AccountsProvider *accounts = device->container->accountsProvider();
         TransactionsProvider *transactions = device->container->transactionsProvider();
         QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::accounts), QList{m_account}, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::transactions), QList{m_transaction},
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::transactions), QList{m_transaction}, kWaitMs);
 
         awaitOrFail(device->client->auth().signOut());
         QTest::qWait(1000); // several retry intervals
@@ -413,7 +413,8 @@ private Q_SLOTS:
         QObject::connect(accounts, &ObservableState::changed, accounts,
                          [&] { shownToSecondUser.append(idsOf(accounts->value())); });
         awaitOrFail(device->client->auth().signUp(QStringLiteral("second-") + m_email, kPassword));
-        const qint64 own = insertRow(*device->client, QStringLiteral("accounts"), accountRow(QStringLiteral("新用户的卡")));
+        const qint64 own =
+            insertRow(*device->client, QStringLiteral("accounts"), accountRow(QStringLiteral("新用户的卡")));
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(accounts->value()), QList{own}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::accounts), QList{own}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(storedIds(*device->store, SnapshotKeys::transactions), QList<qint64>{}, kWaitMs);
@@ -464,7 +465,7 @@ private Q_SLOTS:
             other, QStringLiteral("budgets"),
             QJsonObject{{"month", "2030-01"}, {"account_id", m_account}, {"limit_amount", 500}, {"used_amount", 0}});
         const qint64 oldest = insertRow(other, QStringLiteral("transactions"),
-                                         transactionRow(m_account, QStringLiteral("2024-06-01T09:00:00")));
+                                        transactionRow(m_account, QStringLiteral("2024-06-01T09:00:00")));
         const qint64 newest = insertRow(other, QStringLiteral("transactions"),
                                         transactionRow(m_account, QStringLiteral("2030-06-01T09:00:00")));
 

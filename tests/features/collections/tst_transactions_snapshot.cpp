@@ -35,10 +35,14 @@ private Q_SLOTS:
         QFETCH(QJsonValue, id);
         QFETCH(bool, kept);
 
-        const QJsonObject probe{{"id", id},         {"from_account", 1},           {"amount", 12.5},
-                                {"type", "expense"}, {"time", "2025-03-07T21:05:00"}, {"user_id", "u-1"}};
-        const QJsonObject other{{"id", 1}, {"to_account", 2}, {"amount", 3}, {"type", "income"},
-                                {"time", "2025-03-06T08:00:00"}};
+        const QJsonObject probe{{"id", id},
+                                {"from_account", 1},
+                                {"amount", 12.5},
+                                {"type", "expense"},
+                                {"time", "2025-03-07T21:05:00"},
+                                {"user_id", "u-1"}};
+        const QJsonObject other{
+            {"id", 1}, {"to_account", 2}, {"amount", 3}, {"type", "income"}, {"time", "2025-03-06T08:00:00"}};
         const QJsonArray stored{probe, other};
 
         QTemporaryDir dir;

@@ -23,7 +23,8 @@ QString rendered(const BillRow &row)
         state = QStringLiteral("neutral(") + row.reason + u')';
     else if (row.skip == BillRow::Skip::NotBooked)
         state = QStringLiteral("skipped(") + row.reason + u')';
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 [%7] #%8 %9").arg(row.line)
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 [%7] #%8 %9")
+        .arg(row.line)
         .arg(row.time.toIsoText(), row.type, shortestNumberText(row.amount), method, row.category, row.description(),
              row.orderId, state);
 }
@@ -112,7 +113,8 @@ private slots:
         QTest::newRow("our export, UTF-8 BOM, a note across lines, UTC and microseconds")
             << QStringLiteral("pennyloft_export.csv") << QStringLiteral("pennyloft") << QStringLiteral("UTF-8 BOM")
             << QStringList{
-                   QStringLiteral("2 2026-03-02T08:30:00.000 expense 12.5 招商银行 餐饮 [早餐 \"豆浆\", 油条\n第二行] # new"),
+                   QStringLiteral(
+                       "2 2026-03-02T08:30:00.000 expense 12.5 招商银行 餐饮 [早餐 \"豆浆\", 油条\n第二行] # new"),
                    QStringLiteral("4 2026-03-02T10:00:00.250123 income 8000.0 招商银行 工资 [] # new"),
                    QStringLiteral("5 2026-03-03T09:00:00.000 transfer 200.0 招商银行→微信零钱 计入预算 [] # new"),
                    QStringLiteral("6 2026-03-04T12:00:00.000 expense 1e-7 微信零钱 水电费 [] # new"),
@@ -122,7 +124,8 @@ private slots:
             << QStringLiteral("bank_utf16le.csv") << QStringLiteral("csv") << QStringLiteral("UTF-16LE")
             << QStringList{
                    QStringLiteral("4 2026-03-02T09:30:00.000 expense 1234.56 银行账单 其他 [某某电器 · 消费] # new"),
-                   QStringLiteral("5 2026-03-05T12:00:00.000 income 5000.0 银行账单 其他 [某某科技有限公司 · 代发工资] # new"),
+                   QStringLiteral(
+                       "5 2026-03-05T12:00:00.000 income 5000.0 银行账单 其他 [某某科技有限公司 · 代发工资] # new"),
                    QStringLiteral("6 2026-03-06T18:05:01.000 expense 12.0 银行账单 其他 [地铁 · 快捷支付] # new"),
                };
         QTest::newRow("bank CSV, GB18030, one signed amount, parentheses, ¥, spare comma")
@@ -156,30 +159,35 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
 
-        const QByteArray alipayHeader = "交易时间,交易分类,交易对方,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号\n";
+        const QByteArray alipayHeader =
+            "交易时间,交易分类,交易对方,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号\n";
         QTest::newRow("empty") << QByteArray() << QStringLiteral("bill.csv：文件是空的");
         QTest::newRow("only blanks") << QByteArray(" \r\n\t\r\n") << QStringLiteral("bill.csv：文件是空的");
         QTest::newRow("no table") << QByteArray("just a note\nand another\n")
                                   << QStringLiteral("bill.csv：无法识别的文件格式：找不到账单的表头");
         QTest::newRow("not text") << QByteArray("\x81\x30\xff\xfe\x00\x81", 6)
-                                  << QStringLiteral("bill.csv：无法识别文件的文字编码（支持 UTF-8、GB18030 和 UTF-16）");
-        QTest::newRow("zip that is no workbook") << QByteArray("PK\x03\x04garbage")
-                                                 << QStringLiteral("bill.csv：无法读取这个 .xlsx 文件（Not a zip archive）");
+                                  << QStringLiteral(
+                                         "bill.csv：无法识别文件的文字编码（支持 UTF-8、GB18030 和 UTF-16）");
+        QTest::newRow("zip that is no workbook")
+            << QByteArray("PK\x03\x04garbage")
+            << QStringLiteral("bill.csv：无法读取这个 .xlsx 文件（Not a zip archive）");
         QTest::newRow("missing column")
             << QByteArray("交易时间,交易分类,商品说明,收/支,收/付款方式\n2026-03-01 10:00:00,餐饮美食,面,支出,余额\n")
             << QStringLiteral("bill.csv 第 1 行：缺少“金额”列");
         QTest::newRow("bad date") << alipayHeader + "2026-02-30 10:00:00,餐饮美食,店,面,支出,12.00,余额,交易成功,1\n"
                                   << QStringLiteral("bill.csv 第 2 行：交易时间“2026-02-30 10:00:00”无法识别");
-        QTest::newRow("bad amount on a later line")
-            << alipayHeader + "2026-03-01 10:00:00,餐饮美食,店,面,支出,12.00,余额,交易成功,1\n"
-                              "2026-03-01 11:00:00,餐饮美食,店,面,支出,12..0,余额,交易成功,2\n"
-            << QStringLiteral("bill.csv 第 3 行：金额“12..0”无法识别");
-        QTest::newRow("unknown direction") << alipayHeader + "2026-03-01 10:00:00,餐饮美食,店,面,借出,12.00,余额,交易成功,1\n"
-                                           << QStringLiteral("bill.csv 第 2 行：收/支“借出”无法识别");
+        QTest::newRow("bad amount on a later line") << alipayHeader +
+                "2026-03-01 10:00:00,餐饮美食,店,面,支出,12.00,余额,交易成功,1\n"
+                "2026-03-01 11:00:00,餐饮美食,店,面,支出,12..0,余额,交易成功,2\n"
+                                                    << QStringLiteral("bill.csv 第 3 行：金额“12..0”无法识别");
+        QTest::newRow("unknown direction")
+            << alipayHeader + "2026-03-01 10:00:00,餐饮美食,店,面,借出,12.00,余额,交易成功,1\n"
+            << QStringLiteral("bill.csv 第 2 行：收/支“借出”无法识别");
         QTest::newRow("bank CSV without a date column")
             << QByteArray("编号,金额\n1,12.00\n2,13.00\n") << QStringLiteral("bill.csv 第 1 行：请选择日期所在的列");
         QTest::newRow("bank CSV with amounts on both sides")
-            << QByteArray("日期,支出,收入\n2026-03-01,1.00,2.00\n") << QStringLiteral("bill.csv 第 2 行：支出和收入两列都有金额");
+            << QByteArray("日期,支出,收入\n2026-03-01,1.00,2.00\n")
+            << QStringLiteral("bill.csv 第 2 行：支出和收入两列都有金额");
     }
 
     void namesTheFileTheLineAndTheReason()

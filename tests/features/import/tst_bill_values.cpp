@@ -34,8 +34,8 @@ private slots:
             << QStringLiteral("20260301 090507") << false << QStringLiteral("2026-03-01T09:05:07.000");
         QTest::newRow("our export, UTC") << QStringLiteral("2026-03-01T01:05:07.000Z") << false
                                          << QStringLiteral("2026-03-01T09:05:07.000");
-        QTest::newRow("our export, microseconds") << QStringLiteral("2026-03-01T09:05:07.000123") << false
-                                                  << QStringLiteral("2026-03-01T09:05:07.000123");
+        QTest::newRow("our export, microseconds")
+            << QStringLiteral("2026-03-01T09:05:07.000123") << false << QStringLiteral("2026-03-01T09:05:07.000123");
         QTest::newRow("spreadsheet day number")
             << QStringLiteral("46082.5") << true << QStringLiteral("2026-03-01T12:00:00.000");
         QTest::newRow("day number outside a sheet") << QStringLiteral("46082.5") << false << QString();
@@ -144,7 +144,8 @@ private slots:
                            QStringLiteral("对方户名")}
             << QStringLiteral(R"({"counterparty":6,"credit":2,"date":0,"debit":3,"note":5,"time":1})");
         QTest::newRow("date and time in one column, direction column")
-            << QStringList{QStringLiteral("交易时间"), QStringLiteral("收/支"), QStringLiteral("金额(元)"), QStringLiteral("备注")}
+            << QStringList{QStringLiteral("交易时间"), QStringLiteral("收/支"), QStringLiteral("金额(元)"),
+                           QStringLiteral("备注")}
             << QStringLiteral(R"({"amount":2,"date":0,"note":3,"type":1})");
         QTest::newRow("debit and credit, other side's account is no account")
             << QStringList{QStringLiteral("Date"), QStringLiteral("Debit"), QStringLiteral("Credit"),

@@ -35,8 +35,8 @@ private slots:
             << QList<Entry>{expense(2, 99, noon + 86400 * second, QStringLiteral("A1"))} << QList<bool>{true};
         QTest::newRow("same account, type and amount within two minutes, either side")
             << coffee << QList<Entry>{expense(1, 12.50, noon - 120 * second)} << QList<bool>{true};
-        QTest::newRow("just beyond two minutes") << coffee << QList<Entry>{expense(1, 12.5, noon + 121 * second)}
-                                                 << QList<bool>{false};
+        QTest::newRow("just beyond two minutes")
+            << coffee << QList<Entry>{expense(1, 12.5, noon + 121 * second)} << QList<bool>{false};
         QTest::newRow("another account") << coffee << QList<Entry>{expense(2, 12.5, noon)} << QList<bool>{false};
         QTest::newRow("another type") << coffee << QList<Entry>{{1, QStringLiteral("income"), 12.5, noon, {}}}
                                       << QList<bool>{false};
@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("a row without account matches by order number only")
             << QList<Entry>{expense(1, 12.5, noon, QStringLiteral("B7"))}
             << QList<Entry>{{std::nullopt, QStringLiteral("expense"), 12.5, noon, {}},
-                             {std::nullopt, QStringLiteral("expense"), 1, noon, QStringLiteral("B7")}}
+                            {std::nullopt, QStringLiteral("expense"), 1, noon, QStringLiteral("B7")}}
             << QList<bool>{false, true};
         QTest::newRow("an empty order number matches nothing")
             << QList<Entry>{expense(1, 3, noon)} << QList<Entry>{expense(2, 4, noon + 3600 * second)}

@@ -65,10 +65,10 @@ private slots:
     void mapsMethodsToAccounts()
     {
         ImportPreview preview(alipay(), accounts, {}, {});
-        QCOMPARE(row(preview, 17).account, std::optional(bank));  // "招商银行" in "招商银行储蓄卡(1234)"
+        QCOMPARE(row(preview, 17).account, std::optional(bank)); // "招商银行" in "招商银行储蓄卡(1234)"
         QCOMPARE(row(preview, 24).account, std::optional(yuebao)); // the same name
         QCOMPARE(row(preview, 19).account, std::optional(balance)); // "余额" within "支付宝余额"
-        QCOMPARE(row(preview, 18).account, std::nullopt);          // 花呗: no such account
+        QCOMPARE(row(preview, 18).account, std::nullopt); // 花呗: no such account
         QCOMPARE(preview.blocker(), QStringLiteral("文件第 18 行还没有选择账户"));
 
         preview.setAccount(rowAt(preview, 23), balance);
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(preview.blocker(), std::nullopt);
 
         const QList<TransactionModel> booked = preview.transactions();
-        const auto transfer = std::find_if(booked.cbegin(), booked.cend(), [](const TransactionModel& t) {
+        const auto transfer = std::find_if(booked.cbegin(), booked.cend(), [](const TransactionModel &t) {
             return t.type() == QStringLiteral("transfer");
         });
         QVERIFY(transfer != booked.cend());

@@ -54,18 +54,19 @@ private slots:
         QCOMPARE(preview.value(QStringLiteral("encoding")).toString(), QStringLiteral("GB18030"));
         const QJsonArray rows = preview.value(QStringLiteral("rows")).toArray();
         QCOMPARE(rows.size(), 8);
-        QCOMPARE(rows.at(0).toObject(), (QJsonObject{
-                                            {QStringLiteral("line"), 17},
-                                            {QStringLiteral("time"), QStringLiteral("2026-03-28T12:30:45.000")},
-                                            {QStringLiteral("type"), QStringLiteral("expense")},
-                                            {QStringLiteral("amount"), 28},
-                                            {QStringLiteral("method"), QStringLiteral("招商银行储蓄卡(1234)")},
-                                            {QStringLiteral("counterparty"), QStringLiteral("老王面馆")},
-                                            {QStringLiteral("category"), QStringLiteral("餐饮")},
-                                            {QStringLiteral("note"), QStringLiteral("牛肉面")},
-                                            {QStringLiteral("orderId"), QStringLiteral("2026032822001400001111111111")},
-                                            {QStringLiteral("state"), QStringLiteral("new")},
-                                        }));
+        QCOMPARE(rows.at(0).toObject(),
+                 (QJsonObject{
+                     {QStringLiteral("line"), 17},
+                     {QStringLiteral("time"), QStringLiteral("2026-03-28T12:30:45.000")},
+                     {QStringLiteral("type"), QStringLiteral("expense")},
+                     {QStringLiteral("amount"), 28},
+                     {QStringLiteral("method"), QStringLiteral("招商银行储蓄卡(1234)")},
+                     {QStringLiteral("counterparty"), QStringLiteral("老王面馆")},
+                     {QStringLiteral("category"), QStringLiteral("餐饮")},
+                     {QStringLiteral("note"), QStringLiteral("牛肉面")},
+                     {QStringLiteral("orderId"), QStringLiteral("2026032822001400001111111111")},
+                     {QStringLiteral("state"), QStringLiteral("new")},
+                 }));
         const QJsonObject neutral = rows.at(5).toObject();
         QCOMPARE(neutral.value(QStringLiteral("type")).toString(), QStringLiteral("transfer"));
         QCOMPARE(neutral.value(QStringLiteral("state")).toString(), QStringLiteral("skipped"));

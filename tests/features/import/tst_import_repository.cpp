@@ -21,8 +21,7 @@ struct Books
 {
     explicit Books(LedgerFixture::Route route = LedgerFixture::Route::Direct)
         : fixture(route)
-    {
-    }
+    {}
 
     LedgerFixture fixture;
     ImportRepository repository{&fixture.client(), &fixture.store()};
@@ -30,7 +29,7 @@ struct Books
     QHash<QString, qint64> budgets;
 
     void addAccount(const QString &name, double balance) { accounts[name] = fixture.addAccount(name, balance); }
-    void addBudget(const QString& account, const QString& month)
+    void addBudget(const QString &account, const QString &month)
     {
         budgets[account + u' ' + month] = fixture.addBudget(accounts.value(account), month, 0);
     }
@@ -234,7 +233,7 @@ private slots:
             const auto at = [](int month, int day) {
                 return RecordTime(QDateTime(QDate(2026, month, day), QTime(12, 0)));
             };
-            return QList<TransactionModel> {
+            return QList<TransactionModel>{
                 TransactionModel({.fromAccount = a,
                                   .amount = 12.3,
                                   .type = QStringLiteral("expense"),
@@ -319,9 +318,9 @@ private slots:
         for (int i = 0; i < ImportRepository::rowsPerRequest + 10; ++i)
             many.append(TransactionModel({.fromAccount = a, .amount = 1, .type = QStringLiteral("expense")}));
         QList<int> progress;
-        const bool booked = awaitOrFail(books.repository.book(QStringLiteral("csv-20260401T000000-00000002"), many,
-                                                              [&progress](int written) { progress.append(written); },
-                                                              [&progress] { return !progress.isEmpty(); }));
+        const bool booked = awaitOrFail(books.repository.book(
+            QStringLiteral("csv-20260401T000000-00000002"), many,
+            [&progress](int written) { progress.append(written); }, [&progress] { return !progress.isEmpty(); }));
         QVERIFY(!booked);
         QCOMPARE(progress, QList<int>{ImportRepository::rowsPerRequest});
         QCOMPARE(books.fixture.rows(QStringLiteral("transactions")).size(), 0);
@@ -336,11 +335,11 @@ private slots:
         books.addAccount(QStringLiteral("A"), 100);
         books.addBudget(QStringLiteral("A"), QStringLiteral("2026-03"));
         const qint64 a = books.accounts.value(QStringLiteral("A"));
-        books.fixture.proxy().setRule([](const QByteArray& line) {
+        books.fixture.proxy().setRule([](const QByteArray &line) {
             return line.contains("rpc/adjust_budget_used_amount") ? InterceptingProxy::Action::Drop
                                                                   : InterceptingProxy::Action::Forward;
         });
-        const QList<TransactionModel> expenses {
+        const QList<TransactionModel> expenses{
             TransactionModel({.fromAccount = a,
                               .amount = 30,
                               .type = QStringLiteral("expense"),

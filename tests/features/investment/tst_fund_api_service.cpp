@@ -52,8 +52,7 @@ private slots:
         QTest::newRow("blanks around both fields")
             << gbk("x=\"  易方达蓝筹 ,\t 2.5 ,z\";") << std::optional(FundInfo{"易方达蓝筹", 2.5});
         QTest::newRow("exactly two fields") << gbk("\"A,0.9\"") << std::optional(FundInfo{"A", 0.9});
-        QTest::newRow("negative and exponent NAV")
-            << gbk("\"A,-1e-2\"") << std::optional(FundInfo{"A", -0.01});
+        QTest::newRow("negative and exponent NAV") << gbk("\"A,-1e-2\"") << std::optional(FundInfo{"A", -0.01});
         QTest::newRow("quotes inside the quoted part: first to last")
             << gbk("a=\"B\"C,1.5\";") << std::optional(FundInfo{"B\"C", 1.5});
         QTest::newRow("empty quoted part") << gbk("var hq_str_f_1=\"\";") << none;
@@ -103,8 +102,7 @@ private slots:
 
             const QString name = QStringLiteral("基金%1").arg(random.bounded(100000));
             const double nav = random.bounded(100000) / 1000.0;
-            const auto parsed = parseFundQuote(
-                gbk(QStringLiteral("v=\" %1 , %2 ,x\";").arg(name).arg(nav, 0, 'f', 3)));
+            const auto parsed = parseFundQuote(gbk(QStringLiteral("v=\" %1 , %2 ,x\";").arg(name).arg(nav, 0, 'f', 3)));
             QVERIFY(parsed.has_value());
             QCOMPARE(parsed->name, name);
             QCOMPARE(parsed->nav, nav);
@@ -146,8 +144,7 @@ private slots:
         QTest::addRow("body drips past the limit")
             << Reply{.body = gbk(validQuote), .chunkSize = 1, .chunkDelay = 40ms};
         QTest::addRow("not HTTP at all") << Reply{.raw = "garbage\r\n"};
-        QTest::addRow("cut off mid-body")
-            << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nv=\"A,1"};
+        QTest::addRow("cut off mid-body") << Reply{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nv=\"A,1"};
     }
 
     void fallsBackToTheSecondAddress()
@@ -175,8 +172,8 @@ private slots:
     {
         LoopbackHttpServer first([](const auto &) { return quoteReply("v=\"A,2.5\";"); });
         LoopbackHttpServer second([](const auto &) { return quoteReply("v=\"B,9\";"); });
-        const auto service = FundApiService::withBaseAddresses({first.baseAddress(), second.baseAddress()},
-                                                               QStringLiteral("r"));
+        const auto service =
+            FundApiService::withBaseAddresses({first.baseAddress(), second.baseAddress()}, QStringLiteral("r"));
 
         QCOMPARE(QCoro::waitFor(service.fetchFundNav(QStringLiteral("1"))), std::optional(2.5));
         QCOMPARE(second.requests().size(), 0);
@@ -211,8 +208,8 @@ private slots:
     {
         LoopbackHttpServer stalled([](const auto &) { return Reply{.stall = true}; });
         LoopbackHttpServer second([](const auto &) { return quoteReply(validQuote); });
-        const auto service = FundApiService::withBaseAddresses({stalled.baseAddress(), second.baseAddress()},
-                                                               QStringLiteral("r"));
+        const auto service =
+            FundApiService::withBaseAddresses({stalled.baseAddress(), second.baseAddress()}, QStringLiteral("r"));
 
         QElapsedTimer clock;
         clock.start();

@@ -25,8 +25,12 @@ inline QList<TransactionModel> transactionsOf(const Entries &entries)
     for (const Entry &entry : entries) {
         const auto time = RecordTime::fromIsoText(entry.time);
         Q_ASSERT(time);
-        transactions.append(TransactionModel({.fromAccount = 1, .toAccount = 2, .amount = entry.amount,
-                                              .type = entry.type, .category = entry.category, .time = *time}));
+        transactions.append(TransactionModel({.fromAccount = 1,
+                                              .toAccount = 2,
+                                              .amount = entry.amount,
+                                              .type = entry.type,
+                                              .category = entry.category,
+                                              .time = *time}));
     }
     return transactions;
 }

@@ -25,12 +25,13 @@ struct Screen
     MonthlyTrendProvider trend{transactions.source()};
     QDateTime now{QDate(2026, 8, 15), QTime(10, 0)};
     StatisticsDashboardPageState state{{
-        .categoryExpenses = [this](QDate month) {
-            auto &slot = categories[month];
-            if (!slot)
-                slot = std::make_unique<CategoryExpenseProvider>(transactions.source(), month);
-            return slot.get();
-        },
+        .categoryExpenses =
+            [this](QDate month) {
+                auto &slot = categories[month];
+                if (!slot)
+                    slot = std::make_unique<CategoryExpenseProvider>(transactions.source(), month);
+                return slot.get();
+            },
         .monthlyTrend = &trend,
         .now = [this] { return now; },
     }};
@@ -86,7 +87,8 @@ private Q_SLOTS:
 
         QTest::newRow("unnamed after 住 at the teal position")
             << QStringList{"餐饮", "购物", "娱乐", "学习", "住", "医疗"}
-            << QList<QColor>{QColor(0xFB8C00), QColor(0xEC407A), QColor(0x9C27B0), QColor(0x3F51B5), QColor(0x00897B), QColor(0xFFA000)};
+            << QList<QColor>{QColor(0xFB8C00), QColor(0xEC407A), QColor(0x9C27B0),
+                             QColor(0x3F51B5), QColor(0x00897B), QColor(0xFFA000)};
         QTest::newRow("unnamed before a named one of its colour")
             << QStringList{"宠物", "餐饮"} << QList<QColor>{QColor(0xEC407A), QColor(0xFB8C00)};
         QTest::newRow("the last touches the first")
@@ -95,7 +97,8 @@ private Q_SLOTS:
                              QColor(0x00897B), QColor(0xFFA000), QColor(0xFF5722), QColor(0x43A047), QColor(0x0097A7),
                              QColor(0x546E7A), QColor(0x795548), QColor(0xEC407A)};
         QTest::newRow("no clash keeps every colour")
-            << QStringList{"交通", "水电费", "其他"} << QList<QColor>{QColor(0x1E88E5), QColor(0xEC407A), QColor(0x757575)};
+            << QStringList{"交通", "水电费", "其他"}
+            << QList<QColor>{QColor(0x1E88E5), QColor(0xEC407A), QColor(0x757575)};
     }
     void neighbouringSectionsDiffer()
     {
@@ -144,8 +147,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("top");
 
         QTest::newRow("largest 300") << Months{{QStringLiteral("2026-08"), 300}} << 360.0;
-        QTest::newRow("largest of several") << Months{{QStringLiteral("2026-01"), 100}, {QStringLiteral("2026-03"), 250}} << 300.0;
-        QTest::newRow("all 0 or below") << Months{{QStringLiteral("2026-01"), 0}, {QStringLiteral("2026-02"), -40}} << 100.0;
+        QTest::newRow("largest of several")
+            << Months{{QStringLiteral("2026-01"), 100}, {QStringLiteral("2026-03"), 250}} << 300.0;
+        QTest::newRow("all 0 or below") << Months{{QStringLiteral("2026-01"), 0}, {QStringLiteral("2026-02"), -40}}
+                                        << 100.0;
         QTest::newRow("no months") << Months{} << 100.0;
     }
     void trendTop()
@@ -185,7 +190,8 @@ private Q_SLOTS:
     {
         QFETCH(double, position);
         QFETCH(QString, label);
-        const Months months{{QStringLiteral("2025-08"), 10}, {QStringLiteral("2026-01"), 20}, {QStringLiteral("2026-08"), 30}};
+        const Months months{
+            {QStringLiteral("2025-08"), 10}, {QStringLiteral("2026-01"), 20}, {QStringLiteral("2026-08"), 30}};
         QCOMPARE(trendMonthLabel(months, position), label);
     }
 
@@ -249,7 +255,8 @@ private Q_SLOTS:
         };
         screen.transactions.deliver(ledger);
         QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Content);
-        QCOMPARE(screen.legend(), (QStringList{QStringLiteral("餐饮 ¥ 60.00 60.0%"), QStringLiteral("交通 ¥ 40.00 40.0%")}));
+        QCOMPARE(screen.legend(),
+                 (QStringList{QStringLiteral("餐饮 ¥ 60.00 60.0%"), QStringLiteral("交通 ¥ 40.00 40.0%")}));
         QCOMPARE(state.sections()->sections().at(0).color, QColor(0xFB8C00));
 
         QSignalSpy changed(&state, &StatisticsDashboardPageState::categoriesChanged);
@@ -257,7 +264,8 @@ private Q_SLOTS:
         more.prepend({QStringLiteral("expense"), QStringLiteral("2026-08-14T12:00:00"), QStringLiteral("交通"), 60});
         screen.transactions.deliver(more);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(screen.legend(), (QStringList{QStringLiteral("交通 ¥ 100.00 62.5%"), QStringLiteral("餐饮 ¥ 60.00 37.5%")}));
+        QCOMPARE(screen.legend(),
+                 (QStringList{QStringLiteral("交通 ¥ 100.00 62.5%"), QStringLiteral("餐饮 ¥ 60.00 37.5%")}));
 
         state.showPreviousMonth();
         QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Empty);

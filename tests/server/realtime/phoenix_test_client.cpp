@@ -43,17 +43,18 @@ QString PhoenixTestClient::send(const QString &topic, const QString &event, cons
     if (m_vsn == QLatin1String("2.0.0"))
         document = QJsonDocument(QJsonArray{joinRefValue, ref, topic, event, payload});
     else
-        document = QJsonDocument(QJsonObject{{"topic", topic}, {"event", event}, {"payload", payload},
-                                             {"ref", ref}, {"join_ref", joinRefValue}});
+        document = QJsonDocument(QJsonObject{
+            {"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", joinRefValue}});
     m_socket.sendTextMessage(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
     return ref;
 }
 
 QJsonObject PhoenixTestClient::join(const QString &topic, const QJsonValue &accessToken, const QJsonArray &changes)
 {
-    QJsonObject payload{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
-                                               {"presence", QJsonObject{{"key", ""}}},
-                                               {"postgres_changes", changes}}}};
+    QJsonObject payload{{"config",
+                         QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
+                                     {"presence", QJsonObject{{"key", ""}}},
+                                     {"postgres_changes", changes}}}};
     if (!accessToken.isUndefined())
         payload.insert("access_token", accessToken);
     const QString ref = send(topic, QStringLiteral("phx_join"), payload, QString::number(m_nextRef));
@@ -70,15 +71,17 @@ QJsonObject PhoenixTestClient::replyTo(const QString &ref, int timeoutMs)
 std::optional<QJsonObject> PhoenixTestClient::waitFor(const Predicate &predicate, int timeoutMs)
 {
     std::optional<QJsonObject> found;
-    (void)QTest::qWaitFor([&] {
-        for (const QJsonObject &message : std::as_const(m_messages)) {
-            if (predicate(message)) {
-                found = message;
-                return true;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject &message : std::as_const(m_messages)) {
+                if (predicate(message)) {
+                    found = message;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
     return found;
 }
 
@@ -94,13 +97,15 @@ QList<QJsonObject> PhoenixTestClient::received(const QString &topic, const QStri
 
 std::optional<QJsonObject> PhoenixTestClient::waitForChange(const QString &topic, int id, int timeoutMs)
 {
-    return waitFor([&](const QJsonObject &m) {
-        if (m.value("topic") != topic || m.value("event") != "postgres_changes")
-            return false;
-        const QJsonObject data = m.value("payload").toObject().value("data").toObject();
-        return data.value("record").toObject().value("id").toInt() == id
-            || data.value("old_record").toObject().value("id").toInt() == id;
-    }, timeoutMs);
+    return waitFor(
+        [&](const QJsonObject &m) {
+            if (m.value("topic") != topic || m.value("event") != "postgres_changes")
+                return false;
+            const QJsonObject data = m.value("payload").toObject().value("data").toObject();
+            return data.value("record").toObject().value("id").toInt() == id ||
+                data.value("old_record").toObject().value("id").toInt() == id;
+        },
+        timeoutMs);
 }
 
 void PhoenixTestClient::onText(const QString &text)
@@ -108,8 +113,8 @@ void PhoenixTestClient::onText(const QString &text)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (document.isArray()) {
         const QJsonArray a = document.array();
-        m_messages.append(QJsonObject{{"join_ref", a.at(0)}, {"ref", a.at(1)}, {"topic", a.at(2)},
-                                      {"event", a.at(3)}, {"payload", a.at(4)}});
+        m_messages.append(QJsonObject{
+            {"join_ref", a.at(0)}, {"ref", a.at(1)}, {"topic", a.at(2)}, {"event", a.at(3)}, {"payload", a.at(4)}});
     } else {
         m_messages.append(document.object());
     }

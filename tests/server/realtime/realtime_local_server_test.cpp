@@ -37,7 +37,7 @@ private:
 };
 
 std::unique_ptr<PhoenixTestClient> RealtimeLocalServerTest::subscribed(ServerTestFixture &fixture,
-                                                                      const QString &accessToken)
+                                                                       const QString &accessToken)
 {
     auto client = std::make_unique<PhoenixTestClient>();
     if (!client->open(fixture.server().port(), fixture.server().anonKey()))
@@ -70,7 +70,8 @@ void RealtimeLocalServerTest::restChangesReachOwnersSocketsOnly()
         QVERIFY(!data.value("commit_timestamp").toString().isEmpty());
     }
     // Bob's own row is his first event: Alice's would have come before it.
-    const auto bobsFirst = bobDesk->waitFor([](const QJsonObject &m) { return m.value("event") == "postgres_changes"; });
+    const auto bobsFirst =
+        bobDesk->waitFor([](const QJsonObject &m) { return m.value("event") == "postgres_changes"; });
     QVERIFY(bobsFirst);
     QCOMPARE(bobsFirst->value("payload")["data"]["record"]["id"], bobRow.value("id"));
     QVERIFY(bobDesk->waitForChange(kTopic, bobRow.value("id").toInt()));
@@ -113,7 +114,8 @@ void RealtimeLocalServerTest::refreshedTokenRenewsTheChannel()
     const auto renewed = fixture.sessionFrom(refreshed);
 
     const QString joinRef = client->received(kTopic, "phx_reply").first().value("join_ref").toString();
-    const QString ref = client->send(kTopic, "access_token", QJsonObject{{"access_token", renewed.accessToken}}, joinRef);
+    const QString ref =
+        client->send(kTopic, "access_token", QJsonObject{{"access_token", renewed.accessToken}}, joinRef);
     QCOMPARE(client->replyTo(ref).value("status").toString(), "ok");
     // A token that is no token at all ends the channel.
     const QString bad = client->send(kTopic, "access_token", QJsonObject{{"access_token", "x.y.z"}}, joinRef);

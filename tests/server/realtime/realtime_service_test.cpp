@@ -1,14 +1,14 @@
 // The change streams over a bare HTTP server: which sockets are let in, what a join answers,
 // and that each socket sees its own user's changes only, for as long as its token is good.
 
-#include "server/change_feed.h"
 #include "phoenix_test_client.h"
+#include "server/change_feed.h"
 #include "server/realtime/realtime_service.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QWebSocketServer>
 #include <QTest>
+#include <QWebSocketServer>
 
 namespace {
 
@@ -22,8 +22,12 @@ QJsonObject allChangesOf(const QString &table)
 
 RowChange insertOf(const QString &userId, int id, const QString &table = QStringLiteral("transactions"))
 {
-    return RowChange{table, QStringLiteral("INSERT"), QJsonObject{{"id", id}, {"amount", 12.5}, {"user_id", userId}},
-                     QJsonObject{}, userId, QStringLiteral("2026-08-01T10:00:00Z")};
+    return RowChange{table,
+                     QStringLiteral("INSERT"),
+                     QJsonObject{{"id", id}, {"amount", 12.5}, {"user_id", userId}},
+                     QJsonObject{},
+                     userId,
+                     QStringLiteral("2026-08-01T10:00:00Z")};
 }
 
 } // namespace
@@ -105,8 +109,9 @@ void RealtimeServiceTest::cleanup()
 QString RealtimeServiceTest::tokenFor(const QString &userId, qint64 expiresAt)
 {
     const QString token = QStringLiteral("token-%1-%2").arg(userId).arg(m_tokens.size());
-    m_tokens.insert(token, AccessClaims{userId, QStringLiteral("authenticated"), userId + QStringLiteral("@example.com"),
-                                        expiresAt ? expiresAt : now() + 3600});
+    m_tokens.insert(token,
+                    AccessClaims{userId, QStringLiteral("authenticated"), userId + QStringLiteral("@example.com"),
+                                 expiresAt ? expiresAt : now() + 3600});
     return token;
 }
 
@@ -132,13 +137,21 @@ void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion_data()
     QTest::addColumn<QString>("outcome"); // "open", or "closed" after the handshake
 
     const QString path = RealtimeService::path();
-    QTest::newRow("publishable key, v1") << kAnonKey << path << "1.0.0" << "open";
-    QTest::newRow("publishable key, v2") << kAnonKey << path << "2.0.0" << "open";
-    QTest::newRow("user token as key") << "<user>" << path << "1.0.0" << "open";
-    QTest::newRow("wrong key") << "not-the-key" << path << "1.0.0" << "closed";
-    QTest::newRow("no key") << QString() << path << "1.0.0" << "closed";
-    QTest::newRow("unknown version") << kAnonKey << path << "3.0.0" << "closed";
-    QTest::newRow("other path") << kAnonKey << "/realtime/v1/other" << "1.0.0" << "closed";
+    QTest::newRow("publishable key, v1") << kAnonKey << path << "1.0.0"
+                                         << "open";
+    QTest::newRow("publishable key, v2") << kAnonKey << path << "2.0.0"
+                                         << "open";
+    QTest::newRow("user token as key") << "<user>" << path << "1.0.0"
+                                       << "open";
+    QTest::newRow("wrong key") << "not-the-key" << path << "1.0.0"
+                               << "closed";
+    QTest::newRow("no key") << QString() << path << "1.0.0"
+                            << "closed";
+    QTest::newRow("unknown version") << kAnonKey << path << "3.0.0"
+                                     << "closed";
+    QTest::newRow("other path") << kAnonKey << "/realtime/v1/other"
+                                << "1.0.0"
+                                << "closed";
 }
 
 void RealtimeServiceTest::socketsAreLetInOnlyWithKeyPathAndVersion()
@@ -182,17 +195,16 @@ void RealtimeServiceTest::heartbeatIsAnswered()
     QVERIFY(reply);
     QCOMPARE(reply->value("topic").toString(), "phoenix");
     QCOMPARE(reply->value("event").toString(), "phx_reply");
-    QCOMPARE(reply->value("payload").toObject(),
-             (QJsonObject{{"status", "ok"}, {"response", QJsonObject{}}}));
+    QCOMPARE(reply->value("payload").toObject(), (QJsonObject{{"status", "ok"}, {"response", QJsonObject{}}}));
 }
 
 void RealtimeServiceTest::joinRepliesWithBindingIdsAndSubscribedMessage()
 {
     auto client = connectedClient();
     QVERIFY(client);
-    const QJsonArray changes{allChangesOf("transactions"),
-                             QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "accounts"},
-                                         {"filter", "id=eq.3"}}};
+    const QJsonArray changes{
+        allChangesOf("transactions"),
+        QJsonObject{{"event", "INSERT"}, {"schema", "public"}, {"table", "accounts"}, {"filter", "id=eq.3"}}};
     const QJsonObject reply = client->join(kTopic, tokenFor("alice"), changes);
     QCOMPARE(reply.value("status").toString(), "ok");
 
@@ -212,8 +224,10 @@ void RealtimeServiceTest::joinRepliesWithBindingIdsAndSubscribedMessage()
     QVERIFY(system);
     QCOMPARE(system->value("topic").toString(), kTopic);
     QCOMPARE(system->value("payload").toObject(),
-             (QJsonObject{{"status", "ok"}, {"message", "Subscribed to PostgreSQL"},
-                          {"extension", "postgres_changes"}, {"channel", "transactions-stream"}}));
+             (QJsonObject{{"status", "ok"},
+                          {"message", "Subscribed to PostgreSQL"},
+                          {"extension", "postgres_changes"},
+                          {"channel", "transactions-stream"}}));
 }
 
 void RealtimeServiceTest::joinWithUnusableConfigIsRefused()
@@ -221,7 +235,11 @@ void RealtimeServiceTest::joinWithUnusableConfigIsRefused()
     auto client = connectedClient();
     QVERIFY(client);
     const QString token = tokenFor("alice");
-    const struct { QString topic; QJsonObject change; } cases[] = {
+    const struct
+    {
+        QString topic;
+        QJsonObject change;
+    } cases[] = {
         {kTopic, QJsonObject{{"event", "TRUNCATE"}, {"schema", "public"}, {"table", "accounts"}}},
         {kTopic, QJsonObject{{"event", "*"}, {"schema", "auth"}, {"table", "users"}}},
         {kTopic, QJsonObject{{"event", "*"}, {"schema", "public"}, {"table", "accounts"}, {"filter", "id=like.3"}}},

@@ -23,8 +23,8 @@ Run runTool(const QStringList &arguments, const QString &workingDirectory)
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(PENNYLOFT_RELEASE_TOOL), arguments);
     process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
 }
 
 QByteArray readAll(const QString &path)
@@ -54,7 +54,8 @@ private slots:
         const QByteArray publicKey = ReleaseSignature::decodeBase64Text(keygen.out);
         QCOMPARE(publicKey.size(), 32);
         QCOMPARE(readAll(dir.filePath("release.key.pub")).trimmed(), keygen.out.trimmed());
-        QCOMPARE(QFile::permissions(dir.filePath("release.key")) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+        QCOMPARE(QFile::permissions(dir.filePath("release.key")) &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
                  QFile::Permissions());
 
         // A second keygen must not replace the key that signed earlier releases.
@@ -73,7 +74,8 @@ private slots:
         QCOMPARE(offer->buildNumber, 14);
         QCOMPARE(offer->updateMessage, QStringLiteral("新增 \"导出\"\n修复问题"));
 
-        const QByteArray signature = ReleaseSignature::decodeBase64Text(readAll(dir.filePath("upload/Pennyloft_Windows.zip.sig")));
+        const QByteArray signature =
+            ReleaseSignature::decodeBase64Text(readAll(dir.filePath("upload/Pennyloft_Windows.zip.sig")));
         QVERIFY(ReleaseSignature::verify(archive, "Pennyloft_Windows.zip", 14, signature, publicKey));
         QVERIFY(!ReleaseSignature::verify(archive, "Pennyloft_Windows.zip", 15, signature, publicKey));
         QVERIFY(!ReleaseSignature::verify(archive, "Pennyloft_Linux.tar.gz", 14, signature, publicKey));
@@ -84,13 +86,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no command") << QStringList{};
         QTest::newRow("unknown command") << QStringList{"publish"};
-        QTest::newRow("no key") << QStringList{"sign", "a.zip", "--version", "1", "--build", "2", "--message", "m", "--out", "o"};
-        QTest::newRow("build not a number") << QStringList{"sign", "a.zip", "--key", "k", "--version", "1", "--build", "x",
-                                                           "--message", "m", "--out", "o"};
-        QTest::newRow("archive missing") << QStringList{"sign", "missing.zip", "--key", "k", "--version", "1", "--build", "2",
-                                                        "--message", "m", "--out", "o"};
-        QTest::newRow("key file not a key") << QStringList{"sign", "a.zip", "--key", "a.zip", "--version", "1", "--build", "2",
-                                                           "--message", "m", "--out", "o"};
+        QTest::newRow("no key") << QStringList{"sign", "a.zip",     "--version", "1",     "--build",
+                                               "2",    "--message", "m",         "--out", "o"};
+        QTest::newRow("build not a number") << QStringList{"sign",    "a.zip", "--key",     "k", "--version", "1",
+                                                           "--build", "x",     "--message", "m", "--out",     "o"};
+        QTest::newRow("archive missing") << QStringList{"sign",    "missing.zip", "--key",     "k", "--version", "1",
+                                                        "--build", "2",           "--message", "m", "--out",     "o"};
+        QTest::newRow("key file not a key") << QStringList{"sign",    "a.zip", "--key",     "a.zip", "--version", "1",
+                                                           "--build", "2",     "--message", "m",     "--out",     "o"};
     }
 
     void signRefusesIncompleteRequests()

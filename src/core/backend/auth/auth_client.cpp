@@ -96,8 +96,8 @@ QCoro::Task<AuthResponse> AuthClient::openSession(HttpRequest request)
     AuthResponse answer;
     answer.session = Session::fromTokenReply(reply, nowSecs());
     // A session reply nests the user; a sign-up awaiting confirmation is the user itself.
-    const QJsonObject user = reply.contains(QLatin1String("user")) ? reply.value(QLatin1String("user")).toObject()
-                                                                   : reply;
+    const QJsonObject user =
+        reply.contains(QLatin1String("user")) ? reply.value(QLatin1String("user")).toObject() : reply;
     answer.userId = user.value(QLatin1String("id")).toString();
     answer.email = user.value(QLatin1String("email")).toString();
     if (answer.userId.isEmpty())
@@ -161,9 +161,9 @@ QCoro::Task<> AuthClient::runRefresh()
 
     std::optional<Session> renewed;
     bool rejected = false;
-    HttpRequest request = authRequest(
-        QStringLiteral("token"), {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}},
-        {{QStringLiteral("refresh_token"), m_session->refreshToken}}, m_transport->publishableKey());
+    HttpRequest request =
+        authRequest(QStringLiteral("token"), {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}},
+                    {{QStringLiteral("refresh_token"), m_session->refreshToken}}, m_transport->publishableKey());
     try {
         const HttpResponse response = co_await m_transport->exchange(std::move(request));
         if (response.status >= 200 && response.status < 300) {

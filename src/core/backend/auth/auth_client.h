@@ -91,6 +91,6 @@ private:
     int m_failedRefreshes = 0;
     QString m_renewedAfterRejection; // the access token a rejection led to; rejected again, the session ends
     bool m_keepPending = false; // the current session differs from what the store was last given
-    bool m_keeping = false;     // keepSessions() is running
+    bool m_keeping = false; // keepSessions() is running
     bool m_notKeptReported = false;
 };

@@ -3,7 +3,8 @@
 #include <QMetaType>
 
 // What changed about the sign-in state.
-enum class AuthEvent {
+enum class AuthEvent
+{
     InitialSession, // the stored session (or none) was made current at start-up
     SignedIn,
     SignedOut,

@@ -38,8 +38,8 @@ std::optional<Session> Session::fromStored(const QJsonObject &stored)
     session.expiresAt = stored.value(QLatin1String("expires_at")).toInteger();
     session.userId = stored.value(QLatin1String("user_id")).toString();
     session.email = stored.value(QLatin1String("email")).toString();
-    if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || session.userId.isEmpty()
-        || session.expiresAt <= 0)
+    if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || session.userId.isEmpty() ||
+        session.expiresAt <= 0)
         return std::nullopt;
     return session;
 }

@@ -13,8 +13,7 @@ constexpr qsizetype credentialLimit = 2560;
 
 SessionStore::SessionStore(CredentialStore *credentials)
     : m_credentials(credentials)
-{
-}
+{}
 
 QCoro::Task<std::optional<Session>> SessionStore::load()
 {
@@ -23,8 +22,7 @@ QCoro::Task<std::optional<Session>> SessionStore::load()
         co_return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    std::optional<Session> session = document.isObject() ? Session::fromStored(document.object())
-                                                         : std::nullopt;
+    std::optional<Session> session = document.isObject() ? Session::fromStored(document.object()) : std::nullopt;
     if (!session)
         qWarning("The stored sign-in session cannot be read; starting signed out");
     co_return session;

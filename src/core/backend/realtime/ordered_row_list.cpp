@@ -46,8 +46,7 @@ int rank(const QJsonValue &value)
 
 OrderedRowList::OrderedRowList(TableStreamOrder order)
     : m_order(std::move(order))
-{
-}
+{}
 
 std::optional<OrderedRowList> OrderedRowList::fromArrayText(const QByteArray &utf8, TableStreamOrder order)
 {
@@ -59,7 +58,7 @@ std::optional<OrderedRowList> OrderedRowList::fromArrayText(const QByteArray &ut
         list.m_rows.append(std::move(text));
         list.m_ids.push_back(row ? jsonValue(row->value(QLatin1String("id"))) : QJsonValue(QJsonValue::Undefined));
         list.m_keys.push_back(row && !orderColumn.isEmpty() ? jsonValue(row->value(QLatin1String(orderColumn)))
-                                                             : QJsonValue(QJsonValue::Undefined));
+                                                            : QJsonValue(QJsonValue::Undefined));
     });
     if (!read)
         return std::nullopt;

@@ -14,7 +14,14 @@ class RealtimeChannel : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Closed, Joining, Joined, Interrupted, Failed };
+    enum class State
+    {
+        Closed,
+        Joining,
+        Joined,
+        Interrupted,
+        Failed
+    };
 
     ~RealtimeChannel() override;
 

@@ -38,7 +38,8 @@ RealtimeClient::RealtimeClient(Transport *transport, QObject *parent)
         onSocketClosed(m_socket.closeReason().isEmpty() ? QStringLiteral("The change stream's connection closed")
                                                         : m_socket.closeReason());
     });
-    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { onSocketClosed(m_socket.errorString()); });
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this] { onSocketClosed(m_socket.errorString()); });
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
 }
 
@@ -109,8 +110,8 @@ void RealtimeClient::onConnected()
     m_pendingHeartbeat.clear();
     m_heartbeat.start();
     for (RealtimeChannel *channel : std::as_const(m_channels)) {
-        if (channel->state() == RealtimeChannel::State::Joining
-            || channel->state() == RealtimeChannel::State::Interrupted)
+        if (channel->state() == RealtimeChannel::State::Joining ||
+            channel->state() == RealtimeChannel::State::Interrupted)
             sendJoin(channel);
     }
 }
@@ -150,8 +151,8 @@ void RealtimeClient::sendJoin(RealtimeChannel *channel)
     channel->m_joinRef = nextRef();
     channel->m_joinTimeout.start(m_joinTimeout);
     channel->m_joinToken = m_transport->bearerToken();
-    send(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(channel->m_joinToken),
-         channel->m_joinRef, channel->m_joinRef);
+    send(channel->topic(), QStringLiteral("phx_join"), channel->joinPayload(channel->m_joinToken), channel->m_joinRef,
+         channel->m_joinRef);
 }
 
 void RealtimeClient::onJoinTimeout(RealtimeChannel *channel)

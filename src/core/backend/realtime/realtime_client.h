@@ -50,8 +50,8 @@ private:
     void onJoinTimeout(RealtimeChannel *channel);
     void sendJoin(RealtimeChannel *channel);
     void sendHeartbeat();
-    void send(const QString &topic, const QString &event, const QJsonObject &payload,
-              const QString &joinRef = {}, const QString &ref = {});
+    void send(const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef = {},
+              const QString &ref = {});
     QString nextRef();
     RealtimeChannel *channelFor(const QString &topic) const;
 

@@ -35,8 +35,8 @@ QJsonObject changesConfig(const QString &table)
 
 } // namespace
 
-TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QString table,
-                                 TableStreamOrder order, QObject *parent)
+TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QString table, TableStreamOrder order,
+                                 QObject *parent)
     : TableStream(parent)
     , m_rest(rest)
     , m_table(std::move(table))
@@ -45,8 +45,8 @@ TableStreamImpl::TableStreamImpl(RestClient rest, RealtimeClient *realtime, QStr
 {
     // Each stream has a topic of its own, so two streams of one table never share replies.
     static quint64 lastStream = 0;
-    m_channel = realtime->channel(QStringLiteral("public:%1:%2").arg(m_table).arg(++lastStream),
-                                  changesConfig(m_table));
+    m_channel =
+        realtime->channel(QStringLiteral("public:%1:%2").arg(m_table).arg(++lastStream), changesConfig(m_table));
     connect(m_channel.get(), &RealtimeChannel::joined, this, &TableStreamImpl::onJoined);
     connect(m_channel.get(), &RealtimeChannel::interrupted, this, &TableStreamImpl::onInterrupted);
     connect(m_channel.get(), &RealtimeChannel::failed, this, &TableStreamImpl::fail);

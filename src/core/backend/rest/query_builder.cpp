@@ -28,9 +28,7 @@ QString filterValueText(const QJsonValue &value)
         return QString::number(number, 'g', 17);
     }
     default:
-        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)
-                                     .mid(1)
-                                     .chopped(1));
+        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
     }
 }
 

@@ -8,8 +8,7 @@
 
 RestClient::RestClient(Transport *transport)
     : m_transport(transport)
-{
-}
+{}
 
 QueryBuilder RestClient::from(QString table) const
 {

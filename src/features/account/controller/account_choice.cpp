@@ -43,7 +43,8 @@ int AccountChoice::chosenIndex() const
 
 void AccountChoice::choose(int index)
 {
-    const std::optional<qint64> chosen = index >= 0 && index < m_ids.size() ? std::optional(m_ids.at(index)) : std::nullopt;
+    const std::optional<qint64> chosen =
+        index >= 0 && index < m_ids.size() ? std::optional(m_ids.at(index)) : std::nullopt;
     if (chosen == m_chosenId)
         return;
     m_chosenId = chosen;

@@ -16,7 +16,13 @@ class AccountChoice : public QObject
 {
     Q_OBJECT
 public:
-    enum class Status { Loading, Error, NoAccounts, Ready };
+    enum class Status
+    {
+        Loading,
+        Error,
+        NoAccounts,
+        Ready
+    };
 
     // The collection's state must outlive the choice.
     explicit AccountChoice(ListSource<AccountModel> accounts, QObject *parent = nullptr);

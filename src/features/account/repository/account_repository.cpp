@@ -19,8 +19,7 @@ const QStringList resetOrder{QStringLiteral("cashback_records"), QStringLiteral(
 AccountRepository::AccountRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
-{
-}
+{}
 
 CollectionSource AccountRepository::watchAccounts() const
 {

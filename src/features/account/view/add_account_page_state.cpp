@@ -7,14 +7,12 @@
 
 AddAccountPageState::AddAccountPageState(QObject *parent)
     : AddAccountPageState(ScreenServices<AddAccountPageState>::take(), parent)
-{
-}
+{}
 
 AddAccountPageState::AddAccountPageState(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 QVariant AddAccountPageState::account() const
 {
@@ -39,8 +37,8 @@ QString AddAccountPageState::title() const
 
 QString AddAccountPageState::deleteQuestion() const
 {
-    return QStringLiteral("确定要删除账户“") + (m_account ? m_account->name() : QString())
-        + QStringLiteral("”吗？\n\n注意：删除后该账户相关的月度预算将被移除，但历史账单流水仍将保留。此操作不可逆。");
+    return QStringLiteral("确定要删除账户“") + (m_account ? m_account->name() : QString()) +
+        QStringLiteral("”吗？\n\n注意：删除后该账户相关的月度预算将被移除，但历史账单流水仍将保留。此操作不可逆。");
 }
 
 void AddAccountPageState::setName(const QString &name)

@@ -5,14 +5,13 @@
 #include "features/ai_analysis/repository/ai_config_repository.h"
 #include "features/ai_analysis/service/ai_service.h"
 
-AiAnalysisController::AiAnalysisController(AiConfigProvider &config, AiConfigRepository &repository,
-                                           AiService &service, QObject *parent)
+AiAnalysisController::AiAnalysisController(AiConfigProvider &config, AiConfigRepository &repository, AiService &service,
+                                           QObject *parent)
     : QObject(parent)
     , m_config(config)
     , m_repository(repository)
     , m_service(service)
-{
-}
+{}
 
 void AiAnalysisController::setState(Status status, QString report, QString errorText)
 {
@@ -32,8 +31,8 @@ QCoro::Task<> AiAnalysisController::generateAnalysis(QString prompt)
         if (runId == m_runId)
             setState(Status::Report, std::move(report), {});
     } catch (const AppError &error) {
-        const bool refusedByService = error.kind() == AppError::Kind::InvalidArgument
-                                      || error.kind() == AppError::Kind::Backend;
+        const bool refusedByService =
+            error.kind() == AppError::Kind::InvalidArgument || error.kind() == AppError::Kind::Backend;
         if (runId == m_runId)
             setState(Status::Failed, {},
                      refusedByService ? QStringLiteral("Exception: ") + error.message() : error.message());

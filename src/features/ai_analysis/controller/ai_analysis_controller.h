@@ -22,7 +22,13 @@ class AiAnalysisController : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
-    enum class Status { NoReport, InProgress, Report, Failed };
+    enum class Status
+    {
+        NoReport,
+        InProgress,
+        Report,
+        Failed
+    };
     Q_ENUM(Status)
 
     // All three must outlive the controller.

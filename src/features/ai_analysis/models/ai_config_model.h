@@ -14,8 +14,8 @@ struct AiConfigModel
 public:
     static constexpr auto defaultModelName = "gpt-3.5-turbo";
 
-    QString baseUrl;   // ends in "/v1"; the request path is appended to it
-    QString apiKey;    // a credential: kept in the protected credential store, never logged
+    QString baseUrl; // ends in "/v1"; the request path is appended to it
+    QString apiKey; // a credential: kept in the protected credential store, never logged
     QString modelName;
 
     friend bool operator==(const AiConfigModel &, const AiConfigModel &) = default;

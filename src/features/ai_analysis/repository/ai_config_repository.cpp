@@ -8,8 +8,7 @@ AiConfigRepository::AiConfigRepository(PreferencesStore &preferences, Credential
     : m_preferences(preferences)
     , m_credentials(credentials)
     , m_defaultBaseUrl(std::move(defaultBaseUrl))
-{
-}
+{}
 
 QCoro::Task<AiConfigModel> AiConfigRepository::getConfig()
 {

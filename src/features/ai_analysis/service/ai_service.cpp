@@ -25,10 +25,10 @@ QByteArray requestBody(const AiConfigModel &config, const QString &prompt)
     const QJsonObject body{
         {QStringLiteral("model"), config.modelName},
         {QStringLiteral("messages"),
-         QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
-                                {QStringLiteral("content"), QString::fromLatin1(AiService::systemInstruction)}},
-                    QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                {QStringLiteral("content"), prompt}}}},
+         QJsonArray{
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
+                         {QStringLiteral("content"), QString::fromLatin1(AiService::systemInstruction)}},
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}}}},
         {QStringLiteral("temperature"), 0.7},
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -46,8 +46,7 @@ QString replyContent(const QByteArray &body)
                                    .toObject()
                                    .value(QStringLiteral("content"));
     if (!content.isString())
-        throw AppError::format(
-            QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
+        throw AppError::format(QStringLiteral("The AI service's reply has no text at choices[0].message.content."));
     return content.toString();
 }
 
@@ -55,8 +54,7 @@ QString replyContent(const QByteArray &body)
 
 AiService::AiService()
     : m_network(std::make_unique<QNetworkAccessManager>())
-{
-}
+{}
 
 AiService::~AiService() = default;
 
@@ -66,8 +64,7 @@ QCoro::Task<QString> AiService::analyzeFinancialData(AiConfigModel config, QStri
         throw AppError::invalidArgument(QStringLiteral("API Key is not configured."));
     const QUrl url = completionsAddress(config.baseUrl);
     if (!url.isValid() || url.isRelative())
-        throw AppError::format(
-            QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
+        throw AppError::format(QStringLiteral("The API base URL \"%1\" is not a valid address.").arg(config.baseUrl));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -86,8 +83,7 @@ QCoro::Task<QString> AiService::analyzeFinancialData(AiConfigModel config, QStri
         throw connectionFailure(reply->error(), reply->errorString());
     const QByteArray replyBody = reply->readAll();
     if (status != 200)
-        throw AppError::backend(QStringLiteral("Failed to get AI response: %1 - %2")
-                                    .arg(status)
-                                    .arg(QString::fromUtf8(replyBody)));
+        throw AppError::backend(
+            QStringLiteral("Failed to get AI response: %1 - %2").arg(status).arg(QString::fromUtf8(replyBody)));
     co_return replyContent(replyBody);
 }

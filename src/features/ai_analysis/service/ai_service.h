@@ -13,9 +13,9 @@ class QNetworkAccessManager;
 class AiService
 {
 public:
-    static constexpr auto systemInstruction
-        = "You are an expert personal finance AI assistant. Analyze the user's financial data and provide "
-          "concise, actionable advice in Chinese. Use markdown.";
+    static constexpr auto systemInstruction =
+        "You are an expert personal finance AI assistant. Analyze the user's financial data and provide "
+        "concise, actionable advice in Chinese. Use markdown.";
 
     AiService();
     ~AiService();

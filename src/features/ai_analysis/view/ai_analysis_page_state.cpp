@@ -7,8 +7,7 @@
 
 AiAnalysisPageState::AiAnalysisPageState(QObject *parent)
     : AiAnalysisPageState(ScreenServices<AiAnalysisPageState>::take(), parent)
-{
-}
+{}
 
 AiAnalysisPageState::AiAnalysisPageState(Services services, QObject *parent)
     : QObject(parent)

@@ -31,7 +31,13 @@ class AiAnalysisPageState : public QObject
 public:
     // What the report card shows: the hint (no report, or an empty one), the progress, the
     // report, or the failure.
-    enum class Card { Hint, InProgress, Report, Failed };
+    enum class Card
+    {
+        Hint,
+        InProgress,
+        Report,
+        Failed
+    };
     Q_ENUM(Card)
 
     struct Services

@@ -4,14 +4,12 @@
 
 LedgerExportAction::LedgerExportAction(QObject *parent)
     : LedgerExportAction(ScreenServices<LedgerExportAction>::take(), parent)
-{
-}
+{}
 
 LedgerExportAction::LedgerExportAction(Services services, QObject *parent)
     : ExportHost(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 void LedgerExportAction::setScreen(QQuickItem *screen)
 {

@@ -19,8 +19,7 @@ AssetOverviewProvider::AssetOverviewProvider(AccountsProvider *accounts, Investm
     : AssetOverviewProvider(Source<AccountModel>{accounts, [accounts] { return accounts->value(); }},
                             Source<InvestmentModel>{investments, [investments] { return investments->value(); }},
                             parent)
-{
-}
+{}
 
 void AssetOverviewProvider::recompute()
 {

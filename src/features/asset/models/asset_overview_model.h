@@ -15,8 +15,7 @@ struct AssetOverviewModel
     double netWorth() const { return cashTotal + investmentTotal; }
 
     // Each sum starts from 0 and adds in list order.
-    static AssetOverviewModel fromLists(const QList<AccountModel> &accounts,
-                                        const QList<InvestmentModel> &investments);
+    static AssetOverviewModel fromLists(const QList<AccountModel> &accounts, const QList<InvestmentModel> &investments);
 
     friend bool operator==(const AssetOverviewModel &, const AssetOverviewModel &) = default;
 };

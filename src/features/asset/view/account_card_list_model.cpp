@@ -10,8 +10,8 @@ void AccountCardListModel::setAccounts(QList<AccountModel> accounts)
     m_cards.clear();
     m_cards.reserve(m_accounts.size());
     for (const AccountModel &account : std::as_const(m_accounts)) {
-        m_cards.append({fixedText(account.balance(), 2) + QLatin1Char(' ') + account.currency(),
-                        getAccountColor(account.name())});
+        m_cards.append(
+            {fixedText(account.balance(), 2) + QLatin1Char(' ') + account.currency(), getAccountColor(account.name())});
     }
     endResetModel();
 }

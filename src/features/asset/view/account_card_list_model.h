@@ -12,7 +12,13 @@ class AccountCardListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { NameRole = Qt::UserRole + 1, TypeRole, BalanceTextRole, ColorRole };
+    enum Role
+    {
+        NameRole = Qt::UserRole + 1,
+        TypeRole,
+        BalanceTextRole,
+        ColorRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 

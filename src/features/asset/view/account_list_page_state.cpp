@@ -8,8 +8,7 @@
 
 AccountListPageState::AccountListPageState(QObject *parent)
     : AccountListPageState(ScreenServices<AccountListPageState>::take(), parent)
-{
-}
+{}
 
 AccountListPageState::AccountListPageState(Services services, QObject *parent)
     : QObject(parent)

@@ -41,7 +41,13 @@ class AccountListPageState : public QObject
 
 public:
     // What a section shows. The overview is never Empty: its totals are its content.
-    enum class View { Loading, Error, Empty, Content };
+    enum class View
+    {
+        Loading,
+        Error,
+        Empty,
+        Content
+    };
     Q_ENUM(View)
 
     struct Services

@@ -12,14 +12,12 @@ constexpr int messageMs = 4000;
 
 DataResetState::DataResetState(QObject *parent)
     : DataResetState(ScreenServices<DataResetState>::take(), parent)
-{
-}
+{}
 
 DataResetState::DataResetState(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 void DataResetState::setConfirmationText(const QString &text)
 {

@@ -12,7 +12,14 @@ class InvestmentCardListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { NameRole = Qt::UserRole + 1, CodeRole, ValueTextRole, ProfitTextRole, ProfitColorRole };
+    enum Role
+    {
+        NameRole = Qt::UserRole + 1,
+        CodeRole,
+        ValueTextRole,
+        ProfitTextRole,
+        ProfitColorRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 

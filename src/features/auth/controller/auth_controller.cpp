@@ -6,8 +6,7 @@
 AuthController::AuthController(AuthRepository *repository, QObject *parent)
     : QObject(parent)
     , m_repository(repository)
-{
-}
+{}
 
 // Each operation sets the state before it starts the request.
 QCoro::Task<> AuthController::signIn(QString email, QString password)

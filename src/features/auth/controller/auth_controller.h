@@ -16,7 +16,12 @@ class AuthController : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
-    enum class Status { Idle, InProgress, Failed };
+    enum class Status
+    {
+        Idle,
+        InProgress,
+        Failed
+    };
     Q_ENUM(Status)
 
     // The repository must outlive the controller.

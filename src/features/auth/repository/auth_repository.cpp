@@ -4,8 +4,7 @@
 
 AuthRepository::AuthRepository(BackendClient *client)
     : m_client(client)
-{
-}
+{}
 
 QCoro::Task<AuthResponse> AuthRepository::signInWithEmailPassword(QString email, QString password)
 {

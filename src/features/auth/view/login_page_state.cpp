@@ -5,17 +5,15 @@
 
 LoginPageState::LoginPageState(QObject *parent)
     : LoginPageState(ScreenServices<LoginPageState>::take(), parent)
-{
-}
+{}
 
 LoginPageState::LoginPageState(Services services, QObject *parent)
     : QObject(parent)
     , m_controller(services.auth)
 {
     connect(m_controller, &AuthController::changed, this, &LoginPageState::changed);
-    connect(m_controller, &AuthController::failed, this, [this](const QString &errorText) {
-        Q_EMIT message(QStringLiteral("操作失败: ") + errorText);
-    });
+    connect(m_controller, &AuthController::failed, this,
+            [this](const QString &errorText) { Q_EMIT message(QStringLiteral("操作失败: ") + errorText); });
 }
 
 void LoginPageState::setSignUpMode(bool signUpMode)

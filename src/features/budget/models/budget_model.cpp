@@ -9,8 +9,7 @@ BudgetModel::BudgetModel(Fields fields)
     , m_accountId(fields.accountId)
     , m_limitAmount(fields.limitAmount)
     , m_usedAmount(fields.usedAmount)
-{
-}
+{}
 
 BudgetModel BudgetModel::fromJson(JsonRow row)
 {

@@ -6,8 +6,7 @@
 BudgetRepository::BudgetRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
-{
-}
+{}
 
 CollectionSource BudgetRepository::watchBudgets() const
 {

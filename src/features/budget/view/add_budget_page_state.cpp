@@ -10,8 +10,7 @@
 
 AddBudgetPageState::AddBudgetPageState(QObject *parent)
     : AddBudgetPageState(ScreenServices<AddBudgetPageState>::take(), parent)
-{
-}
+{}
 
 AddBudgetPageState::AddBudgetPageState(Services services, QObject *parent)
     : QObject(parent)

@@ -30,7 +30,13 @@ class AddBudgetPageState : public QObject
 
 public:
     // What the body shows for the account collection.
-    enum class Body { Loading, Error, NoAccounts, Form };
+    enum class Body
+    {
+        Loading,
+        Error,
+        NoAccounts,
+        Form
+    };
     Q_ENUM(Body)
 
     struct Services

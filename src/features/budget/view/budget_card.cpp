@@ -22,8 +22,7 @@ BudgetCard::BudgetCard(const BudgetModel &budget, const QHash<qint64, QString> &
     , m_limit(roundedToCents(budget.limitAmount()))
     , m_used(roundedToCents(budget.usedAmount()))
     , m_daysLeft(daysLeft)
-{
-}
+{}
 
 double BudgetCard::usedShare() const
 {

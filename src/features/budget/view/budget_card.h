@@ -20,7 +20,12 @@ int daysLeftInMonth(QDate today);
 class BudgetCard
 {
 public:
-    enum class State { OnTrack, RunningLow, OverLimit };
+    enum class State
+    {
+        OnTrack,
+        RunningLow,
+        OverLimit
+    };
 
     BudgetCard(const BudgetModel &budget, const QHash<qint64, QString> &accountNames, int daysLeft);
 

@@ -18,7 +18,8 @@ class BudgetCardListModel : public RowListModel<BudgetCardRow>
     QML_ELEMENT
     QML_UNCREATABLE("Made by the budget dashboard's state.")
 public:
-    enum Role {
+    enum Role
+    {
         AccountNameRole = Qt::UserRole + 1,
         MonthRole,
         StatusTextRole,

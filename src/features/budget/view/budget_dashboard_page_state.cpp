@@ -5,8 +5,7 @@
 
 BudgetDashboardPageState::BudgetDashboardPageState(QObject *parent)
     : BudgetDashboardPageState(ScreenServices<BudgetDashboardPageState>::take(), parent)
-{
-}
+{}
 
 BudgetDashboardPageState::BudgetDashboardPageState(Services services, QObject *parent)
     : QObject(parent)
@@ -32,9 +31,11 @@ void BudgetDashboardPageState::redraw()
     const ObservableState *budgets = m_services.budgets.state;
     QList<BudgetCardRow> cards;
     m_errorText.clear();
-    if (accounts->status() == ObservableState::Status::Loading || budgets->status() == ObservableState::Status::Loading) {
+    if (accounts->status() == ObservableState::Status::Loading ||
+        budgets->status() == ObservableState::Status::Loading) {
         m_body = Body::Loading;
-    } else if (accounts->status() == ObservableState::Status::Error || budgets->status() == ObservableState::Status::Error) {
+    } else if (accounts->status() == ObservableState::Status::Error ||
+               budgets->status() == ObservableState::Status::Error) {
         m_body = Body::Error;
         const ObservableState *failed = accounts->status() == ObservableState::Status::Error ? accounts : budgets;
         m_errorText = QStringLiteral("出错了: ") + failed->errorText();

@@ -23,7 +23,8 @@ class BudgetDashboardPageState : public QObject
 
 public:
     // What the body shows, in the order it is decided.
-    enum class Body {
+    enum class Body
+    {
         Loading, // either collection still loading
         Error, // either collection failed, the accounts looked at first
         NoBudgets, // no budget at all: the "暂无预算配置" group

@@ -9,8 +9,7 @@ CashbackModel::CashbackModel(Fields fields)
     , m_cashbackAmount(fields.cashbackAmount)
     , m_receiveAccount(fields.receiveAccount)
     , m_time(fields.time ? *fields.time : RecordTime::now())
-{
-}
+{}
 
 CashbackModel CashbackModel::fromJson(JsonRow row)
 {

@@ -16,8 +16,7 @@ CashbackRepository::CashbackRepository(BackendClient *client, PreferencesStore *
     : m_client(client)
     , m_store(store)
     , m_adjustments(client)
-{
-}
+{}
 
 CollectionSource CashbackRepository::watchCashbacks() const
 {
@@ -68,8 +67,7 @@ QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)
             .remove()
             .eq(QStringLiteral("id"), stored.value(QStringLiteral("id")))
             .execute();
-    } catch (const AppError &) {
-    }
+    } catch (const AppError &) {}
     std::rethrow_exception(failure);
 }
 

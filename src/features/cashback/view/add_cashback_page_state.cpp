@@ -8,8 +8,7 @@
 
 AddCashbackPageState::AddCashbackPageState(QObject *parent)
     : AddCashbackPageState(ScreenServices<AddCashbackPageState>::take(), parent)
-{
-}
+{}
 
 AddCashbackPageState::AddCashbackPageState(Services services, QObject *parent)
     : QObject(parent)

@@ -29,7 +29,13 @@ class AddCashbackPageState : public QObject
 
 public:
     // What the body shows for the account collection.
-    enum class Body { Loading, Error, NoAccounts, Form };
+    enum class Body
+    {
+        Loading,
+        Error,
+        NoAccounts,
+        Form
+    };
     Q_ENUM(Body)
 
     struct Services

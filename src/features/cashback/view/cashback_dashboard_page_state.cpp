@@ -8,8 +8,7 @@
 
 CashbackDashboardPageState::CashbackDashboardPageState(QObject *parent)
     : CashbackDashboardPageState(ScreenServices<CashbackDashboardPageState>::take(), parent)
-{
-}
+{}
 
 CashbackDashboardPageState::CashbackDashboardPageState(Services services, QObject *parent)
     : QObject(parent)

@@ -32,7 +32,12 @@ class CashbackDashboardPageState : public QObject
     Q_PROPERTY(CashbackRowListModel *rows READ rows CONSTANT)
 
 public:
-    enum class Body { Loading, Error, Data };
+    enum class Body
+    {
+        Loading,
+        Error,
+        Data
+    };
     Q_ENUM(Body)
 
     struct Services

@@ -8,8 +8,7 @@ CashbackRow::CashbackRow(CashbackModel record, qsizetype position)
     , title(QStringLiteral("来自支出单号 #%1 的返现").arg(cashback.expenseTransactionId()))
     , timeText(cashback.time().toLocal().dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
     , amountText(QStringLiteral("+ ") + moneyText(cashback.cashbackAmount()))
-{
-}
+{}
 
 QVariant CashbackRowListModel::data(const QModelIndex &index, int role) const
 {
@@ -32,5 +31,6 @@ QVariant CashbackRowListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CashbackRowListModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {TimeTextRole, "timeText"}, {AmountTextRole, "amountText"}, {DeletableRole, "deletable"}};
+    return {
+        {TitleRole, "title"}, {TimeTextRole, "timeText"}, {AmountTextRole, "amountText"}, {DeletableRole, "deletable"}};
 }

@@ -28,7 +28,13 @@ class CashbackRowListModel : public RowListModel<CashbackRow>
     QML_ELEMENT
     QML_UNCREATABLE("Made by the cashback dashboard's state.")
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, TimeTextRole, AmountTextRole, DeletableRole };
+    enum Role
+    {
+        TitleRole = Qt::UserRole + 1,
+        TimeTextRole,
+        AmountTextRole,
+        DeletableRole
+    };
 
     using RowListModel::RowListModel;
 

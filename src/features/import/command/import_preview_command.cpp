@@ -12,7 +12,7 @@ QJsonObject previewJson(const ParsedBill &bill)
 {
     QJsonArray rows;
     for (const BillRow &row : bill.rows) {
-        QJsonObject json {
+        QJsonObject json{
             {QStringLiteral("line"), row.line},
             {QStringLiteral("time"), row.time.toIsoText()},
             {QStringLiteral("type"), row.type},

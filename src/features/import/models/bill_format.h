@@ -3,11 +3,12 @@
 #include <QString>
 
 // The kinds of file the import reads, recognised by their content.
-enum class BillFormat {
-    Alipay,    // Alipay's transaction-record CSV
-    WeChat,    // WeChat Pay's bill, .xlsx or CSV
+enum class BillFormat
+{
+    Alipay, // Alipay's transaction-record CSV
+    WeChat, // WeChat Pay's bill, .xlsx or CSV
     Pennyloft, // our own CSV export
-    Csv,       // any other CSV, read through a column mapping
+    Csv, // any other CSV, read through a column mapping
 };
 
 // "alipay", "wechat", "pennyloft", "csv".

@@ -10,15 +10,15 @@
 // a date and either one signed amount or a pair of out/in columns.
 struct ColumnMapping
 {
-    int date = -1;         // the date, or the date and time
-    int time = -1;         // a separate time of day, when the bank writes one
-    int amount = -1;       // one amount: below zero (minus or parentheses) for money going out
-    int debit = -1;        // or two: money going out …
-    int credit = -1;       // … and money coming in
-    int type = -1;         // a 收/支 or 借/贷 column that decides the direction of `amount`
+    int date = -1; // the date, or the date and time
+    int time = -1; // a separate time of day, when the bank writes one
+    int amount = -1; // one amount: below zero (minus or parentheses) for money going out
+    int debit = -1; // or two: money going out …
+    int credit = -1; // … and money coming in
+    int type = -1; // a 收/支 or 借/贷 column that decides the direction of `amount`
     int note = -1;
     int counterparty = -1;
-    int account = -1;      // the card or account a row belongs to, when the file names it
+    int account = -1; // the card or account a row belongs to, when the file names it
 
     // The fields by the keys of the stored form ("date", "time", "amount", "debit", "credit",
     // "type", "note", "counterparty", "account"), in that order.

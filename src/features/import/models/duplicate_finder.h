@@ -24,7 +24,7 @@ public:
         QString type;
         double amount = 0;
         qint64 timeMs = 0; // milliseconds since the epoch
-        QString orderId;   // empty: none
+        QString orderId; // empty: none
     };
 
     static constexpr qint64 window = 2 * 60 * 1000;

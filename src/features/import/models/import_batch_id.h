@@ -18,7 +18,7 @@ QString make(BillFormat format, const QDateTime &time);
 struct Parts
 {
     std::optional<BillFormat> format; // none: a source this program does not know
-    QDateTime time;                   // local
+    QDateTime time; // local
 };
 // Nothing for text that is no batch id.
 std::optional<Parts> parse(const QString &id);

@@ -11,8 +11,8 @@
 // the column mapping of each bank header line.
 struct ImportChoices
 {
-    QHash<QString, qint64> accounts;       // source method → account id
-    QHash<QString, QString> categories;    // categoryKey() → the program's category
+    QHash<QString, qint64> accounts; // source method → account id
+    QHash<QString, QString> categories; // categoryKey() → the program's category
     QHash<QString, ColumnMapping> columns; // headerKey() → mapping
 
     // A source category is remembered per type: 转账 may be an expense in one row and an

@@ -1,7 +1,7 @@
 #include "features/import/models/import_history.h"
 
-#include "features/import/models/import_batch_id.h"
 #include "core/ledger/transaction_types.h"
+#include "features/import/models/import_batch_id.h"
 
 #include <QHash>
 

@@ -14,11 +14,11 @@
 struct ImportHistoryEntry
 {
     QString batchId;
-    QDateTime time;                   // when the import was made
+    QDateTime time; // when the import was made
     std::optional<BillFormat> format; // none: an import this program does not know
     int rows = 0;
-    double expenses = 0;  // the sum of its expenses
-    double incomes = 0;   // of its incomes
+    double expenses = 0; // the sum of its expenses
+    double incomes = 0; // of its incomes
     double transfers = 0; // of its transfers
 
     static QList<ImportHistoryEntry> of(const QList<TransactionModel> &transactions);

@@ -1,8 +1,8 @@
 #include "features/import/models/import_preview.h"
 
+#include "core/ledger/transaction_types.h"
 #include "features/import/parsing/category_suggestion.h"
 #include "features/transaction/models/transaction_effects.h"
-#include "core/ledger/transaction_types.h"
 
 #include <QHash>
 
@@ -95,9 +95,9 @@ void ImportPreview::applyMapping(int index)
         row.account = accountFor(source.method);
     if (!own.toAccount) {
         // A move between own funds names the other side as its counterparty ("余额宝").
-        row.toAccount = !transfer                   ? std::nullopt
-                        : !source.toMethod.isEmpty() ? accountFor(source.toMethod)
-                                                     : guessedAccount(source.counterparty);
+        row.toAccount = !transfer        ? std::nullopt
+            : !source.toMethod.isEmpty() ? accountFor(source.toMethod)
+                                         : guessedAccount(source.counterparty);
         if (row.toAccount == row.account && source.toMethod.isEmpty())
             row.toAccount.reset();
     }
@@ -236,7 +236,7 @@ void ImportPreview::setCategory(int row, const QString &category)
 int ImportPreview::count(State state) const
 {
     return static_cast<int>(
-        std::count_if(m_rows.cbegin(), m_rows.cend(), [state](const Row& row) { return row.state == state; }));
+        std::count_if(m_rows.cbegin(), m_rows.cend(), [state](const Row &row) { return row.state == state; }));
 }
 
 int ImportPreview::tickedCount() const

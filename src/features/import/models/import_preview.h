@@ -20,13 +20,18 @@
 class ImportPreview
 {
 public:
-    enum class State { New, Duplicate, Skipped };
+    enum class State
+    {
+        New,
+        Duplicate,
+        Skipped
+    };
 
     struct Row
     {
         BillRow source;
         QString type;
-        std::optional<qint64> account;   // paying account; an income's receiving one
+        std::optional<qint64> account; // paying account; an income's receiving one
         std::optional<qint64> toAccount; // a transfer's receiving account
         QString category;
         bool ticked = false;

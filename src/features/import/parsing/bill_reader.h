@@ -23,7 +23,7 @@ BillTable tableFromBytes(const QString &fileName, const QByteArray &bytes);
 struct Layout
 {
     BillFormat format = BillFormat::Csv;
-    int headerIndex = -1;      // into BillTable::records
+    int headerIndex = -1; // into BillTable::records
     ColumnMapping guessedMapping; // for BillFormat::Csv: a first guess from the header's names
 };
 // Fails for a file without any table.

@@ -20,7 +20,7 @@ struct SourceRecord
 struct BillTable
 {
     QString fileName;
-    QString encoding;             // "UTF-8", "UTF-8 BOM", "GB18030", "UTF-16LE", "UTF-16BE"
+    QString encoding; // "UTF-8", "UTF-8 BOM", "GB18030", "UTF-16LE", "UTF-16BE"
     bool fromSpreadsheet = false; // an .xlsx sheet: dates may be spreadsheet day numbers
     QList<SourceRecord> records;
 };

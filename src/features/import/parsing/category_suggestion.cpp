@@ -18,11 +18,13 @@ const QList<Rule> &expenseRules()
 {
     static const QList<Rule> rules{
         {QRegularExpression(QStringLiteral("餐饮|美食|外卖|餐厅|咖啡|奶茶|食品")), QStringLiteral("餐饮")},
-        {QRegularExpression(QStringLiteral("交通|出行|打车|地铁|公交|加油|爱车|养车|停车|火车|机票|航空")), QStringLiteral("交通")},
+        {QRegularExpression(QStringLiteral("交通|出行|打车|地铁|公交|加油|爱车|养车|停车|火车|机票|航空")),
+         QStringLiteral("交通")},
         {QRegularExpression(QStringLiteral("住房|物业|房租|租房|酒店|住宿|水电")), QStringLiteral("住")},
         {QRegularExpression(QStringLiteral("教育|培训|学习|书")), QStringLiteral("学习")},
         {QRegularExpression(QStringLiteral("娱乐|休闲|游戏|电影|旅游|运动")), QStringLiteral("娱乐")},
-        {QRegularExpression(QStringLiteral("购物|服饰|日用|百货|数码|电器|家居|美容|美妆|母婴|超市|宠物")), QStringLiteral("购物")},
+        {QRegularExpression(QStringLiteral("购物|服饰|日用|百货|数码|电器|家居|美容|美妆|母婴|超市|宠物")),
+         QStringLiteral("购物")},
     };
     return rules;
 }

@@ -69,7 +69,7 @@ BillRow readRow(const SourceRecord &record, const ColumnMapping &mapping, bool s
     }
 
     row.method = mapping.account >= 0 && !record.cell(mapping.account).isEmpty() ? record.cell(mapping.account)
-                                                                                  : defaultMethod();
+                                                                                 : defaultMethod();
     row.counterparty = BillValues::cleanText(record.cell(mapping.counterparty));
     row.note = BillValues::cleanText(record.cell(mapping.note));
     row.category = suggestedCategory(row.type, row.sourceCategory);

@@ -33,7 +33,7 @@ QList<SourceRecord> readCsvRecords(QStringView text)
     QList<SourceRecord> records;
     SourceRecord record{1, {}};
     QString cell;
-    bool quoted = false;     // inside a quoted part of a cell
+    bool quoted = false; // inside a quoted part of a cell
     bool recordHasText = false;
     int line = 1;
 

@@ -15,17 +15,21 @@ struct Columns
 Columns columnsOf(const BillHeader &header, BillFormat app)
 {
     if (app == BillFormat::Alipay) {
-        return {header.require({u"交易时间", u"交易创建时间"}), header.find({u"交易分类"}),
-                header.find({u"交易对方"}), header.find({u"商品说明", u"商品名称"}),
-                header.require({u"收/支"}), header.require({u"金额", u"金额(元)"}),
-                header.find({u"收/付款方式"}), header.find({u"交易状态"}),
-                header.find({u"交易订单号", u"交易号"}), header.find({u"备注"})};
+        return {header.require({u"交易时间", u"交易创建时间"}),
+                header.find({u"交易分类"}),
+                header.find({u"交易对方"}),
+                header.find({u"商品说明", u"商品名称"}),
+                header.require({u"收/支"}),
+                header.require({u"金额", u"金额(元)"}),
+                header.find({u"收/付款方式"}),
+                header.find({u"交易状态"}),
+                header.find({u"交易订单号", u"交易号"}),
+                header.find({u"备注"})};
     }
-    return {header.require({u"交易时间"}), header.find({u"交易类型"}),
-            header.find({u"交易对方"}), header.find({u"商品"}),
-            header.require({u"收/支"}), header.require({u"金额(元)", u"金额"}),
-            header.find({u"支付方式"}), header.find({u"当前状态"}),
-            header.find({u"交易单号"}), header.find({u"备注"})};
+    return {header.require({u"交易时间"}), header.find({u"交易类型"}), header.find({u"交易对方"}),
+            header.find({u"商品"}),        header.require({u"收/支"}), header.require({u"金额(元)", u"金额"}),
+            header.find({u"支付方式"}),    header.find({u"当前状态"}), header.find({u"交易单号"}),
+            header.find({u"备注"})};
 }
 
 BillRow readRow(const SourceRecord &record, const Columns &columns, bool spreadsheet)
@@ -53,7 +57,8 @@ BillRow readRow(const SourceRecord &record, const Columns &columns, bool spreads
     row.counterparty = BillValues::cleanText(record.cell(columns.counterparty));
     row.sourceCategory = BillValues::cleanText(record.cell(columns.category));
     row.category = suggestedCategory(row.type, row.sourceCategory);
-    row.note = BillRow::joined(BillValues::cleanText(record.cell(columns.goods)), BillValues::cleanText(record.cell(columns.remark)));
+    row.note = BillRow::joined(BillValues::cleanText(record.cell(columns.goods)),
+                               BillValues::cleanText(record.cell(columns.remark)));
     row.orderId = BillValues::cleanId(record.cell(columns.order));
 
     // A trade that did not stand is skipped whatever its direction.
@@ -73,8 +78,8 @@ bool isPaymentAppHeader(const BillHeader &header, BillFormat app)
 {
     if (app == BillFormat::Alipay)
         return header.find({u"交易时间", u"交易创建时间"}) >= 0 && header.find({u"收/付款方式", u"交易订单号"}) >= 0;
-    return header.find({u"交易时间"}) >= 0
-           && (header.find({u"交易单号"}) >= 0 || (header.find({u"支付方式"}) >= 0 && header.find({u"当前状态"}) >= 0));
+    return header.find({u"交易时间"}) >= 0 &&
+        (header.find({u"交易单号"}) >= 0 || (header.find({u"支付方式"}) >= 0 && header.find({u"当前状态"}) >= 0));
 }
 
 QList<BillRow> readPaymentAppRows(const BillTable &table, int headerIndex, BillFormat app)

@@ -8,7 +8,7 @@
 struct DecodedText
 {
     QString encoding; // "UTF-8", "UTF-8 BOM", "GB18030", "UTF-16LE", "UTF-16BE"
-    QString text;     // without the byte-order mark
+    QString text; // without the byte-order mark
 };
 
 // Finds the encoding of a text file and decodes it: a byte-order mark names it; without one,

@@ -34,7 +34,8 @@ Archive openArchive(const QByteArray &bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_source_t *source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     if (!source)
         throw notAWorkbook(QString::fromUtf8(zip_error_strerror(&error)));
     zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
@@ -99,8 +100,8 @@ QString firstSheetPath(zip_t *archive)
     QXmlStreamReader relationsXml(*relations);
     while (!relationsXml.atEnd()) {
         relationsXml.readNext();
-        if (relationsXml.isStartElement() && relationsXml.name() == QLatin1String("Relationship")
-            && relationsXml.attributes().value(QLatin1String("Id")) == relationId) {
+        if (relationsXml.isStartElement() && relationsXml.name() == QLatin1String("Relationship") &&
+            relationsXml.attributes().value(QLatin1String("Id")) == relationId) {
             const QString target = relationsXml.attributes().value(QLatin1String("Target")).toString();
             return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         }

@@ -46,8 +46,8 @@ BatchAdjustments BatchAdjustments::reversed() const
     return reversed;
 }
 
-QCoro::Task<> BatchAdjustments::applyRecording(const LedgerAdjustments &adjustments,
-                                               QSet<BudgetKey> existingBudgets, BatchAdjustments *applied) const
+QCoro::Task<> BatchAdjustments::applyRecording(const LedgerAdjustments &adjustments, QSet<BudgetKey> existingBudgets,
+                                               BatchAdjustments *applied) const
 {
     for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
         if (it.value() == 0)

@@ -37,6 +37,6 @@ private:
     QCoro::Task<> applyRecording(const LedgerAdjustments &adjustments, QSet<BudgetKey> existingBudgets,
                                  BatchAdjustments *applied) const;
 
-    QMap<qint64, qint64> m_balances;     // cents
-    QMap<BudgetKey, qint64> m_budgets;   // cents
+    QMap<qint64, qint64> m_balances; // cents
+    QMap<BudgetKey, qint64> m_budgets; // cents
 };

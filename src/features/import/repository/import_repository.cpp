@@ -24,8 +24,7 @@ ImportRepository::ImportRepository(BackendClient *client, PreferencesStore *stor
     : m_client(client)
     , m_store(store)
     , m_adjustments(client)
-{
-}
+{}
 
 QCoro::Task<ImportChoices> ImportRepository::loadChoices() const
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ledger/ledger_adjustments.h"
 #include "features/account/models/account_model.h"
 #include "features/import/models/duplicate_finder.h"
 #include "features/import/models/import_choices.h"
 #include "features/transaction/models/transaction_model.h"
-#include "core/ledger/ledger_adjustments.h"
 
 #include <QCoroTask>
 

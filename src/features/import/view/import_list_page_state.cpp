@@ -9,8 +9,7 @@
 
 ImportListPageState::ImportListPageState(QObject *parent)
     : ImportListPageState(ScreenServices<ImportListPageState>::take(), parent)
-{
-}
+{}
 
 ImportListPageState::ImportListPageState(Services services, QObject *parent)
     : QObject(parent)
@@ -64,7 +63,7 @@ QVariantList ImportListPageState::entries() const
             totals.append(QStringLiteral("转账 ") + moneyText(entry.transfers));
         const QString title =
             entry.format ? billFormatTitle(*entry.format) + QStringLiteral("账单") : QStringLiteral("导入的账单");
-        entries.append(QVariantMap {
+        entries.append(QVariantMap{
             {QStringLiteral("batchId"), entry.batchId},
             {QStringLiteral("title"), title},
             {QStringLiteral("time"),
@@ -106,8 +105,7 @@ QCoro::Task<> ImportListPageState::runUndo(QString batchId)
     // read the backend again.
     try {
         co_await services.refreshAllCaches();
-    } catch (const AppError &) {
-    }
+    } catch (const AppError &) {}
     services.restartCollections();
     if (!self)
         co_return;

@@ -74,14 +74,12 @@ std::optional<qint64> chosenAccount(qint64 accountId)
 
 ImportPageState::ImportPageState(QObject *parent)
     : ImportPageState(ScreenServices<ImportPageState>::take(), parent)
-{
-}
+{}
 
 ImportPageState::ImportPageState(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 ImportPageState::~ImportPageState()
 {
@@ -205,8 +203,8 @@ QVariantList ImportPageState::columnFields() const
     for (const ColumnField &field : columnFieldList()) {
         const QString key = QLatin1String(field.key);
         fields.append(QVariantMap{{QStringLiteral("key"), key},
-                                   {QStringLiteral("label"), field.label},
-                                   {QStringLiteral("column"), m_mapping.column(key)}});
+                                  {QStringLiteral("label"), field.label},
+                                  {QStringLiteral("column"), m_mapping.column(key)}});
     }
     return fields;
 }
@@ -290,7 +288,8 @@ QString ImportPageState::summaryText() const
 {
     if (!m_preview)
         return {};
-    return QStringLiteral("共 %1 笔：新 %2 · 重复 %3 · 跳过 %4").arg(m_preview->rows().size())
+    return QStringLiteral("共 %1 笔：新 %2 · 重复 %3 · 跳过 %4")
+        .arg(m_preview->rows().size())
         .arg(m_preview->count(ImportPreview::State::New))
         .arg(m_preview->count(ImportPreview::State::Duplicate))
         .arg(m_preview->count(ImportPreview::State::Skipped));
@@ -555,8 +554,7 @@ QCoro::Task<> ImportPageState::runImport()
         // refreshed now is read again by the restarted collections; the import itself stands.
         try {
             co_await services.refreshAllCaches();
-        } catch (const AppError &) {
-        }
+        } catch (const AppError &) {}
         services.restartCollections();
     }
     if (!self)

@@ -38,9 +38,12 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
         return {};
     const ImportPreview::Row &row = m_preview->rows().at(index.row());
     switch (role) {
-    case LineRole: return row.source.line;
-    case TimeRole: return row.source.time.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    case TypeRole: return row.type;
+    case LineRole:
+        return row.source.line;
+    case TimeRole:
+        return row.source.time.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    case TypeRole:
+        return row.type;
     case TypeTextRole: {
         const TransactionTypes::Style *style = TransactionTypes::styleOf(row.type);
         return style ? style->word : row.type;
@@ -56,24 +59,34 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
             return accountName(*m_preview, row.account) + QStringLiteral(" → ") +
                 accountName(*m_preview, row.toAccount);
         return accountName(*m_preview, row.account);
-    case CategoryRole: return row.category;
-    case NoteRole: return row.source.description();
+    case CategoryRole:
+        return row.category;
+    case NoteRole:
+        return row.source.description();
     case StateRole:
         switch (row.state) {
-        case ImportPreview::State::New: return QStringLiteral("new");
-        case ImportPreview::State::Duplicate: return QStringLiteral("duplicate");
-        case ImportPreview::State::Skipped: return QStringLiteral("skipped");
+        case ImportPreview::State::New:
+            return QStringLiteral("new");
+        case ImportPreview::State::Duplicate:
+            return QStringLiteral("duplicate");
+        case ImportPreview::State::Skipped:
+            return QStringLiteral("skipped");
         }
         return {};
     case StateTextRole:
         switch (row.state) {
-        case ImportPreview::State::New: return QStringLiteral("新");
-        case ImportPreview::State::Duplicate: return QStringLiteral("重复");
-        case ImportPreview::State::Skipped: return row.source.reason;
+        case ImportPreview::State::New:
+            return QStringLiteral("新");
+        case ImportPreview::State::Duplicate:
+            return QStringLiteral("重复");
+        case ImportPreview::State::Skipped:
+            return row.source.reason;
         }
         return {};
-    case TickedRole: return row.ticked;
-    case TickableRole: return row.bookable();
+    case TickedRole:
+        return row.ticked;
+    case TickableRole:
+        return row.bookable();
     }
     return {};
 }
@@ -81,9 +94,8 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ImportRowListModel::roleNames() const
 {
     return {
-        {LineRole, "line"},         {TimeRole, "time"},         {TypeRole, "type"},
-        {TypeTextRole, "typeText"}, {AmountRole, "amount"}, {AccountRole, "account"},
-        {CategoryRole, "category"}, {NoteRole, "note"},         {StateRole, "rowState"},
-        {StateTextRole, "stateText"}, {TickedRole, "ticked"},   {TickableRole, "tickable"},
+        {LineRole, "line"},      {TimeRole, "time"},           {TypeRole, "type"},         {TypeTextRole, "typeText"},
+        {AmountRole, "amount"},  {AccountRole, "account"},     {CategoryRole, "category"}, {NoteRole, "note"},
+        {StateRole, "rowState"}, {StateTextRole, "stateText"}, {TickedRole, "ticked"},     {TickableRole, "tickable"},
     };
 }

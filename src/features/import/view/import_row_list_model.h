@@ -10,16 +10,17 @@ class ImportRowListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role {
+    enum Role
+    {
         LineRole = Qt::UserRole + 1,
-        TimeRole,    // "2026-03-28 12:30"
-        TypeRole,    // "expense"
+        TimeRole, // "2026-03-28 12:30"
+        TypeRole, // "expense"
         TypeTextRole, // "支出"
-        AmountRole,  // "-28.00" for an expense, "+8000.00" for an income, "500.00" for a transfer
+        AmountRole, // "-28.00" for an expense, "+8000.00" for an income, "500.00" for a transfer
         AccountRole, // the account's name, "招商银行 → 余额宝" for a transfer, "未选账户"
         CategoryRole,
         NoteRole,
-        StateRole,     // "new", "duplicate", "skipped"
+        StateRole, // "new", "duplicate", "skipped"
         StateTextRole, // "新", "重复", the reason it is skipped
         TickedRole,
         TickableRole,

@@ -8,8 +8,7 @@ InvestmentSyncNotifier::InvestmentSyncNotifier(InvestmentRepository *repository,
     : QObject(parent)
     , m_repository(repository)
     , m_funds(funds)
-{
-}
+{}
 
 QCoro::Task<> InvestmentSyncNotifier::syncAllNavs(QList<InvestmentModel> investments)
 {

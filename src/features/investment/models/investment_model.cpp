@@ -12,8 +12,7 @@ InvestmentModel::InvestmentModel(Fields fields)
     , m_updateTime(fields.updateTime ? *fields.updateTime : RecordTime::now())
     , m_fundCode(std::move(fields.fundCode))
     , m_shares(fields.shares)
-{
-}
+{}
 
 InvestmentModel InvestmentModel::fromJson(JsonRow row)
 {

@@ -26,8 +26,7 @@ QJsonObject rowReplacing(const InvestmentModel &investment)
 InvestmentRepository::InvestmentRepository(BackendClient *client, PreferencesStore *store)
     : m_client(client)
     , m_store(store)
-{
-}
+{}
 
 CollectionSource InvestmentRepository::watchInvestments() const
 {

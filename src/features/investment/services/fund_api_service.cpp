@@ -7,12 +7,10 @@
 #include <QTimer>
 #include <QUrl>
 
-
 FundApiService::FundApiService(QString host, QString referer)
     : m_baseAddresses{QStringLiteral("https://") + host, QStringLiteral("http://") + host}
     , m_referer(std::move(referer))
-{
-}
+{}
 
 FundApiService FundApiService::withBaseAddresses(QStringList baseAddresses, QString referer,
                                                  std::chrono::milliseconds limitPerAttempt)
@@ -44,8 +42,7 @@ QCoro::Task<std::optional<FundInfo>> FundApiService::attempt(QString baseAddress
 {
     // The code goes into the path percent-encoded, so a stray "?", "#" or "/" in it stays part
     // of the code instead of changing which resource is asked for.
-    const QUrl url(baseAddress + QStringLiteral("/list=f_")
-                   + QString::fromLatin1(QUrl::toPercentEncoding(code)));
+    const QUrl url(baseAddress + QStringLiteral("/list=f_") + QString::fromLatin1(QUrl::toPercentEncoding(code)));
     if (!url.isValid())
         co_return std::nullopt;
 
@@ -66,8 +63,8 @@ QCoro::Task<std::optional<FundInfo>> FundApiService::attempt(QString baseAddress
     limit.start(m_limitPerAttempt);
     co_await reply;
 
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return parseFundQuote(reply->readAll());
 }

@@ -7,14 +7,12 @@
 
 AddInvestmentPageState::AddInvestmentPageState(QObject *parent)
     : AddInvestmentPageState(ScreenServices<AddInvestmentPageState>::take(), parent)
-{
-}
+{}
 
 AddInvestmentPageState::AddInvestmentPageState(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{
-}
+{}
 
 QStringList AddInvestmentPageState::types()
 {
@@ -54,8 +52,8 @@ QString AddInvestmentPageState::title() const
 
 QString AddInvestmentPageState::deleteQuestion() const
 {
-    return QStringLiteral("确定要删除“") + (m_investment ? m_investment->name() : QString())
-        + QStringLiteral("”吗？此操作不可逆。");
+    return QStringLiteral("确定要删除“") + (m_investment ? m_investment->name() : QString()) +
+        QStringLiteral("”吗？此操作不可逆。");
 }
 
 void AddInvestmentPageState::setTypeIndex(int index)
@@ -79,11 +77,26 @@ void AddInvestmentPageState::setField(QString &field, const QString &text)
     Q_EMIT fieldsChanged();
 }
 
-void AddInvestmentPageState::setName(const QString &text) { setField(m_name, text); }
-void AddInvestmentPageState::setCost(const QString &text) { setField(m_cost, text); }
-void AddInvestmentPageState::setCurrentValue(const QString &text) { setField(m_currentValue, text); }
-void AddInvestmentPageState::setFundCode(const QString &text) { setField(m_fundCode, text); }
-void AddInvestmentPageState::setShares(const QString &text) { setField(m_shares, text); }
+void AddInvestmentPageState::setName(const QString &text)
+{
+    setField(m_name, text);
+}
+void AddInvestmentPageState::setCost(const QString &text)
+{
+    setField(m_cost, text);
+}
+void AddInvestmentPageState::setCurrentValue(const QString &text)
+{
+    setField(m_currentValue, text);
+}
+void AddInvestmentPageState::setFundCode(const QString &text)
+{
+    setField(m_fundCode, text);
+}
+void AddInvestmentPageState::setShares(const QString &text)
+{
+    setField(m_shares, text);
+}
 
 void AddInvestmentPageState::setFetching(bool fetching)
 {

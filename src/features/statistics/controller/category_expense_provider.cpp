@@ -14,12 +14,10 @@ CategoryExpenseProvider::CategoryExpenseProvider(TransactionListSource transacti
 
 CategoryExpenseProvider::CategoryExpenseProvider(TransactionsProvider *transactions, QDate month, QObject *parent)
     : CategoryExpenseProvider(
-          TransactionListSource{transactions, [transactions]() -> const QList<TransactionModel> & {
-                                    return transactions->value();
-                                }},
+          TransactionListSource{transactions,
+                                [transactions]() -> const QList<TransactionModel> & { return transactions->value(); }},
           month, parent)
-{
-}
+{}
 
 void CategoryExpenseProvider::recompute()
 {

@@ -12,12 +12,11 @@ MonthlyTrendProvider::MonthlyTrendProvider(TransactionListSource transactions, Q
 }
 
 MonthlyTrendProvider::MonthlyTrendProvider(TransactionsProvider *transactions, QObject *parent)
-    : MonthlyTrendProvider(TransactionListSource{transactions, [transactions]() -> const QList<TransactionModel> & {
-                                                     return transactions->value();
-                                                 }},
-                           parent)
-{
-}
+    : MonthlyTrendProvider(
+          TransactionListSource{transactions,
+                                [transactions]() -> const QList<TransactionModel> & { return transactions->value(); }},
+          parent)
+{}
 
 void MonthlyTrendProvider::recompute()
 {

@@ -9,8 +9,7 @@ public:
     CategoryExpenseModel(QString category, double amount)
         : m_category(std::move(category))
         , m_amount(amount)
-    {
-    }
+    {}
 
     const QString &category() const { return m_category; }
     double amount() const { return m_amount; }

@@ -9,8 +9,7 @@ public:
     MonthlyTrendModel(QString month, double amount)
         : m_month(std::move(month))
         , m_amount(amount)
-    {
-    }
+    {}
 
     const QString &month() const { return m_month; }
     double amount() const { return m_amount; }

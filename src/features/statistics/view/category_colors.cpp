@@ -53,8 +53,8 @@ QList<QColor> sectionColors(const QStringList &categories)
     const auto clashes = [&](int i, const QColor &color) {
         const bool last = i == count - 1 && count > 2;
         const bool nextFixed = i + 1 < count && namedColors().contains(categories.at(i + 1));
-        return (i > 0 && colors.at(i - 1) == color) || (nextFixed && colors.at(i + 1) == color)
-               || (last && colors.first() == color);
+        return (i > 0 && colors.at(i - 1) == color) || (nextFixed && colors.at(i + 1) == color) ||
+            (last && colors.first() == color);
     };
     for (int i = 0; i < count; ++i) {
         if (namedColors().contains(categories.at(i)))

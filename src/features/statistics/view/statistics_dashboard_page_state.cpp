@@ -22,8 +22,7 @@ QDate firstOfMonth(QDate date)
 
 StatisticsDashboardPageState::StatisticsDashboardPageState(QObject *parent)
     : StatisticsDashboardPageState(ScreenServices<StatisticsDashboardPageState>::take(), parent)
-{
-}
+{}
 
 StatisticsDashboardPageState::StatisticsDashboardPageState(Services services, QObject *parent)
     : QObject(parent)
@@ -94,8 +93,8 @@ void StatisticsDashboardPageState::selectMonth(QDate month)
     m_selectedMonth = month;
     disconnect(m_categoriesConnection);
     m_categories = m_services.categoryExpenses(month);
-    m_categoriesConnection = connect(m_categories, &ObservableState::changed, this,
-                                     &StatisticsDashboardPageState::showCategories);
+    m_categoriesConnection =
+        connect(m_categories, &ObservableState::changed, this, &StatisticsDashboardPageState::showCategories);
     Q_EMIT monthChanged();
     showCategories();
 }
@@ -141,9 +140,8 @@ void StatisticsDashboardPageState::setTouchedIndex(int index)
 void StatisticsDashboardPageState::showTrend()
 {
     const MonthlyTrendProvider *provider = m_services.monthlyTrend;
-    const QList<MonthlyTrendModel> trend = provider->status() == ObservableState::Status::Data
-                                               ? provider->value()
-                                               : QList<MonthlyTrendModel>{};
+    const QList<MonthlyTrendModel> trend =
+        provider->status() == ObservableState::Status::Data ? provider->value() : QList<MonthlyTrendModel>{};
     QList<double> amounts;
     QStringList tooltips;
     double smallest = 0;
@@ -154,11 +152,15 @@ void StatisticsDashboardPageState::showTrend()
     }
     const double top = trendTop(trend);
     auto label = [trend](double position) { return trendMonthLabel(trend, position); };
-    m_lineChart.setData({.values = amounts, .minValue = 0, .maxValue = top, .positionEnd = trendLineEnd(trend.size()),
-                         .positionLabel = label, .tooltips = tooltips});
+    m_lineChart.setData({.values = amounts,
+                         .minValue = 0,
+                         .maxValue = top,
+                         .positionEnd = trendLineEnd(trend.size()),
+                         .positionLabel = label,
+                         .tooltips = tooltips});
     // The bars start at 0; the axis reaches down to the lowest one.
-    m_barChart.setData({.values = amounts, .minValue = smallest, .maxValue = top, .positionLabel = label,
-                        .tooltips = tooltips});
+    m_barChart.setData(
+        {.values = amounts, .minValue = smallest, .maxValue = top, .positionLabel = label, .tooltips = tooltips});
     Q_EMIT trendChanged();
 }
 

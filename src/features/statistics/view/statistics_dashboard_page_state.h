@@ -41,7 +41,13 @@ class StatisticsDashboardPageState : public QObject
     Q_PROPERTY(BarChartModel *barChart READ barChart CONSTANT)
 
 public:
-    enum class View { Loading, Error, Empty, Content };
+    enum class View
+    {
+        Loading,
+        Error,
+        Empty,
+        Content
+    };
     Q_ENUM(View)
 
     struct Services

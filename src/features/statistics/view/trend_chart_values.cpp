@@ -28,5 +28,6 @@ QString trendMonthLabel(const QList<MonthlyTrendModel> &trend, double position)
 QString trendTooltip(const MonthlyTrendModel &month)
 {
     const QString &key = month.month();
-    return key.left(4) + u'年' + key.mid(5) + QStringLiteral("月\n") + moneyText(month.amount(), MoneyPrefix::YenAndBlank);
+    return key.left(4) + u'年' + key.mid(5) + QStringLiteral("月\n") +
+        moneyText(month.amount(), MoneyPrefix::YenAndBlank);
 }

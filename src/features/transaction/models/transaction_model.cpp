@@ -14,8 +14,7 @@ TransactionModel::TransactionModel(Fields fields)
     , m_time(fields.time ? *fields.time : RecordTime::now())
     , m_batchId(std::move(fields.batchId))
     , m_orderId(std::move(fields.orderId))
-{
-}
+{}
 
 TransactionModel TransactionModel::fromJson(JsonRow row)
 {

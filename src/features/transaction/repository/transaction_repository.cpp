@@ -32,8 +32,7 @@ TransactionRepository::TransactionRepository(BackendClient *client, PreferencesS
     : m_client(client)
     , m_store(store)
     , m_adjustments(client)
-{
-}
+{}
 
 CollectionSource TransactionRepository::watchTransactions() const
 {

@@ -9,8 +9,7 @@ const QString fileName = QStringLiteral("transactions_export.csv");
 
 TransactionExport::TransactionExport(ExportService &files)
     : m_files(files)
-{
-}
+{}
 
 QString TransactionExport::exportPath() const
 {

@@ -30,9 +30,7 @@ QByteArray transactionsCsv(const QList<TransactionModel> &transactions, const QL
         if (account.id() && !accountNames.contains(*account.id()))
             accountNames.insert(*account.id(), account.name());
     }
-    const auto accountName = [&](std::optional<qint64> id) {
-        return id ? accountNames.value(*id) : QString();
-    };
+    const auto accountName = [&](std::optional<qint64> id) { return id ? accountNames.value(*id) : QString(); };
 
     QStringList rows;
     rows.reserve(transactions.size() + 1);
@@ -44,14 +42,12 @@ QByteArray transactionsCsv(const QList<TransactionModel> &transactions, const QL
         rows.append(quotedCells.join(u','));
     };
 
-    addRow({QStringLiteral("时间"), QStringLiteral("类型"), QStringLiteral("金额"),
-            QStringLiteral("支出账户"), QStringLiteral("收入账户"), QStringLiteral("分类"),
-            QStringLiteral("备注")});
+    addRow({QStringLiteral("时间"), QStringLiteral("类型"), QStringLiteral("金额"), QStringLiteral("支出账户"),
+            QStringLiteral("收入账户"), QStringLiteral("分类"), QStringLiteral("备注")});
     for (const TransactionModel &transaction : transactions) {
-        addRow({transaction.time().toIsoText(), typeText(transaction.type()),
-                shortestNumberText(transaction.amount()), accountName(transaction.fromAccount()),
-                accountName(transaction.toAccount()), transaction.category().value_or(QString()),
-                transaction.description().value_or(QString())});
+        addRow({transaction.time().toIsoText(), typeText(transaction.type()), shortestNumberText(transaction.amount()),
+                accountName(transaction.fromAccount()), accountName(transaction.toAccount()),
+                transaction.category().value_or(QString()), transaction.description().value_or(QString())});
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + rows.join(u'\n').toUtf8();
 }

@@ -5,8 +5,7 @@
 
 AccountPickerModel::AccountPickerModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 void AccountPickerModel::open(QList<AccountModel> accounts, QString type, Side side,
                               std::optional<qint64> fromAccountId, std::optional<qint64> toAccountId)
@@ -95,8 +94,8 @@ QVariant AccountPickerModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return account.name();
     case DetailRole:
-        return QStringLiteral("余额: ") + moneyText(account.balance(), MoneyPrefix::FullWidthYen) + QStringLiteral(" · ")
-               + account.type();
+        return QStringLiteral("余额: ") + moneyText(account.balance(), MoneyPrefix::FullWidthYen) +
+            QStringLiteral(" · ") + account.type();
     case ChosenRole:
         return chosen;
     case OtherSideTextRole:

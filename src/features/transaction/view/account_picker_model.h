@@ -24,8 +24,19 @@ class AccountPickerModel : public QAbstractListModel
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY changed)
 
 public:
-    enum class Side { From, To };
-    enum Role { AccountIdRole = Qt::UserRole + 1, NameRole, DetailRole, ChosenRole, OtherSideTextRole };
+    enum class Side
+    {
+        From,
+        To
+    };
+    enum Role
+    {
+        AccountIdRole = Qt::UserRole + 1,
+        NameRole,
+        DetailRole,
+        ChosenRole,
+        OtherSideTextRole
+    };
 
     explicit AccountPickerModel(QObject *parent = nullptr);
 

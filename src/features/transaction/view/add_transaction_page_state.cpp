@@ -12,8 +12,7 @@
 
 AddTransactionPageState::AddTransactionPageState(QObject *parent)
     : AddTransactionPageState(ScreenServices<AddTransactionPageState>::take(), parent)
-{
-}
+{}
 
 AddTransactionPageState::AddTransactionPageState(Services services, QObject *parent)
     : QObject(parent)
@@ -153,8 +152,9 @@ void AddTransactionPageState::setNewCategoryText(const QString &text)
 
 QString AddTransactionPageState::addCategoryTitle() const
 {
-    return QStringLiteral("添加") + (m_selectedType == TransactionTypes::expense ? QStringLiteral("支出") : QStringLiteral("收入"))
-           + QStringLiteral("分类");
+    return QStringLiteral("添加") +
+        (m_selectedType == TransactionTypes::expense ? QStringLiteral("支出") : QStringLiteral("收入")) +
+        QStringLiteral("分类");
 }
 
 QStringList AddTransactionPageState::categoriesOf(const QString &type) const
@@ -329,7 +329,8 @@ QCoro::Task<> AddTransactionPageState::saveTransaction()
         restartCollections();
     if (!self || m_closed)
         co_return;
-    Q_EMIT message(isEdit ? QStringLiteral("修改已保存") : QStringLiteral("记账成功！"), AppContext::Tone::Success, 1000);
+    Q_EMIT message(isEdit ? QStringLiteral("修改已保存") : QStringLiteral("记账成功！"), AppContext::Tone::Success,
+                   1000);
     if (self)
         Q_EMIT saved();
 }

@@ -36,7 +36,8 @@ TransactionListLayout::TransactionListLayout(QList<TransactionModel> transaction
 
     const bool byType = m_filter.type != all;
     const bool byCategory = byType && m_filter.category != all;
-    const bool offersCategories = m_filter.type == TransactionTypes::expense || m_filter.type == TransactionTypes::income;
+    const bool offersCategories =
+        m_filter.type == TransactionTypes::expense || m_filter.type == TransactionTypes::income;
 
     QSet<QString> categories;
     QHash<qint64, qsizetype> dayOfJulian;
@@ -76,7 +77,8 @@ TransactionListLayout::TransactionListLayout(QList<TransactionModel> transaction
 
     QList<qsizetype> order(m_days.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) { return m_days.at(a).date > m_days.at(b).date; });
+    std::sort(order.begin(), order.end(),
+              [this](qsizetype a, qsizetype b) { return m_days.at(a).date > m_days.at(b).date; });
     QList<Day> sortedDays;
     sortedDays.reserve(m_days.size());
     qsizetype rowCount = 0;
@@ -143,8 +145,8 @@ QString TransactionListLayout::accountName(qint64 id) const
 QString TransactionListLayout::accountText(const TransactionModel &transaction) const
 {
     if (transaction.type() == TransactionTypes::transfer && transaction.fromAccount() && transaction.toAccount()) {
-        QString text = accountName(*transaction.fromAccount()) + QStringLiteral(" ➔ ")
-                       + accountName(*transaction.toAccount());
+        QString text =
+            accountName(*transaction.fromAccount()) + QStringLiteral(" ➔ ") + accountName(*transaction.toAccount());
         if (BudgetTransfer::countsAgainstBudget(transaction.category()))
             text += QStringLiteral(" · 计入预算");
         return text;
@@ -173,6 +175,6 @@ bool TransactionListLayout::isOutgoing(const TransactionModel &transaction)
 
 QString TransactionListLayout::amountText(const TransactionModel &transaction)
 {
-    return (isOutgoing(transaction) ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral(" ¥ ")
-           + fixedText(transaction.amount(), 2);
+    return (isOutgoing(transaction) ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral(" ¥ ") +
+        fixedText(transaction.amount(), 2);
 }

@@ -4,8 +4,7 @@
 
 TransactionListModel::TransactionListModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 void TransactionListModel::setLayout(TransactionListLayout layout)
 {
@@ -37,8 +36,8 @@ void TransactionListModel::updateRows(TransactionListLayout layout)
     while (same < oldCount && same < newCount && keyOf(m_layout, same) == keyOf(layout, same))
         ++same;
     qsizetype sameAtEnd = 0;
-    while (sameAtEnd < oldCount - same && sameAtEnd < newCount - same
-           && keyOf(m_layout, oldCount - 1 - sameAtEnd) == keyOf(layout, newCount - 1 - sameAtEnd))
+    while (sameAtEnd < oldCount - same && sameAtEnd < newCount - same &&
+           keyOf(m_layout, oldCount - 1 - sameAtEnd) == keyOf(layout, newCount - 1 - sameAtEnd))
         ++sameAtEnd;
 
     const qsizetype changedEnd = same + std::min(oldCount, newCount) - same - sameAtEnd;
@@ -111,8 +110,8 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TransactionListModel::roleNames() const
 {
-    return {{HeaderRole, "isHeader"},  {DateRole, "date"},       {TotalsRole, "totals"},
-            {TitleRole, "title"},      {TimeRole, "time"},       {AccountRole, "accountText"},
-            {AmountRole, "amountText"}, {OutgoingRole, "outgoing"}, {IconRole, "icon"},
+    return {{HeaderRole, "isHeader"},      {DateRole, "date"},         {TotalsRole, "totals"},
+            {TitleRole, "title"},          {TimeRole, "time"},         {AccountRole, "accountText"},
+            {AmountRole, "amountText"},    {OutgoingRole, "outgoing"}, {IconRole, "icon"},
             {CashbackRole, "cashbackText"}};
 }

@@ -13,7 +13,8 @@ class TransactionListModel : public QAbstractListModel
     QML_UNCREATABLE("Made by the transaction list's state.")
 
 public:
-    enum Role {
+    enum Role
+    {
         HeaderRole = Qt::UserRole + 1,
         DateRole,
         TotalsRole,

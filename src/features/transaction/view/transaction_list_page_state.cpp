@@ -11,8 +11,7 @@
 
 TransactionListPageState::TransactionListPageState(QObject *parent)
     : TransactionListPageState(ScreenServices<TransactionListPageState>::take(), parent)
-{
-}
+{}
 
 TransactionListPageState::TransactionListPageState(Services services, QObject *parent)
     : QObject(parent)

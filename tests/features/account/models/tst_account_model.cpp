@@ -67,11 +67,20 @@ void TestAccountModel::refusesBlankNameOrType_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("empty name") << "" << "default" << "Account name cannot be empty.";
-    QTest::newRow("blank name") << " \t " << "default" << "Account name cannot be empty.";
-    QTest::newRow("ideographic space name") << QStringLiteral("\u3000") << "default" << "Account name cannot be empty.";
-    QTest::newRow("blank type") << "现金" << "  " << "Account type cannot be empty.";
-    QTest::newRow("both blank: name first") << "" << "" << "Account name cannot be empty.";
+    QTest::newRow("empty name") << ""
+                                << "default"
+                                << "Account name cannot be empty.";
+    QTest::newRow("blank name") << " \t "
+                                << "default"
+                                << "Account name cannot be empty.";
+    QTest::newRow("ideographic space name") << QStringLiteral("\u3000") << "default"
+                                            << "Account name cannot be empty.";
+    QTest::newRow("blank type") << "现金"
+                                << "  "
+                                << "Account type cannot be empty.";
+    QTest::newRow("both blank: name first") << ""
+                                            << ""
+                                            << "Account name cannot be empty.";
 }
 
 void TestAccountModel::refusesBlankNameOrType()
@@ -103,8 +112,11 @@ void TestAccountModel::refusesBlankNameOrType()
 void TestAccountModel::writesRow()
 {
     const auto created = RecordTime::fromIsoText(u"2025-03-07T21:05:00");
-    const auto model = AccountModel({.name = QStringLiteral("支付宝"), .type = QStringLiteral("default"), .balance = 250.5,
-                                     .createdTime = created, .updatedTime = created});
+    const auto model = AccountModel({.name = QStringLiteral("支付宝"),
+                                     .type = QStringLiteral("default"),
+                                     .balance = 250.5,
+                                     .createdTime = created,
+                                     .updatedTime = created});
     QCOMPARE(model.toJson(), row(R"({"name": "支付宝", "type": "default", "balance": 250.5, "currency": "CNY",
         "created_time": "2025-03-07T21:05:00.000", "updated_time": "2025-03-07T21:05:00.000"})"));
 }

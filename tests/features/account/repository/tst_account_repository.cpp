@@ -42,15 +42,17 @@ void fillEveryTable(LedgerFixture &fixture)
                                               {QStringLiteral("amount"), 3.0},
                                               {QStringLiteral("type"), QStringLiteral("expense")},
                                               {QStringLiteral("time"), QStringLiteral("2026-08-14T09:00:00.000")}});
-    fixture.insertRow(QStringLiteral("cashback_records"), {{QStringLiteral("expense_transaction_id"), expense},
-                                              {QStringLiteral("cashback_amount"), 1.0},
-                                              {QStringLiteral("receive_account"), account},
-                                              {QStringLiteral("time"), QStringLiteral("2026-08-15T09:00:00.000")}});
-    fixture.insertRow(QStringLiteral("investments"), {{QStringLiteral("name"), QStringLiteral("沪深300")},
-                                         {QStringLiteral("type"), QStringLiteral("fund")},
-                                         {QStringLiteral("cost"), 100.0},
-                                         {QStringLiteral("current_value"), 101.0},
-                                         {QStringLiteral("update_time"), QStringLiteral("2026-08-15T09:00:00.000")}});
+    fixture.insertRow(QStringLiteral("cashback_records"),
+                      {{QStringLiteral("expense_transaction_id"), expense},
+                       {QStringLiteral("cashback_amount"), 1.0},
+                       {QStringLiteral("receive_account"), account},
+                       {QStringLiteral("time"), QStringLiteral("2026-08-15T09:00:00.000")}});
+    fixture.insertRow(QStringLiteral("investments"),
+                      {{QStringLiteral("name"), QStringLiteral("沪深300")},
+                       {QStringLiteral("type"), QStringLiteral("fund")},
+                       {QStringLiteral("cost"), 100.0},
+                       {QStringLiteral("current_value"), 101.0},
+                       {QStringLiteral("update_time"), QStringLiteral("2026-08-15T09:00:00.000")}});
 }
 
 QList<qsizetype> rowCounts(LedgerFixture &fixture)
@@ -188,7 +190,7 @@ void AccountRepositoryTest::resetStepThatDoesNotAnswerTimesOut()
     storeEveryKey(fixture.store());
     fixture.proxy().setRule([](const QByteArray &line) {
         return line.startsWith("DELETE /rest/v1/budgets?") ? InterceptingProxy::Action::Stall
-                                                          : InterceptingProxy::Action::Forward;
+                                                           : InterceptingProxy::Action::Forward;
     });
 
     QElapsedTimer clock;

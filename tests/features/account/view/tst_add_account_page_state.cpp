@@ -62,14 +62,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("balanceError");
-        QTest::newRow("both empty") << "" << "" << "请输入账户名称" << "请输入当前余额";
-        QTest::newRow("letters") << "工资卡" << "abc" << "" << "请输入有效的数字";
-        QTest::newRow("two points") << "工资卡" << "1.2.3" << "" << "请输入有效的数字";
-        QTest::newRow("not finite") << "工资卡" << "inf" << "" << "请输入有效的数字";
-        QTest::newRow("negative is a number") << "信用卡" << "-300.5" << "" << "";
-        QTest::newRow("blanks around a number") << "工资卡" << " 20 " << "" << "";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "请输入账户名称"
+                                    << "请输入当前余额";
+        QTest::newRow("letters") << "工资卡"
+                                 << "abc"
+                                 << ""
+                                 << "请输入有效的数字";
+        QTest::newRow("two points") << "工资卡"
+                                    << "1.2.3"
+                                    << ""
+                                    << "请输入有效的数字";
+        QTest::newRow("not finite") << "工资卡"
+                                    << "inf"
+                                    << ""
+                                    << "请输入有效的数字";
+        QTest::newRow("negative is a number") << "信用卡"
+                                              << "-300.5"
+                                              << ""
+                                              << "";
+        QTest::newRow("blanks around a number") << "工资卡"
+                                                << " 20 "
+                                                << ""
+                                                << "";
         // Blanks pass the check; building the record refuses them (see blankNameFailsWhenBuilt).
-        QTest::newRow("name of blanks") << "   " << "1" << "" << "";
+        QTest::newRow("name of blanks") << "   "
+                                        << "1"
+                                        << ""
+                                        << "";
     }
     void fieldChecksOnSave()
     {

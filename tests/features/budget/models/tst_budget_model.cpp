@@ -46,10 +46,12 @@ void TestBudgetModel::refusesMissingOrMistypedKeys_data()
 
     QTest::newRow("account missing") << QByteArray(R"({"month": "2025-03", "limit_amount": 1, "used_amount": 0})")
                                      << R"(budgets row: key "account_id" is missing)";
-    QTest::newRow("account null") << QByteArray(R"({"month": "2025-03", "account_id": null, "limit_amount": 1, "used_amount": 0})")
-                                  << R"(budgets row: key "account_id" must be an integer)";
-    QTest::newRow("month as number") << QByteArray(R"({"month": 202503, "account_id": 3, "limit_amount": 1, "used_amount": 0})")
-                                     << R"(budgets row: key "month" must be a text)";
+    QTest::newRow("account null")
+        << QByteArray(R"({"month": "2025-03", "account_id": null, "limit_amount": 1, "used_amount": 0})")
+        << R"(budgets row: key "account_id" must be an integer)";
+    QTest::newRow("month as number")
+        << QByteArray(R"({"month": 202503, "account_id": 3, "limit_amount": 1, "used_amount": 0})")
+        << R"(budgets row: key "month" must be a text)";
     QTest::newRow("used amount missing") << QByteArray(R"({"month": "2025-03", "account_id": 3, "limit_amount": 1})")
                                          << R"(budgets row: key "used_amount" is missing)";
 }

@@ -91,18 +91,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("monthError");
         QTest::addColumn<QString>("limitError");
         const QString badMonth = QStringLiteral("请输入正确的格式如 2026-08");
-        QTest::newRow("one-digit month") << "2026-8" << "100" << badMonth << "";
-        QTest::newRow("slash") << "2026/08" << "100" << badMonth << "";
-        QTest::newRow("leading blank") << " 2026-08" << "100" << badMonth << "";
-        QTest::newRow("full-width digits") << "２０２６-０８" << "100" << badMonth << "";
-        QTest::newRow("empty month") << "" << "100" << badMonth << "";
-        QTest::newRow("month 13 passes") << "2026-13" << "100" << "" << "";
-        QTest::newRow("empty limit") << "2026-08" << "" << "" << "请输入预算金额";
-        QTest::newRow("zero") << "2026-08" << "0" << "" << "请输入有效的正数";
-        QTest::newRow("negative") << "2026-08" << "-5" << "" << "请输入有效的正数";
-        QTest::newRow("letters") << "2026-08" << "abc" << "" << "请输入有效的正数";
-        QTest::newRow("blanks only") << "2026-08" << "  " << "" << "请输入有效的正数";
-        QTest::newRow("both wrong") << "2026/8" << "" << badMonth << "请输入预算金额";
+        QTest::newRow("one-digit month") << "2026-8"
+                                         << "100" << badMonth << "";
+        QTest::newRow("slash") << "2026/08"
+                               << "100" << badMonth << "";
+        QTest::newRow("leading blank") << " 2026-08"
+                                       << "100" << badMonth << "";
+        QTest::newRow("full-width digits") << "２０２６-０８"
+                                           << "100" << badMonth << "";
+        QTest::newRow("empty month") << ""
+                                     << "100" << badMonth << "";
+        QTest::newRow("month 13 passes") << "2026-13"
+                                         << "100"
+                                         << ""
+                                         << "";
+        QTest::newRow("empty limit") << "2026-08"
+                                     << ""
+                                     << ""
+                                     << "请输入预算金额";
+        QTest::newRow("zero") << "2026-08"
+                              << "0"
+                              << ""
+                              << "请输入有效的正数";
+        QTest::newRow("negative") << "2026-08"
+                                  << "-5"
+                                  << ""
+                                  << "请输入有效的正数";
+        QTest::newRow("letters") << "2026-08"
+                                 << "abc"
+                                 << ""
+                                 << "请输入有效的正数";
+        QTest::newRow("blanks only") << "2026-08"
+                                     << "  "
+                                     << ""
+                                     << "请输入有效的正数";
+        QTest::newRow("both wrong") << "2026/8"
+                                    << "" << badMonth << "请输入预算金额";
     }
     void fieldChecksOnSave()
     {
@@ -229,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(editor.accountNames(), (QStringList{QStringLiteral("微信钱包"), QStringLiteral("招商银行")}));
         editor.setAccountIndex(1);
 
-        f.accounts.deliver({account(9, QStringLiteral("现金")), account(7, QStringLiteral("微信钱包")), account(3, QStringLiteral("招商银行"))});
+        f.accounts.deliver({account(9, QStringLiteral("现金")), account(7, QStringLiteral("微信钱包")),
+                            account(3, QStringLiteral("招商银行"))});
         QCOMPARE(editor.accountIndex(), 2);
 
         f.accounts.deliver({account(9, QStringLiteral("现金")), account(7, QStringLiteral("微信钱包"))});

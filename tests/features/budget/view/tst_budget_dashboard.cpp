@@ -40,10 +40,7 @@ struct Fixture
         });
     }
 
-    QVariant card(int row, int role) const
-    {
-        return dashboard->cards()->data(dashboard->cards()->index(row), role);
-    }
+    QVariant card(int row, int role) const { return dashboard->cards()->data(dashboard->cards()->index(row), role); }
     int cardCount() const { return dashboard->cards()->rowCount(); }
 };
 
@@ -130,14 +127,22 @@ private Q_SLOTS:
         QTest::addColumn<BudgetDashboardPageState::Body>("body");
         QTest::addColumn<QString>("errorText");
         using B = BudgetDashboardPageState::Body;
-        QTest::newRow("both loading") << "-" << "-" << B::Loading << "";
-        QTest::newRow("accounts loading") << "-" << "this month" << B::Loading << "";
-        QTest::newRow("budgets loading, accounts failed") << "error" << "-" << B::Loading << "";
-        QTest::newRow("both failed: the accounts' error") << "error" << "error" << B::Error << "出错了: 账户表不可用";
-        QTest::newRow("budgets failed") << "data" << "error" << B::Error << "出错了: 预算表不可用";
-        QTest::newRow("no budget at all") << "data" << "none" << B::NoBudgets << "";
-        QTest::newRow("budgets of other months only") << "data" << "other months" << B::NoneThisMonth << "";
-        QTest::newRow("a budget this month") << "data" << "this month" << B::Cards << "";
+        QTest::newRow("both loading") << "-"
+                                      << "-" << B::Loading << "";
+        QTest::newRow("accounts loading") << "-"
+                                          << "this month" << B::Loading << "";
+        QTest::newRow("budgets loading, accounts failed") << "error"
+                                                          << "-" << B::Loading << "";
+        QTest::newRow("both failed: the accounts' error") << "error"
+                                                          << "error" << B::Error << "出错了: 账户表不可用";
+        QTest::newRow("budgets failed") << "data"
+                                        << "error" << B::Error << "出错了: 预算表不可用";
+        QTest::newRow("no budget at all") << "data"
+                                          << "none" << B::NoBudgets << "";
+        QTest::newRow("budgets of other months only") << "data"
+                                                      << "other months" << B::NoneThisMonth << "";
+        QTest::newRow("a budget this month") << "data"
+                                             << "this month" << B::Cards << "";
     }
     void bodyFollowsTheCollections()
     {
@@ -156,7 +161,8 @@ private Q_SLOTS:
         else if (budgetsState == QLatin1String("none"))
             f.budgets.deliver({});
         else if (budgetsState == QLatin1String("other months"))
-            f.budgets.deliver({budget(1, QStringLiteral("2026-07"), 3, 100, 0), budget(2, QStringLiteral("2026-13"), 3, 100, 0)});
+            f.budgets.deliver(
+                {budget(1, QStringLiteral("2026-07"), 3, 100, 0), budget(2, QStringLiteral("2026-13"), 3, 100, 0)});
         else if (budgetsState == QLatin1String("this month"))
             f.budgets.deliver({budget(1, QStringLiteral("2026-08"), 3, 100, 0)});
         QCOMPARE(f.dashboard->body(), body);
@@ -199,13 +205,15 @@ private Q_SLOTS:
         Fixture f;
         f.now = QDateTime(QDate(2026, 8, 31), QTime(23, 59, 59, 900));
         f.accounts.deliver({account(3, QStringLiteral("招行"))});
-        f.budgets.deliver({budget(1, QStringLiteral("2026-08"), 3, 310, 0), budget(2, QStringLiteral("2026-09"), 3, 300, 0)});
+        f.budgets.deliver(
+            {budget(1, QStringLiteral("2026-08"), 3, 310, 0), budget(2, QStringLiteral("2026-09"), 3, 300, 0)});
         f.open();
         QCOMPARE(f.cardCount(), 1);
         QCOMPARE(f.card(0, BudgetCardListModel::DailySuggestionTextRole).toString(), QStringLiteral("¥ 310.00"));
 
         f.now = QDateTime(QDate(2026, 9, 1), QTime(0, 0, 0, 10));
-        QTRY_COMPARE_WITH_TIMEOUT(f.card(0, BudgetCardListModel::MonthRole).toString(), QStringLiteral("2026-09"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.card(0, BudgetCardListModel::MonthRole).toString(), QStringLiteral("2026-09"),
+                                  2000);
         QCOMPARE(f.cardCount(), 1);
         QCOMPARE(f.card(0, BudgetCardListModel::DailySuggestionTextRole).toString(), QStringLiteral("¥ 10.00"));
     }

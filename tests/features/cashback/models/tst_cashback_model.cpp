@@ -49,7 +49,9 @@ void TestCashbackModel::refusesMissingReference()
 
 void TestCashbackModel::writesRow()
 {
-    const auto model = CashbackModel({.expenseTransactionId = 42, .cashbackAmount = 3.5, .receiveAccount = 2,
+    const auto model = CashbackModel({.expenseTransactionId = 42,
+                                      .cashbackAmount = 3.5,
+                                      .receiveAccount = 2,
                                       .time = RecordTime::fromIsoText(u"2025-03-07T21:05:00.250")});
     QCOMPARE(model.toJson(), row(R"({"expense_transaction_id": 42, "cashback_amount": 3.5,
                                      "receive_account": 2, "time": "2025-03-07T21:05:00.250"})"));

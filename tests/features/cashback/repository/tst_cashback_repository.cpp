@@ -38,7 +38,9 @@ struct Books
 
     CashbackModel cashback(qint64 expense, double amount)
     {
-        return CashbackModel({.expenseTransactionId = expense, .cashbackAmount = amount, .receiveAccount = receiver,
+        return CashbackModel({.expenseTransactionId = expense,
+                              .cashbackAmount = amount,
+                              .receiveAccount = receiver,
                               .time = localTime(2026, 9, 2)});
     }
 };
@@ -121,9 +123,8 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing()
     QFETCH(bool, receiverDeleted);
     QFETCH(QString, message);
     Books books;
-    const qint64 transaction = earnedBy.isEmpty()
-        ? 424242
-        : books.addTransaction(earnedBy, QStringLiteral("2026-08-14T09:00:00.000"));
+    const qint64 transaction =
+        earnedBy.isEmpty() ? 424242 : books.addTransaction(earnedBy, QStringLiteral("2026-08-14T09:00:00.000"));
     if (receiverDeleted)
         awaitOrFail(books.fixture.client()
                         .from(QStringLiteral("accounts"))
@@ -131,7 +132,8 @@ void CashbackRepositoryTest::refusedCashbackWritesNothing()
                         .eq(QStringLiteral("id"), books.receiver)
                         .execute());
 
-    const std::optional<AppError> error = awaitFailure(books.repository.recordCashback(books.cashback(transaction, 12.5)));
+    const std::optional<AppError> error =
+        awaitFailure(books.repository.recordCashback(books.cashback(transaction, 12.5)));
 
     QVERIFY(error);
     if (!message.isEmpty()) {
@@ -151,7 +153,7 @@ void CashbackRepositoryTest::failedLaterStepLeavesNoRecord()
     const qint64 expense = books.addTransaction(QStringLiteral("expense"), QStringLiteral("2026-08-14T09:00:00.000"));
     books.fixture.proxy().setRule([](const QByteArray &line) {
         return line.startsWith("POST /rest/v1/rpc/adjust_budget_used_amount ") ? InterceptingProxy::Action::Drop
-                                                                              : InterceptingProxy::Action::Forward;
+                                                                               : InterceptingProxy::Action::Forward;
     });
 
     const std::optional<AppError> error = awaitFailure(books.repository.recordCashback(books.cashback(expense, 12.5)));
@@ -178,8 +180,8 @@ void CashbackRepositoryTest::deletingRestoresBalanceAndBudget()
     Books books;
     const qint64 expense = books.addTransaction(QStringLiteral("expense"), QStringLiteral("2026-08-14T09:00:00.000"));
     awaitOrFail(books.repository.recordCashback(books.cashback(expense, 12.5)));
-    const CashbackModel recorded = CashbackModel::fromJson(
-        books.fixture.rows(QStringLiteral("cashback_records"))[0].toObject());
+    const CashbackModel recorded =
+        CashbackModel::fromJson(books.fixture.rows(QStringLiteral("cashback_records"))[0].toObject());
     if (receiverDeleted)
         awaitOrFail(books.fixture.client()
                         .from(QStringLiteral("accounts"))

@@ -101,12 +101,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("accountIndex");
         QTest::addColumn<QString>("amountError");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << 0 << "请输入金额" << "";
-        QTest::newRow("zero") << "0" << 0 << "请输入有效的正数金额" << "";
-        QTest::newRow("negative") << "-1" << 0 << "请输入有效的正数金额" << "";
-        QTest::newRow("letters") << "abc" << 0 << "请输入有效的正数金额" << "";
-        QTest::newRow("empty and no account") << "" << -1 << "请输入金额" << "";
-        QTest::newRow("no account") << "12.5" << -1 << "" << "请选择收款账户";
+        QTest::newRow("empty") << "" << 0 << "请输入金额"
+                               << "";
+        QTest::newRow("zero") << "0" << 0 << "请输入有效的正数金额"
+                              << "";
+        QTest::newRow("negative") << "-1" << 0 << "请输入有效的正数金额"
+                                  << "";
+        QTest::newRow("letters") << "abc" << 0 << "请输入有效的正数金额"
+                                 << "";
+        QTest::newRow("empty and no account") << "" << -1 << "请输入金额"
+                                              << "";
+        QTest::newRow("no account") << "12.5" << -1 << ""
+                                    << "请选择收款账户";
     }
     void checksOnSave()
     {

@@ -11,7 +11,10 @@ namespace {
 
 CashbackModel cashback(std::optional<qint64> id, qint64 expenseId, double amount, const QString &time)
 {
-    return CashbackModel({.id = id, .expenseTransactionId = expenseId, .cashbackAmount = amount, .receiveAccount = 2,
+    return CashbackModel({.id = id,
+                          .expenseTransactionId = expenseId,
+                          .cashbackAmount = amount,
+                          .receiveAccount = 2,
                           .time = RecordTime::fromIsoText(time)});
 }
 
@@ -78,17 +81,22 @@ private Q_SLOTS:
         QTest::addColumn<QList<CashbackModel>>("records");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("total");
-        QTest::newRow("none") << QList<CashbackModel>{} << "0.00" << "0.00";
+        QTest::newRow("none") << QList<CashbackModel>{} << "0.00"
+                              << "0.00";
         QTest::newRow("this month and last")
             << QList<CashbackModel>{cashback(1, 41, 3, QStringLiteral("2026-08-02T09:00:00")),
                                     cashback(2, 42, 5.5, QStringLiteral("2026-07-30T20:00:00"))}
-            << "3.00" << "8.50";
+            << "3.00"
+            << "8.50";
         QTest::newRow("late on 31 July in UTC is August here")
-            << QList<CashbackModel>{storedInUtc(1, 4, QStringLiteral("2026-07-31T16:30:00Z"))} << "4.00" << "4.00";
+            << QList<CashbackModel>{storedInUtc(1, 4, QStringLiteral("2026-07-31T16:30:00Z"))} << "4.00"
+            << "4.00";
         QTest::newRow("late on 31 August in UTC is September here")
-            << QList<CashbackModel>{storedInUtc(1, 4, QStringLiteral("2026-08-31T16:30:00Z"))} << "0.00" << "4.00";
+            << QList<CashbackModel>{storedInUtc(1, 4, QStringLiteral("2026-08-31T16:30:00Z"))} << "0.00"
+            << "4.00";
         QTest::newRow("August of another year")
-            << QList<CashbackModel>{cashback(1, 41, 2, QStringLiteral("2025-08-10T09:00:00"))} << "0.00" << "2.00";
+            << QList<CashbackModel>{cashback(1, 41, 2, QStringLiteral("2025-08-10T09:00:00"))} << "0.00"
+            << "2.00";
     }
     void bannerTotals()
     {
@@ -157,7 +165,8 @@ private Q_SLOTS:
         dashboard.deleteChosen();
         QCOMPARE(f.deleted.size(), 1);
         QCOMPARE(f.deleted.first().id(), std::optional<qint64>(1));
-        QCOMPARE(f.titles(), (QStringList{QStringLiteral("来自支出单号 #43 的返现"), QStringLiteral("来自支出单号 #42 的返现")}));
+        QCOMPARE(f.titles(),
+                 (QStringList{QStringLiteral("来自支出单号 #43 的返现"), QStringLiteral("来自支出单号 #42 的返现")}));
         // The totals follow the collection, which still holds the record.
         QCOMPARE(dashboard.runningTotalText(), QStringLiteral("9.00"));
 

@@ -46,14 +46,22 @@ void TestInvestmentModel::readsRow()
 void TestInvestmentModel::writesOnlyFilledNullableKeys()
 {
     const auto time = RecordTime::fromIsoText(u"2025-03-07T21:05:00");
-    const auto bare = InvestmentModel({.name = QStringLiteral("余额宝"), .type = QStringLiteral("financial_product"),
-                                       .cost = 1000, .currentValue = 1003.2, .updateTime = time});
+    const auto bare = InvestmentModel({.name = QStringLiteral("余额宝"),
+                                       .type = QStringLiteral("financial_product"),
+                                       .cost = 1000,
+                                       .currentValue = 1003.2,
+                                       .updateTime = time});
     QCOMPARE(bare.toJson(), row(R"({"name": "余额宝", "type": "financial_product", "cost": 1000,
         "current_value": 1003.2, "update_time": "2025-03-07T21:05:00.000"})"));
 
-    const auto fund = InvestmentModel({.id = 8, .name = QStringLiteral("沪深300"), .type = QStringLiteral("fund"),
-                                       .cost = 5000, .currentValue = 5230.5, .updateTime = time,
-                                       .fundCode = QStringLiteral("110020"), .shares = 1523.37});
+    const auto fund = InvestmentModel({.id = 8,
+                                       .name = QStringLiteral("沪深300"),
+                                       .type = QStringLiteral("fund"),
+                                       .cost = 5000,
+                                       .currentValue = 5230.5,
+                                       .updateTime = time,
+                                       .fundCode = QStringLiteral("110020"),
+                                       .shares = 1523.37});
     QCOMPARE(fund.toJson(), row(R"({"id": 8, "name": "沪深300", "type": "fund", "cost": 5000,
         "current_value": 5230.5, "update_time": "2025-03-07T21:05:00.000", "fund_code": "110020",
         "shares": 1523.37})"));

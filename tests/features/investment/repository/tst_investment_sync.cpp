@@ -16,8 +16,14 @@ const RecordTime longAgo = localTime(2026, 1, 5, 9, 30);
 
 InvestmentModel holding(qint64 id, const QString &name, std::optional<QString> code, std::optional<double> shares)
 {
-    return InvestmentModel({.id = id, .name = name, .type = QStringLiteral("fund"), .cost = 100, .currentValue = 90,
-                            .updateTime = longAgo, .fundCode = std::move(code), .shares = shares});
+    return InvestmentModel({.id = id,
+                            .name = name,
+                            .type = QStringLiteral("fund"),
+                            .cost = 100,
+                            .currentValue = 90,
+                            .updateTime = longAgo,
+                            .fundCode = std::move(code),
+                            .shares = shares});
 }
 
 InvestmentModel stored(LedgerFixture &fixture, qint64 id)
@@ -43,7 +49,7 @@ Reply quoteFor(const QMap<QString, QString> &navs, const LoopbackHttpServer::Req
     if (!navs.contains(code))
         return Reply{.body = "var hq_str_f_" + code.toLatin1() + "=\"\";"};
     return Reply{.body = "var hq_str_f_" + code.toLatin1() + "=\"Fund " + code.toLatin1() + "," +
-                         navs.value(code).toLatin1() + ",1,1,2026-12-14\";"};
+                     navs.value(code).toLatin1() + ",1,1,2026-12-14\";"};
 }
 
 bool isFresh(const RecordTime &time)
@@ -147,11 +153,11 @@ void InvestmentSyncTest::syncRevaluesQuotableHoldingsOnly()
     InvestmentSyncNotifier notifier(&repository, &funds);
 
     const qint64 quoted = insertHolding(fixture, holding(0, QStringLiteral("quoted"), QStringLiteral("005827"), 100));
-    const qint64 noShares = insertHolding(
-        fixture, holding(0, QStringLiteral("no shares"), QStringLiteral("110011"), std::nullopt));
+    const qint64 noShares =
+        insertHolding(fixture, holding(0, QStringLiteral("no shares"), QStringLiteral("110011"), std::nullopt));
     const qint64 emptyCode = insertHolding(fixture, holding(0, QStringLiteral("empty code"), QStringLiteral(""), 50));
-    const qint64 unknown = insertHolding(fixture,
-                                         holding(0, QStringLiteral("unknown code"), QStringLiteral("999999"), 10));
+    const qint64 unknown =
+        insertHolding(fixture, holding(0, QStringLiteral("unknown code"), QStringLiteral("999999"), 10));
     // Not stored yet: looked up, but there is no row to write.
     const InvestmentModel withoutId({.name = QStringLiteral("new"),
                                      .type = QStringLiteral("fund"),
@@ -197,8 +203,8 @@ void InvestmentSyncTest::unreachableQuoteServiceWritesEveryHoldingBackUnchanged(
         LoopbackHttpServer gone;
         closedPort = gone.port();
     }
-    const auto funds = FundApiService::withBaseAddresses({QStringLiteral("http://127.0.0.1:%1").arg(closedPort)},
-                                                         QStringLiteral("r"));
+    const auto funds =
+        FundApiService::withBaseAddresses({QStringLiteral("http://127.0.0.1:%1").arg(closedPort)}, QStringLiteral("r"));
     InvestmentSyncNotifier notifier(&repository, &funds);
     const qint64 a = insertHolding(fixture, holding(0, QStringLiteral("a"), QStringLiteral("005827"), 100));
     const qint64 b = insertHolding(fixture, holding(0, QStringLiteral("b"), QStringLiteral("110011"), 5));

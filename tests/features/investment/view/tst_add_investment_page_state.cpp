@@ -63,8 +63,13 @@ struct Fixture
 
 InvestmentModel storedFund()
 {
-    return InvestmentModel({.id = 9, .name = "沪深300", .type = "fund", .cost = 5000, .currentValue = 5230.5,
-                            .fundCode = "005827", .shares = 4000});
+    return InvestmentModel({.id = 9,
+                            .name = "沪深300",
+                            .type = "fund",
+                            .cost = 5000,
+                            .currentValue = 5230.5,
+                            .fundCode = "005827",
+                            .shares = 4000});
 }
 
 } // namespace
@@ -108,11 +113,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("costError");
         QTest::addColumn<QString>("valueError");
-        QTest::newRow("all empty") << "" << "" << "" << "请输入名称" << "请输入成本" << "";
-        QTest::newRow("cost of letters") << "基金" << "abc" << "" << "" << "无效数字" << "";
-        QTest::newRow("value of letters") << "基金" << "100" << "abc" << "" << "" << "无效数字";
-        QTest::newRow("value not finite") << "基金" << "100" << "nan" << "" << "" << "无效数字";
-        QTest::newRow("valid, empty value") << "基金" << "100" << "" << "" << "" << "";
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "请输入名称"
+                                   << "请输入成本"
+                                   << "";
+        QTest::newRow("cost of letters") << "基金"
+                                         << "abc"
+                                         << ""
+                                         << ""
+                                         << "无效数字"
+                                         << "";
+        QTest::newRow("value of letters") << "基金"
+                                          << "100"
+                                          << "abc"
+                                          << ""
+                                          << ""
+                                          << "无效数字";
+        QTest::newRow("value not finite") << "基金"
+                                          << "100"
+                                          << "nan"
+                                          << ""
+                                          << ""
+                                          << "无效数字";
+        QTest::newRow("valid, empty value") << "基金"
+                                            << "100"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "";
     }
     void fieldChecksOnSave()
     {
@@ -144,13 +174,22 @@ private Q_SLOTS:
         QTest::addColumn<double>("storedValue");
         QTest::addColumn<QString>("storedCode");
         QTest::addColumn<double>("storedShares"); // -1: none
-        QTest::newRow("fund with everything") << 0 << "1000" << "1100.5" << " 005827 " << "800" << 1100.5
-                                              << "005827" << 800.0;
-        QTest::newRow("empty value takes the cost") << 0 << " 1000 " << "" << "" << "" << 1000.0 << "" << -1.0;
-        QTest::newRow("hidden fields are saved") << 2 << "50" << "60" << "110011" << "12.5" << 60.0 << "110011"
-                                                 << 12.5;
-        QTest::newRow("blank code and bad shares give none") << 1 << "50" << "60" << "   " << "x" << 60.0 << ""
-                                                              << -1.0;
+        QTest::newRow("fund with everything") << 0 << "1000"
+                                              << "1100.5"
+                                              << " 005827 "
+                                              << "800" << 1100.5 << "005827" << 800.0;
+        QTest::newRow("empty value takes the cost") << 0 << " 1000 "
+                                                    << ""
+                                                    << ""
+                                                    << "" << 1000.0 << "" << -1.0;
+        QTest::newRow("hidden fields are saved") << 2 << "50"
+                                                 << "60"
+                                                 << "110011"
+                                                 << "12.5" << 60.0 << "110011" << 12.5;
+        QTest::newRow("blank code and bad shares give none") << 1 << "50"
+                                                             << "60"
+                                                             << "   "
+                                                             << "x" << 60.0 << "" << -1.0;
     }
     void recordFromFields()
     {
@@ -209,9 +248,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("shares and NAV") << "100" << true << "易方达蓝筹" << "123.45" << "已自动填入: 易方达蓝筹";
-        QTest::newRow("no shares: only the name") << "" << true << "易方达蓝筹" << "9" << "已自动填入: 易方达蓝筹";
-        QTest::newRow("unknown code changes nothing") << "100" << false << "旧名" << "9" << "获取失败，请检查代码";
+        QTest::newRow("shares and NAV") << "100" << true << "易方达蓝筹"
+                                        << "123.45"
+                                        << "已自动填入: 易方达蓝筹";
+        QTest::newRow("no shares: only the name") << "" << true << "易方达蓝筹"
+                                                  << "9"
+                                                  << "已自动填入: 易方达蓝筹";
+        QTest::newRow("unknown code changes nothing") << "100" << false << "旧名"
+                                                      << "9"
+                                                      << "获取失败，请检查代码";
     }
     void fetchFillsNameAndValue()
     {

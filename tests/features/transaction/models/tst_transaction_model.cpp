@@ -57,9 +57,12 @@ void TestTransactionModel::readsTimeAsLocal_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("localIsoText");
 
-    QTest::newRow("local text stays") << "2025-03-07 21:05:00.123456" << "2025-03-07T21:05:00.123456";
-    QTest::newRow("UTC to local") << "2025-03-07T13:05:00Z" << "2025-03-07T21:05:00.000";
-    QTest::newRow("offset to local") << "2025-03-07T08:05:00-05:00" << "2025-03-07T21:05:00.000";
+    QTest::newRow("local text stays") << "2025-03-07 21:05:00.123456"
+                                      << "2025-03-07T21:05:00.123456";
+    QTest::newRow("UTC to local") << "2025-03-07T13:05:00Z"
+                                  << "2025-03-07T21:05:00.000";
+    QTest::newRow("offset to local") << "2025-03-07T08:05:00-05:00"
+                                     << "2025-03-07T21:05:00.000";
 }
 
 void TestTransactionModel::readsTimeAsLocal()
@@ -100,8 +103,7 @@ void TestTransactionModel::refusesMissingOrMistypedKeys_data()
                                     << R"(transactions row: key "amount" must be a number)";
     QTest::newRow("amount null") << QByteArray(R"({"amount": null, "type": "expense"})")
                                  << R"(transactions row: key "amount" must be a number)";
-    QTest::newRow("type missing") << QByteArray(R"({"amount": 12})")
-                                  << R"(transactions row: key "type" is missing)";
+    QTest::newRow("type missing") << QByteArray(R"({"amount": 12})") << R"(transactions row: key "type" is missing)";
     QTest::newRow("type as number") << QByteArray(R"({"amount": 12, "type": 1})")
                                     << R"(transactions row: key "type" must be a text)";
     QTest::newRow("id with a fraction") << QByteArray(R"({"id": 1.5, "amount": 12, "type": "expense"})")
@@ -112,8 +114,9 @@ void TestTransactionModel::refusesMissingOrMistypedKeys_data()
                                         << R"(transactions row: key "category" must be a text)";
     QTest::newRow("time as number") << QByteArray(R"({"amount": 12, "type": "expense", "time": 1741352700})")
                                     << R"(transactions row: key "time" must be a text)";
-    QTest::newRow("time unreadable") << QByteArray(R"({"amount": 12, "type": "expense", "time": "07/03/2025"})")
-                                     << R"(transactions row: key "time" must be an ISO-8601 date-time, not "07/03/2025")";
+    QTest::newRow("time unreadable")
+        << QByteArray(R"({"amount": 12, "type": "expense", "time": "07/03/2025"})")
+        << R"(transactions row: key "time" must be an ISO-8601 date-time, not "07/03/2025")";
 }
 
 void TestTransactionModel::refusesMissingOrMistypedKeys()
@@ -135,13 +138,19 @@ void TestTransactionModel::refusesMissingOrMistypedKeys()
 void TestTransactionModel::writesOnlyFilledNullableKeys()
 {
     const auto time = RecordTime::fromIsoText(u"2025-03-07T21:05:00");
-    const auto expense = TransactionModel({.fromAccount = 3, .amount = 12.5, .type = QStringLiteral("expense"), .time = time});
+    const auto expense =
+        TransactionModel({.fromAccount = 3, .amount = 12.5, .type = QStringLiteral("expense"), .time = time});
     QCOMPARE(expense.toJson(), row(R"({"from_account": 3, "amount": 12.5, "type": "expense",
                                        "time": "2025-03-07T21:05:00.000"})"));
 
-    const auto transfer = TransactionModel({.id = 9, .fromAccount = 3, .toAccount = 4, .amount = 100,
-                                            .type = QStringLiteral("transfer"), .category = QStringLiteral("计入预算"),
-                                            .description = QString(), .time = time});
+    const auto transfer = TransactionModel({.id = 9,
+                                            .fromAccount = 3,
+                                            .toAccount = 4,
+                                            .amount = 100,
+                                            .type = QStringLiteral("transfer"),
+                                            .category = QStringLiteral("计入预算"),
+                                            .description = QString(),
+                                            .time = time});
     // An empty description is still a description: only an absent one is left out.
     QCOMPARE(transfer.toJson(), row(R"({"id": 9, "from_account": 3, "to_account": 4, "amount": 100.0,
                                         "type": "transfer", "category": "计入预算", "description": "",
@@ -152,8 +161,11 @@ void TestTransactionModel::roundTripsThroughJsonText()
 {
     // 2^53 + 1 has no exact double; ids must still come back unchanged.
     const qint64 bigId = (qint64(1) << 53) + 1;
-    const auto original = TransactionModel({.id = bigId, .toAccount = bigId - 2, .amount = 0.1 + 0.2,
-                                            .type = QStringLiteral("income"), .description = QStringLiteral("工资 \"三月\""),
+    const auto original = TransactionModel({.id = bigId,
+                                            .toAccount = bigId - 2,
+                                            .amount = 0.1 + 0.2,
+                                            .type = QStringLiteral("income"),
+                                            .description = QStringLiteral("工资 \"三月\""),
                                             .time = RecordTime::fromIsoText(u"2025-03-07T21:05:00.000042")});
     const QByteArray text = QJsonDocument(original.toJson()).toJson(QJsonDocument::Compact);
     const auto copy = TransactionModel::fromJson(QJsonDocument::fromJson(text).object());

@@ -17,10 +17,11 @@ class InterceptingProxy : public QObject
 {
     Q_OBJECT
 public:
-    enum class Action {
+    enum class Action
+    {
         Forward,
         Stall, // this request and everything after it on its connection is never passed on
-        Drop,  // the connection is closed instead of passing the request on
+        Drop, // the connection is closed instead of passing the request on
     };
     using Rule = std::function<Action(const QByteArray &requestLine)>;
 

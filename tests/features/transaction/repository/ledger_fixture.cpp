@@ -40,19 +40,21 @@ qint64 LedgerFixture::insertRow(const QString &table, const QJsonObject &row)
 
 qint64 LedgerFixture::addAccount(const QString &name, double balance)
 {
-    return insertRow(QStringLiteral("accounts"), {{QStringLiteral("name"), name},
-                                     {QStringLiteral("type"), QStringLiteral("default")},
-                                     {QStringLiteral("balance"), balance},
-                                     {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
-                                     {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}});
+    return insertRow(QStringLiteral("accounts"),
+                     {{QStringLiteral("name"), name},
+                      {QStringLiteral("type"), QStringLiteral("default")},
+                      {QStringLiteral("balance"), balance},
+                      {QStringLiteral("created_time"), QStringLiteral("2026-01-01T00:00:00.000")},
+                      {QStringLiteral("updated_time"), QStringLiteral("2026-01-01T00:00:00.000")}});
 }
 
 qint64 LedgerFixture::addBudget(qint64 accountId, const QString &month, double usedAmount, double limitAmount)
 {
-    return insertRow(QStringLiteral("budgets"), {{QStringLiteral("month"), month},
-                                    {QStringLiteral("account_id"), accountId},
-                                    {QStringLiteral("limit_amount"), limitAmount},
-                                    {QStringLiteral("used_amount"), usedAmount}});
+    return insertRow(QStringLiteral("budgets"),
+                     {{QStringLiteral("month"), month},
+                      {QStringLiteral("account_id"), accountId},
+                      {QStringLiteral("limit_amount"), limitAmount},
+                      {QStringLiteral("used_amount"), usedAmount}});
 }
 
 double LedgerFixture::balance(qint64 accountId)

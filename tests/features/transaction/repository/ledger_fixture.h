@@ -20,7 +20,11 @@
 class LedgerFixture
 {
 public:
-    enum class Route { Direct, ThroughProxy };
+    enum class Route
+    {
+        Direct,
+        ThroughProxy
+    };
 
     explicit LedgerFixture(Route route = Route::Direct);
     ~LedgerFixture();

@@ -24,12 +24,12 @@ struct Ledger
             accounts[name] = fixture.addAccount(name, 100);
         accounts[QStringLiteral("C")] = fixture.addAccount(QStringLiteral("C"), 0);
         if (withBudgets) {
-            budgets[QStringLiteral("A 2025-03")] = fixture.addBudget(accounts[QStringLiteral("A")],
-                                                                     QStringLiteral("2025-03"), 50);
-            budgets[QStringLiteral("A 2025-04")] = fixture.addBudget(accounts[QStringLiteral("A")],
-                                                                     QStringLiteral("2025-04"), 0);
-            budgets[QStringLiteral("B 2025-03")] = fixture.addBudget(accounts[QStringLiteral("B")],
-                                                                     QStringLiteral("2025-03"), 0);
+            budgets[QStringLiteral("A 2025-03")] =
+                fixture.addBudget(accounts[QStringLiteral("A")], QStringLiteral("2025-03"), 50);
+            budgets[QStringLiteral("A 2025-04")] =
+                fixture.addBudget(accounts[QStringLiteral("A")], QStringLiteral("2025-04"), 0);
+            budgets[QStringLiteral("B 2025-03")] =
+                fixture.addBudget(accounts[QStringLiteral("B")], QStringLiteral("2025-03"), 0);
         }
     }
 
@@ -38,7 +38,8 @@ struct Ledger
                                  const QString &category = {}, std::optional<qint64> id = {})
     {
         const QStringList ends = route.split(u'>', Qt::SkipEmptyParts);
-        TransactionModel::Fields fields{.id = id, .amount = amount, .type = type, .time = RecordTime(QDateTime(date, QTime(12, 0)))};
+        TransactionModel::Fields fields{
+            .id = id, .amount = amount, .type = type, .time = RecordTime(QDateTime(date, QTime(12, 0)))};
         if (ends.size() == 2) {
             fields.fromAccount = accounts.value(ends.first());
             fields.toAccount = accounts.value(ends.last());
@@ -310,11 +311,12 @@ void TransactionRepositoryTest::deletingUsesTheSnapshotOnlyIdLimit()
 {
     QFETCH(qint64, id);
     Ledger ledger;
-    const TransactionModel entry = ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 30, march15, {},
-                                                      id);
-    const TransactionModel other = ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 12, march15, {},
-                                                      7);
-    awaitOrFail(saveSnapshot(&ledger.fixture.store(), SnapshotKeys::transactions, QJsonArray{entry.toJson(), other.toJson()}));
+    const TransactionModel entry =
+        ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 30, march15, {}, id);
+    const TransactionModel other =
+        ledger.transaction(QStringLiteral("expense"), QStringLiteral("A"), 12, march15, {}, 7);
+    awaitOrFail(
+        saveSnapshot(&ledger.fixture.store(), SnapshotKeys::transactions, QJsonArray{entry.toJson(), other.toJson()}));
 
     awaitOrFail(ledger.repository.deleteTransaction(entry));
 

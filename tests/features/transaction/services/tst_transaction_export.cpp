@@ -28,8 +28,12 @@ const QList<AccountModel> accounts{
 
 TransactionModel expense(double amount)
 {
-    return TransactionModel({.id = 10, .fromAccount = 1, .amount = amount, .type = QStringLiteral("expense"),
-                             .category = QStringLiteral("餐饮"), .time = localTime(3, 9, 5)});
+    return TransactionModel({.id = 10,
+                             .fromAccount = 1,
+                             .amount = amount,
+                             .type = QStringLiteral("expense"),
+                             .category = QStringLiteral("餐饮"),
+                             .time = localTime(3, 9, 5)});
 }
 
 QByteArray readFile(const QString &path)
@@ -81,17 +85,20 @@ private slots:
                    "\"2026-08-06T23:59:07.999\",\"refund\",\"1e+21\",\"微信 \"\"零钱\"\"\",\"\",\"其他\",\"\"";
 
         QTest::newRow("quote, comma and line break stay inside one cell")
-            << QList<TransactionModel>{TransactionModel({.fromAccount = 1, .amount = 1e-7, .type = QStringLiteral("expense"),
+            << QList<TransactionModel>{TransactionModel({.fromAccount = 1,
+                                                         .amount = 1e-7,
+                                                         .type = QStringLiteral("expense"),
                                                          .description = QStringLiteral("说\"好\",\n第二行\r\n"),
                                                          .time = localTime(3, 9, 5)})}
-            << bom + header + "\n"
-                   "\"2026-08-03T09:05:07.000\",\"支出\",\"1e-7\",\"招商银行\",\"\",\"\",\"说\"\"好\"\",\n第二行\r\n\"";
+            << bom + header +
+                "\n"
+                "\"2026-08-03T09:05:07.000\",\"支出\",\"1e-7\",\"招商银行\",\"\",\"\",\"说\"\"好\"\",\n第二行\r\n\"";
 
         // The account of this expense was deleted: its name is not known, so the cell stays
         // empty rather than naming some other account.
         QTest::newRow("deleted account")
-            << QList<TransactionModel>{TransactionModel({.fromAccount = 99, .amount = 5, .type = QStringLiteral("expense"),
-                                                         .time = localTime(3, 9, 5)})}
+            << QList<TransactionModel>{TransactionModel(
+                   {.fromAccount = 99, .amount = 5, .type = QStringLiteral("expense"), .time = localTime(3, 9, 5)})}
             << bom + header + "\n\"2026-08-03T09:05:07.000\",\"支出\",\"5.0\",\"\",\"\",\"\",\"\"";
     }
 
@@ -165,8 +172,8 @@ private slots:
         QTest::addColumn<QString>("expectedMessage");
         QTest::addColumn<int>("expectedShares");
 
-        QTest::newRow("share facility fails") << true << std::optional<QString>("无法打开文件所在的文件夹")
-                                              << "导出失败: 无法打开文件所在的文件夹" << 1;
+        QTest::newRow("share facility fails")
+            << true << std::optional<QString>("无法打开文件所在的文件夹") << "导出失败: 无法打开文件所在的文件夹" << 1;
         QTest::newRow("folder cannot be written") << false << std::optional<QString>() << "^导出失败: 无法写入 " << 0;
     }
 

@@ -12,7 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AccountModel account(qint64 id, const QString &name, const QString &type = QStringLiteral("储蓄卡"), double balance = 100)
+AccountModel account(qint64 id, const QString &name, const QString &type = QStringLiteral("储蓄卡"),
+                     double balance = 100)
 {
     return AccountModel({.id = id, .name = name, .type = type, .balance = balance});
 }
@@ -147,8 +148,8 @@ void TestAddTransactionPageState::keypadSequences_data()
     QTest::newRow("backspace on trailing point") << QStringList{"1", "2", ".", "⌫"} << "12";
     QTest::newRow("clear") << QStringList{"9", "9", ".", "1", "C"} << "0";
     QTest::newRow("digit after zero point") << QStringList{".", "0", "5"} << "0.05";
-    QTest::newRow("no limit on integer digits") << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1"}
-                                                << "12345678901";
+    QTest::newRow("no limit on integer digits")
+        << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1"} << "12345678901";
     QTest::newRow("unknown key ignored") << QStringList{"4", "x", "+"} << "4";
 }
 
@@ -183,10 +184,18 @@ void TestAddTransactionPageState::typeSwitchKeepsInputAndFallsBackCategory_data(
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("expense only category to income") << "餐饮" << "income" << "生活费";
-    QTest::newRow("expense category to transfer uses the income list") << "餐饮" << "transfer" << "生活费";
-    QTest::newRow("shared category stays") << "其他" << "income" << "其他";
-    QTest::newRow("income category to transfer stays") << "工资" << "transfer" << "工资";
+    QTest::newRow("expense only category to income") << "餐饮"
+                                                     << "income"
+                                                     << "生活费";
+    QTest::newRow("expense category to transfer uses the income list") << "餐饮"
+                                                                       << "transfer"
+                                                                       << "生活费";
+    QTest::newRow("shared category stays") << "其他"
+                                           << "income"
+                                           << "其他";
+    QTest::newRow("income category to transfer stays") << "工资"
+                                                       << "transfer"
+                                                       << "工资";
 }
 
 void TestAddTransactionPageState::typeSwitchKeepsInputAndFallsBackCategory()
@@ -310,8 +319,8 @@ void TestAddTransactionPageState::savedRecordPerTypeAndMode_data()
                                          << std::optional<QString>(edit ? "餐饮" : "其他");
         QTest::addRow("%sincome", mode) << edit << "income" << true << none << std::optional<qint64>(2)
                                         << std::optional<QString>(edit ? "生活费" : "其他");
-        QTest::addRow("%stransfer", mode) << edit << "transfer" << false << std::optional<qint64>(1)
-                                          << std::optional<qint64>(2) << noCategory;
+        QTest::addRow("%stransfer", mode)
+            << edit << "transfer" << false << std::optional<qint64>(1) << std::optional<qint64>(2) << noCategory;
         QTest::addRow("%stransfer in budget", mode) << edit << "transfer" << true << std::optional<qint64>(1)
                                                     << std::optional<qint64>(2) << std::optional<QString>("计入预算");
     }
@@ -329,8 +338,13 @@ void TestAddTransactionPageState::savedRecordPerTypeAndMode()
     const RecordTime then = *RecordTime::fromIsoText(u"2026-03-01T08:30:00");
     std::optional<TransactionModel> editing;
     if (edit)
-        editing = TransactionModel({.id = 41, .fromAccount = 1, .toAccount = 2, .amount = 3, .type = "expense",
-                                    .category = "生活费划拨", .time = then});
+        editing = TransactionModel({.id = 41,
+                                    .fromAccount = 1,
+                                    .toAccount = 2,
+                                    .amount = 3,
+                                    .type = "expense",
+                                    .category = "生活费划拨",
+                                    .time = then});
     auto state = makeState(editing);
     if (!edit) {
         state->selectType(QStringLiteral("transfer"));
@@ -449,14 +463,18 @@ void TestAddTransactionPageState::editModeTakesRecordValues_data()
     QTest::addColumn<QString>("amountText");
     QTest::addColumn<QString>("selectedCategory");
     QTest::addColumn<bool>("includeInBudget");
-    QTest::newRow("whole amount") << "expense" << 100.0 << std::optional<QString>("餐饮") << "100" << "餐饮" << false;
-    QTest::newRow("decimal amount") << "income" << 12.5 << std::optional<QString>("工资") << "12.5" << "工资" << false;
-    QTest::newRow("unknown expense category") << "expense" << 3.0 << std::optional<QString>("宠物") << "3" << "餐饮"
-                                              << false;
-    QTest::newRow("no category") << "expense" << 3.0 << std::optional<QString>() << "3" << "其他" << false;
+    QTest::newRow("whole amount") << "expense" << 100.0 << std::optional<QString>("餐饮") << "100"
+                                  << "餐饮" << false;
+    QTest::newRow("decimal amount") << "income" << 12.5 << std::optional<QString>("工资") << "12.5"
+                                    << "工资" << false;
+    QTest::newRow("unknown expense category") << "expense" << 3.0 << std::optional<QString>("宠物") << "3"
+                                              << "餐饮" << false;
+    QTest::newRow("no category") << "expense" << 3.0 << std::optional<QString>() << "3"
+                                 << "其他" << false;
     QTest::newRow("allowance transfer") << "transfer" << 500.0 << std::optional<QString>("生活费划拨") << "500"
                                         << "生活费" << true;
-    QTest::newRow("budget transfer") << "transfer" << 1.0 << std::optional<QString>("计入预算") << "1" << "生活费" << true;
+    QTest::newRow("budget transfer") << "transfer" << 1.0 << std::optional<QString>("计入预算") << "1"
+                                     << "生活费" << true;
 }
 
 void TestAddTransactionPageState::editModeTakesRecordValues()
@@ -467,8 +485,13 @@ void TestAddTransactionPageState::editModeTakesRecordValues()
     QFETCH(QString, amountText);
     QFETCH(QString, selectedCategory);
     QFETCH(bool, includeInBudget);
-    auto state = makeState(TransactionModel({.id = 5, .fromAccount = 1, .toAccount = 2, .amount = amount, .type = type,
-                                             .category = category, .description = "旧备注"}));
+    auto state = makeState(TransactionModel({.id = 5,
+                                             .fromAccount = 1,
+                                             .toAccount = 2,
+                                             .amount = amount,
+                                             .type = type,
+                                             .category = category,
+                                             .description = "旧备注"}));
     QVERIFY(state->editMode());
     QCOMPARE(state->title(), QStringLiteral("编辑流水"));
     QCOMPARE(state->saveText(), QStringLiteral("保存"));
@@ -486,18 +509,18 @@ void TestAddTransactionPageState::addCategoryRules_data()
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("selected");
     const QStringList expense{"餐饮", "购物", "娱乐", "学习", "交通", "住"};
-    QTest::newRow("first custom expense") << "expense" << QStringList{"水电费"}
-                                          << (expense + QStringList{"水电费", "其他"}) << "水电费";
-    QTest::newRow("second goes before the last") << "expense" << QStringList{"水电费", "宠物"}
-                                                 << (expense + QStringList{"水电费", "宠物", "其他"}) << "宠物";
+    QTest::newRow("first custom expense")
+        << "expense" << QStringList{"水电费"} << (expense + QStringList{"水电费", "其他"}) << "水电费";
+    QTest::newRow("second goes before the last")
+        << "expense" << QStringList{"水电费", "宠物"} << (expense + QStringList{"水电费", "宠物", "其他"}) << "宠物";
     QTest::newRow("existing name") << "expense" << QStringList{"其他"} << (expense + QStringList{"其他"}) << "其他";
-    QTest::newRow("existing after trimming") << "expense" << QStringList{"  购物 "} << (expense + QStringList{"其他"})
-                                             << "购物";
+    QTest::newRow("existing after trimming")
+        << "expense" << QStringList{"  购物 "} << (expense + QStringList{"其他"}) << "购物";
     QTest::newRow("income") << "income" << QStringList{"红包"}
                             << QStringList{"生活费", "返利", "工资", "理财收益", "红包", "其他"} << "红包";
-    QTest::newRow("transfer uses the income list") << "transfer" << QStringList{"奖金"}
-                                                   << QStringList{"生活费", "返利", "工资", "理财收益", "奖金", "其他"}
-                                                   << "奖金";
+    QTest::newRow("transfer uses the income list")
+        << "transfer" << QStringList{"奖金"} << QStringList{"生活费", "返利", "工资", "理财收益", "奖金", "其他"}
+        << "奖金";
 }
 
 void TestAddTransactionPageState::addCategoryRules()
@@ -515,7 +538,8 @@ void TestAddTransactionPageState::addCategoryRules()
     }
     QCOMPARE(state->selectedCategory(), selected);
     const QString key = type == QLatin1String("expense") ? "custom_expense_categories" : "custom_income_categories";
-    const QString otherKey = type == QLatin1String("expense") ? "custom_income_categories" : "custom_expense_categories";
+    const QString otherKey =
+        type == QLatin1String("expense") ? "custom_income_categories" : "custom_expense_categories";
     QCOMPARE(QCoro::waitFor(m_store->getStringList(key)), std::optional<QStringList>(stored));
     QCOMPARE(QCoro::waitFor(m_store->getStringList(otherKey)), std::nullopt);
 
@@ -557,11 +581,16 @@ void TestAddTransactionPageState::categoryIcons_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("built-in expense") << "餐饮" << "restaurant";
-    QTest::newRow("built-in income") << "理财收益" << "trending_up";
-    QTest::newRow("shared") << "其他" << "more_horiz";
-    QTest::newRow("custom") << "水电费" << "local_offer";
-    QTest::newRow("not trimmed") << " 餐饮" << "local_offer";
+    QTest::newRow("built-in expense") << "餐饮"
+                                      << "restaurant";
+    QTest::newRow("built-in income") << "理财收益"
+                                     << "trending_up";
+    QTest::newRow("shared") << "其他"
+                            << "more_horiz";
+    QTest::newRow("custom") << "水电费"
+                            << "local_offer";
+    QTest::newRow("not trimmed") << " 餐饮"
+                                 << "local_offer";
 }
 
 void TestAddTransactionPageState::categoryIcons()
@@ -614,9 +643,9 @@ void TestAddTransactionPageState::pickerSearch()
     QFETCH(int, accounts);
     QFETCH(QString, search);
     QFETCH(QStringList, names);
-    const QList<AccountModel> all{account(1, "ICBC 储蓄"),  account(2, "Alipay", "ewallet"),
-                                  account(3, "微信", "ewallet"), account(4, "现金", "cash"),
-                                  account(5, "招商信用卡", "Credit"), account(6, "公交卡", "card")};
+    const QList<AccountModel> all{
+        account(1, "ICBC 储蓄"),    account(2, "Alipay", "ewallet"),    account(3, "微信", "ewallet"),
+        account(4, "现金", "cash"), account(5, "招商信用卡", "Credit"), account(6, "公交卡", "card")};
     auto state = makeState();
     state->setAccounts(all.mid(0, accounts));
     state->showSelectAccountSheet(true);
@@ -643,7 +672,9 @@ void TestAddTransactionPageState::pickerMarksAndRefusals()
     const auto mark = [picker](int row) {
         return picker->data(picker->index(row), AccountPickerModel::OtherSideTextRole).toString();
     };
-    const auto chosen = [picker](int row) { return picker->data(picker->index(row), AccountPickerModel::ChosenRole).toBool(); };
+    const auto chosen = [picker](int row) {
+        return picker->data(picker->index(row), AccountPickerModel::ChosenRole).toBool();
+    };
 
     // An expense and an income on the same account: no marks, no refusal.
     state->showSelectAccountSheet(true);

@@ -17,8 +17,7 @@ struct CheckedListState : TransactionListPageState
 {
     explicit CheckedListState(Services services = {})
         : TransactionListPageState(std::move(services))
-    {
-    }
+    {}
     QAbstractItemModelTester tester{rows(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 };
 
@@ -37,14 +36,44 @@ QList<AccountModel> accounts()
 QList<TransactionModel> ledger()
 {
     return {
-        Tx({.id = 1, .fromAccount = 1, .amount = 30, .type = "expense", .category = "餐饮", .time = at("2026-05-03T00:01:00")}),
-        Tx({.id = 2, .fromAccount = 1, .amount = 12.5, .type = "expense", .category = " 餐饮 ", .time = at("2026-05-02T23:59:00")}),
-        Tx({.id = 3, .toAccount = 2, .amount = 100, .type = "income", .category = "工资", .time = at("2026-05-02T09:00:00")}),
-        Tx({.id = 4, .fromAccount = 1, .toAccount = 2, .amount = 50, .type = "transfer", .time = at("2026-05-01T10:00:00")}),
-        Tx({.id = 5, .fromAccount = 2, .amount = 8, .type = "expense", .category = "", .time = at("2026-05-02T08:00:00")}),
+        Tx({.id = 1,
+            .fromAccount = 1,
+            .amount = 30,
+            .type = "expense",
+            .category = "餐饮",
+            .time = at("2026-05-03T00:01:00")}),
+        Tx({.id = 2,
+            .fromAccount = 1,
+            .amount = 12.5,
+            .type = "expense",
+            .category = " 餐饮 ",
+            .time = at("2026-05-02T23:59:00")}),
+        Tx({.id = 3,
+            .toAccount = 2,
+            .amount = 100,
+            .type = "income",
+            .category = "工资",
+            .time = at("2026-05-02T09:00:00")}),
+        Tx({.id = 4,
+            .fromAccount = 1,
+            .toAccount = 2,
+            .amount = 50,
+            .type = "transfer",
+            .time = at("2026-05-01T10:00:00")}),
+        Tx({.id = 5,
+            .fromAccount = 2,
+            .amount = 8,
+            .type = "expense",
+            .category = "",
+            .time = at("2026-05-02T08:00:00")}),
         Tx({.id = 6, .fromAccount = 2, .amount = 2, .type = "expense", .time = at("2026-05-02T07:00:00")}),
         // Stored in UTC: 2026-05-02T20:00 local.
-        Tx({.id = 7, .fromAccount = 1, .amount = 5, .type = "expense", .category = "交通", .time = at("2026-05-02T12:00:00Z")}),
+        Tx({.id = 7,
+            .fromAccount = 1,
+            .amount = 5,
+            .type = "expense",
+            .category = "交通",
+            .time = at("2026-05-02T12:00:00Z")}),
     };
 }
 
@@ -56,8 +85,9 @@ QStringList rowTexts(TransactionListPageState &state)
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row);
         if (model->data(index, TransactionListModel::HeaderRole).toBool())
-            result.append(QStringLiteral("# %1 | %2").arg(model->data(index, TransactionListModel::DateRole).toString(),
-                                                        model->data(index, TransactionListModel::TotalsRole).toString()));
+            result.append(QStringLiteral("# %1 | %2")
+                              .arg(model->data(index, TransactionListModel::DateRole).toString(),
+                                   model->data(index, TransactionListModel::TotalsRole).toString()));
         else
             result.append(QString::number(*model->transactionAt(row)->id()));
     }
@@ -104,21 +134,31 @@ void TestTransactionListPageState::groupsAndTotalsPerFilter_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("all") << "all" << "all"
-                         << QStringList{"# 2026-05-03 | 出: ￥30.00", "1",
-                                        "# 2026-05-02 | 出: ￥27.50  入: ￥100.00", "2", "3", "5", "6", "7",
-                                        "# 2026-05-01 | ", "4"}
+    QTest::newRow("all") << "all"
+                         << "all"
+                         << QStringList{"# 2026-05-03 | 出: ￥30.00",
+                                        "1",
+                                        "# 2026-05-02 | 出: ￥27.50  入: ￥100.00",
+                                        "2",
+                                        "3",
+                                        "5",
+                                        "6",
+                                        "7",
+                                        "# 2026-05-01 | ",
+                                        "4"}
                          << "";
-    QTest::newRow("expense") << "expense" << "all"
-                             << QStringList{"# 2026-05-03 | 出: ￥30.00", "1", "# 2026-05-02 | 出: ￥27.50", "2", "5",
-                                            "6", "7"}
-                             << "当前筛选: 全部支出 共计: ￥57.50";
+    QTest::newRow("expense")
+        << "expense"
+        << "all" << QStringList{"# 2026-05-03 | 出: ￥30.00", "1", "# 2026-05-02 | 出: ￥27.50", "2", "5", "6", "7"}
+        << "当前筛选: 全部支出 共计: ￥57.50";
     QTest::newRow("expense category, untrimmed record too")
-        << "expense" << "餐饮"
-        << QStringList{"# 2026-05-03 | 出: ￥30.00", "1", "# 2026-05-02 | 出: ￥12.50", "2"} << "当前分类: 餐饮 共计: ￥42.50";
-    QTest::newRow("transfer") << "transfer" << "all" << QStringList{"# 2026-05-01 | ", "4"}
-                              << "当前筛选: 全部转账 共计: ￥50.00";
-    QTest::newRow("category with nothing") << "income" << "餐饮" << QStringList{} << "当前分类: 餐饮 共计: ￥0.00";
+        << "expense"
+        << "餐饮" << QStringList{"# 2026-05-03 | 出: ￥30.00", "1", "# 2026-05-02 | 出: ￥12.50", "2"}
+        << "当前分类: 餐饮 共计: ￥42.50";
+    QTest::newRow("transfer") << "transfer"
+                              << "all" << QStringList{"# 2026-05-01 | ", "4"} << "当前筛选: 全部转账 共计: ￥50.00";
+    QTest::newRow("category with nothing") << "income"
+                                           << "餐饮" << QStringList{} << "当前分类: 餐饮 共计: ￥0.00";
 }
 
 void TestTransactionListPageState::groupsAndTotalsPerFilter()
@@ -183,35 +223,97 @@ void TestTransactionListPageState::cardTexts_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("time");
     const RecordTime time = at("2026-05-02T23:59:30");
-    QTest::newRow("note first") << Tx({.id = 1, .fromAccount = 2, .amount = 3.456, .type = "expense", .category = "餐饮",
-                                       .description = "早餐", .time = time})
-                                << "早餐" << "微信" << "- ¥ 3.46" << "remove" << "23:59";
-    QTest::newRow("category without note") << Tx({.id = 1, .toAccount = 1, .amount = 100, .type = "income",
-                                                  .category = "工资", .description = "", .time = time})
-                                           << "工资" << "招商银行" << "+ ¥ 100.00" << "add" << "23:59";
-    QTest::newRow("type word") << Tx({.id = 1, .fromAccount = 1, .amount = 1, .type = "expense", .time = time}) << "支出"
-                               << "招商银行" << "- ¥ 1.00" << "remove" << "23:59";
-    QTest::newRow("unknown type") << Tx({.id = 1, .toAccount = 1, .amount = 1, .type = "refund", .time = time}) << "未知"
-                                  << "招商银行" << "+ ¥ 1.00" << "add" << "23:59";
-    QTest::newRow("transfer") << Tx({.id = 1, .fromAccount = 1, .toAccount = 2, .amount = 5, .type = "transfer", .time = time})
-                              << "转账" << "招商银行 ➔ 微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
-    QTest::newRow("allowance transfer") << Tx({.id = 1, .fromAccount = 2, .toAccount = 1, .amount = 5, .type = "transfer",
-                                               .category = "生活费划拨", .time = time})
-                                        << "生活费划拨" << "微信 ➔ 招商银行 · 计入预算" << "- ¥ 5.00" << "swap_horiz"
+    QTest::newRow("note first") << Tx({.id = 1,
+                                       .fromAccount = 2,
+                                       .amount = 3.456,
+                                       .type = "expense",
+                                       .category = "餐饮",
+                                       .description = "早餐",
+                                       .time = time})
+                                << "早餐"
+                                << "微信"
+                                << "- ¥ 3.46"
+                                << "remove"
+                                << "23:59";
+    QTest::newRow("category without note") << Tx({.id = 1,
+                                                  .toAccount = 1,
+                                                  .amount = 100,
+                                                  .type = "income",
+                                                  .category = "工资",
+                                                  .description = "",
+                                                  .time = time})
+                                           << "工资"
+                                           << "招商银行"
+                                           << "+ ¥ 100.00"
+                                           << "add"
+                                           << "23:59";
+    QTest::newRow("type word") << Tx({.id = 1, .fromAccount = 1, .amount = 1, .type = "expense", .time = time})
+                               << "支出"
+                               << "招商银行"
+                               << "- ¥ 1.00"
+                               << "remove"
+                               << "23:59";
+    QTest::newRow("unknown type") << Tx({.id = 1, .toAccount = 1, .amount = 1, .type = "refund", .time = time})
+                                  << "未知"
+                                  << "招商银行"
+                                  << "+ ¥ 1.00"
+                                  << "add"
+                                  << "23:59";
+    QTest::newRow("transfer")
+        << Tx({.id = 1, .fromAccount = 1, .toAccount = 2, .amount = 5, .type = "transfer", .time = time}) << "转账"
+        << "招商银行 ➔ 微信"
+        << "- ¥ 5.00"
+        << "swap_horiz"
+        << "23:59";
+    QTest::newRow("allowance transfer") << Tx({.id = 1,
+                                               .fromAccount = 2,
+                                               .toAccount = 1,
+                                               .amount = 5,
+                                               .type = "transfer",
+                                               .category = "生活费划拨",
+                                               .time = time})
+                                        << "生活费划拨"
+                                        << "微信 ➔ 招商银行 · 计入预算"
+                                        << "- ¥ 5.00"
+                                        << "swap_horiz"
                                         << "23:59";
-    QTest::newRow("budget transfer") << Tx({.id = 1, .fromAccount = 1, .toAccount = 2, .amount = 5, .type = "transfer",
-                                            .category = "计入预算", .time = time})
-                                     << "计入预算" << "招商银行 ➔ 微信 · 计入预算" << "- ¥ 5.00" << "swap_horiz" << "23:59";
-    QTest::newRow("transfer missing a side uses to") << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "transfer", .time = time})
-                                                     << "转账" << "微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
-    QTest::newRow("expense without account") << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "expense", .time = time})
-                                             << "支出" << "" << "- ¥ 5.00" << "remove" << "23:59";
+    QTest::newRow("budget transfer") << Tx({.id = 1,
+                                            .fromAccount = 1,
+                                            .toAccount = 2,
+                                            .amount = 5,
+                                            .type = "transfer",
+                                            .category = "计入预算",
+                                            .time = time})
+                                     << "计入预算"
+                                     << "招商银行 ➔ 微信 · 计入预算"
+                                     << "- ¥ 5.00"
+                                     << "swap_horiz"
+                                     << "23:59";
+    QTest::newRow("transfer missing a side uses to")
+        << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "transfer", .time = time}) << "转账"
+        << "微信"
+        << "- ¥ 5.00"
+        << "swap_horiz"
+        << "23:59";
+    QTest::newRow("expense without account")
+        << Tx({.id = 1, .toAccount = 2, .amount = 5, .type = "expense", .time = time}) << "支出"
+        << ""
+        << "- ¥ 5.00"
+        << "remove"
+        << "23:59";
     // A deleted account is named as unknown, never as another account.
     QTest::newRow("deleted account") << Tx({.id = 1, .fromAccount = 99, .amount = 5, .type = "expense", .time = time})
-                                     << "支出" << "未知账户" << "- ¥ 5.00" << "remove" << "23:59";
+                                     << "支出"
+                                     << "未知账户"
+                                     << "- ¥ 5.00"
+                                     << "remove"
+                                     << "23:59";
     QTest::newRow("transfer from a deleted account")
         << Tx({.id = 1, .fromAccount = 99, .toAccount = 2, .amount = 5, .type = "transfer", .time = time}) << "转账"
-        << "未知账户 ➔ 微信" << "- ¥ 5.00" << "swap_horiz" << "23:59";
+        << "未知账户 ➔ 微信"
+        << "- ¥ 5.00"
+        << "swap_horiz"
+        << "23:59";
 }
 
 void TestTransactionListPageState::cardTexts()
@@ -238,10 +340,11 @@ void TestTransactionListPageState::accountBadgeWithoutAccounts()
     state.setData(ledger(), {}, {});
     for (int row = 0; row < state.rows()->rowCount(); ++row) {
         if (const auto transaction = state.rows()->transactionAt(row)) {
-            const bool namesAnAccount = transaction->type() == "expense" ? bool(transaction->fromAccount())
-                                                                         : bool(transaction->toAccount());
+            const bool namesAnAccount =
+                transaction->type() == "expense" ? bool(transaction->fromAccount()) : bool(transaction->toAccount());
             const QString badge = state.rows()->index(row).data(TransactionListModel::AccountRole).toString();
-            QVERIFY2(namesAnAccount ? badge.startsWith(QStringLiteral("未知账户")) : badge.isEmpty(), qPrintable(badge));
+            QVERIFY2(namesAnAccount ? badge.startsWith(QStringLiteral("未知账户")) : badge.isEmpty(),
+                     qPrintable(badge));
         }
     }
 }
@@ -303,7 +406,8 @@ void TestTransactionListPageState::actionsApplyToTheChosenCard()
     state.setData(moved, accounts(), {});
     QCOMPARE(rowOf(state, 9), 1); // where the chosen card was
     QVERIFY(state.chosenIsExpense());
-    QCOMPARE(static_cast<const TransactionModel *>(state.chosenTransaction().constData())->id(), std::optional<qint64>(1));
+    QCOMPARE(static_cast<const TransactionModel *>(state.chosenTransaction().constData())->id(),
+             std::optional<qint64>(1));
     state.deleteChosen();
     QTRY_COMPARE(deleted, QList<qint64>{1});
 }
@@ -371,23 +475,35 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows_data()
     QList<TransactionModel> withoutLastDay = ledger();
     withoutLastDay.removeAt(3);
     QList<TransactionModel> edited = ledger();
-    edited[2] = Tx({.id = 3, .toAccount = 2, .amount = 150, .type = "income", .category = "工资", .time = at("2026-05-02T09:00:00")});
+    edited[2] = Tx({.id = 3,
+                    .toAccount = 2,
+                    .amount = 150,
+                    .type = "income",
+                    .category = "工资",
+                    .time = at("2026-05-02T09:00:00")});
     QList<AccountModel> renamed = accounts();
     renamed[1] = AccountModel({.id = 2, .name = "微信零钱", .type = "ewallet"});
 
-    QTest::newRow("a new transaction") << added << accounts() << "all" << "inserted 1 at 1";
-    QTest::newRow("a day's only transaction deleted") << withoutLastDay << accounts() << "all" << "removed 2";
+    QTest::newRow("a new transaction") << added << accounts() << "all"
+                                       << "inserted 1 at 1";
+    QTest::newRow("a day's only transaction deleted") << withoutLastDay << accounts() << "all"
+                                                      << "removed 2";
     QList<TransactionModel> middleDeleted = ledger();
     middleDeleted.removeAt(2);
     QList<TransactionModel> movedToAnotherDay = ledger();
-    movedToAnotherDay[4] = Tx({.id = 5, .fromAccount = 2, .amount = 8, .type = "expense", .category = "",
-                               .time = at("2026-05-01T09:00:00")});
+    movedToAnotherDay[4] = Tx(
+        {.id = 5, .fromAccount = 2, .amount = 8, .type = "expense", .category = "", .time = at("2026-05-01T09:00:00")});
 
-    QTest::newRow("a card in the middle deleted") << middleDeleted << accounts() << "all" << "removed 1";
-    QTest::newRow("a card moved to another day") << movedToAnotherDay << accounts() << "all" << "rows kept";
-    QTest::newRow("an amount edited") << edited << accounts() << "all" << "rows kept";
-    QTest::newRow("an account renamed") << ledger() << renamed << "all" << "rows kept";
-    QTest::newRow("another filter") << ledger() << accounts() << "expense" << "reset";
+    QTest::newRow("a card in the middle deleted") << middleDeleted << accounts() << "all"
+                                                  << "removed 1";
+    QTest::newRow("a card moved to another day") << movedToAnotherDay << accounts() << "all"
+                                                 << "rows kept";
+    QTest::newRow("an amount edited") << edited << accounts() << "all"
+                                      << "rows kept";
+    QTest::newRow("an account renamed") << ledger() << renamed << "all"
+                                        << "rows kept";
+    QTest::newRow("another filter") << ledger() << accounts() << "expense"
+                                    << "reset";
 }
 
 // One refresh at a time; the collections are restarted once it has finished.
@@ -437,7 +553,8 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     if (!reset.isEmpty())
         seen = QStringLiteral("reset");
     else if (!inserted.isEmpty())
-        seen = QStringLiteral("inserted %1 at %2").arg(inserted.at(0).at(2).toInt() - inserted.at(0).at(1).toInt() + 1)
+        seen = QStringLiteral("inserted %1 at %2")
+                   .arg(inserted.at(0).at(2).toInt() - inserted.at(0).at(1).toInt() + 1)
                    .arg(inserted.at(0).at(1).toInt());
     else if (!removed.isEmpty())
         seen = QStringLiteral("removed %1").arg(removed.at(0).at(2).toInt() - removed.at(0).at(1).toInt() + 1);
@@ -451,8 +568,10 @@ void TestTransactionListPageState::dataChangeKeepsUnchangedRows()
     fresh.setTypeFilter(filterAfter);
     QCOMPARE(rowTexts(state), rowTexts(fresh));
     for (int row = 0; row < fresh.rows()->rowCount(); ++row) {
-        for (int role : {TransactionListModel::AccountRole, TransactionListModel::AmountRole, TransactionListModel::TotalsRole})
-            QCOMPARE(state.rows()->data(state.rows()->index(row), role), fresh.rows()->data(fresh.rows()->index(row), role));
+        for (int role :
+             {TransactionListModel::AccountRole, TransactionListModel::AmountRole, TransactionListModel::TotalsRole})
+            QCOMPARE(state.rows()->data(state.rows()->index(row), role),
+                     fresh.rows()->data(fresh.rows()->index(row), role));
     }
 }
 
