@@ -7,5 +7,8 @@ scripts/install-deps.sh
 # (the build has debug information), so clones elsewhere share it.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# PENNYLOFT_WERROR=ON (scripts/test.sh sets it) builds with warnings as errors; left unset, the
+# build folder keeps what it was configured with.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    ${PENNYLOFT_WERROR:+-DPENNYLOFT_WERROR="$PENNYLOFT_WERROR"} >/dev/null
 cmake --build build -j "$(nproc)"

@@ -4,5 +4,5 @@
 # a throw-away PostgreSQL cluster for the schema tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+PENNYLOFT_WERROR=ON scripts/build.sh
 ctest --test-dir build --output-on-failure -j 2 "$@"
