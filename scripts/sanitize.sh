@@ -13,13 +13,13 @@ cd "$(dirname "$0")/.."
 
 tests=(
     tst_signal_wait tst_credential_store tst_preferences_store
-    session_test backend_errors_test realtime_client_test table_stream_test
-    auth_integration_test rest_integration_test table_stream_integration_test
+    tst_session tst_backend_errors tst_realtime_client tst_table_stream
+    tst_auth_integration tst_rest_integration tst_table_stream_integration
     tst_live_collection tst_derived_state tst_session_gate tst_app_container_services
     tst_collections_live tst_transactions_snapshot
-    server_auth_test server_rest_test server_rules_test server_storage_test server_limits_test http_layer_test
-    http_tear_down_test
-    realtime_protocol_test realtime_service_test realtime_local_server_test
+    tst_server_auth tst_server_rest tst_server_rules tst_server_storage tst_server_limits tst_http_layer
+    tst_http_tear_down
+    tst_realtime_protocol tst_realtime_service tst_realtime_local_server
 )
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNYLOFT_SANITIZE=ON \

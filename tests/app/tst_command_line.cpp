@@ -56,7 +56,7 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void answersWithoutADisplay_data()
     {
         QTest::addColumn<QStringList>("arguments");

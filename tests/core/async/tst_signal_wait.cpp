@@ -39,7 +39,7 @@ class TestSignalWait : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void endsWithTheSignalOrTheLimit_data()
     {
         QTest::addColumn<int>("limitMs"); // -1: no limit

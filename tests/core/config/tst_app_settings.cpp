@@ -37,7 +37,7 @@ class TestAppSettings : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void load_data()
     {
         // files: contents of first.conf, second.conf, ... in order of precedence; a null

@@ -11,7 +11,7 @@ class TestNumberText : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void writesFixedDecimals_data();
     void writesFixedDecimals();
     void writesMoney_data();

@@ -56,7 +56,7 @@ class TestCredentialStore : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void memoryStoreKeepsWhatWasWritten()
     {
         MemoryCredentialStore store({{QStringLiteral("ai_api_key"), QStringLiteral("sk-1")}});

@@ -39,7 +39,7 @@ class TestPreferencesStore : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_root = std::make_unique<QTemporaryDir>();

@@ -8,7 +8,7 @@ class TestRecordTime : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parsesAcceptedForms_data();
     void parsesAcceptedForms();
     void rejectsMalformedText_data();

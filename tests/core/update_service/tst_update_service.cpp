@@ -153,7 +153,7 @@ class TestUpdateService : public QObject
 
     static QByteArray archivePath() { return "/" + UpdateService::archiveName().toLatin1(); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         // Every console line a test expects is declared with ignoreMessage; any other fails it.

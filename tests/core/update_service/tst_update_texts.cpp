@@ -21,7 +21,7 @@ class TestUpdateTexts : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsTheProgramBuildNumber_data()
     {
         QTest::addColumn<QString>("text");

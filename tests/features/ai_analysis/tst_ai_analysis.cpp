@@ -55,7 +55,7 @@ class TestAiAnalysis : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void buildsThePrompt_data()
     {
         using Budgets = std::optional<QList<BudgetModel>>;

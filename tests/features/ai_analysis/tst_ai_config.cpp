@@ -37,7 +37,7 @@ class TestAiConfig : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void freshInstallationGivesTheDefaults()
     {
         QTemporaryDir dir;

@@ -52,7 +52,7 @@ class TestBillReader : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Each made-up fixture read whole: format and encoding found from the content, the header
     // lines above the table and the footer below it passed over, every row as it will be booked.
     void readsEachFormat_data()

@@ -13,7 +13,7 @@ class TestBillValues : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsTimes_data()
     {
         QTest::addColumn<QString>("text");

@@ -22,7 +22,7 @@ class TestDuplicateFinder : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void findsDuplicates_data()
     {
         QTest::addColumn<QList<Entry>>("ledger");

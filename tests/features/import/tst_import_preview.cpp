@@ -59,7 +59,7 @@ class TestImportPreview : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Methods go to the account named like them until the user maps them; a choice moves every
     // row of that method but the ones the user set by hand, and is remembered.
     void mapsMethodsToAccounts()

@@ -42,7 +42,7 @@ class TestImportPreviewCommand : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void printsTheRowsAsJson()
     {
         const Output output = runOn(dataDir + QStringLiteral("/alipay_gb18030.csv"));

@@ -127,7 +127,7 @@ class TestImportRepository : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void booksTheBillsWithTheirEffects()
     {
         Books books;

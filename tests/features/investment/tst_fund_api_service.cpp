@@ -41,7 +41,7 @@ class TestFundApiService : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parsesQuoteBodies_data()
     {
         QTest::addColumn<QByteArray>("body");

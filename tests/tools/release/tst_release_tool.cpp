@@ -39,7 +39,7 @@ class TestReleaseTool : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void keygenThenSignMakesAReleaseTheProgramAccepts()
     {
         QTemporaryDir dir;

@@ -18,7 +18,7 @@ class TestAccountModel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsCurrencyWithDefault_data();
     void readsCurrencyWithDefault();
     void keepsTimesAsParsed();

@@ -17,7 +17,7 @@ class TestBudgetModel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsAndWritesRow();
     void refusesMissingOrMistypedKeys_data();
     void refusesMissingOrMistypedKeys();

@@ -18,7 +18,7 @@ class TestCashbackModel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsRowWithLocalTime();
     void refusesMissingReference();
     void writesRow();

@@ -18,7 +18,7 @@ class TestInvestmentModel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsRow();
     void writesOnlyFilledNullableKeys();
     void refusesSharesAsText();

@@ -23,7 +23,7 @@ class TestTransactionModel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsRowAsDelivered();
     void readsTimeAsLocal_data();
     void readsTimeAsLocal();

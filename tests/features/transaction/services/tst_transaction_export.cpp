@@ -59,7 +59,7 @@ class TestTransactionExport : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void writesTheWholeFile_data()
     {
         QTest::addColumn<QList<TransactionModel>>("transactions");

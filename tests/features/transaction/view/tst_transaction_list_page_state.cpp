@@ -110,7 +110,7 @@ class TestTransactionListPageState : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void groupsAndTotalsPerFilter_data();
     void groupsAndTotalsPerFilter();
     void typeChangeClearsCategory();
