@@ -12,9 +12,15 @@ endif()
 set(CMAKE_COMPILE_WARNING_AS_ERROR ${PENNYLOFT_WERROR})
 
 add_compile_definitions(
-    QT_NO_CAST_FROM_ASCII
-    QT_NO_CAST_TO_ASCII
-    QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     # signals, slots and emit are spelled Q_SIGNALS, Q_SLOTS and Q_EMIT
     QT_NO_KEYWORDS)
+
+# The program's code (src/, server/, tools/) turns a text into a QString, a byte array or a URL
+# only where it says so. Tests keep Qt Test's idiom of plain literals in tables and comparisons.
+function(pennyloft_strict_strings)
+    add_compile_definitions(
+        QT_NO_CAST_FROM_ASCII
+        QT_NO_CAST_TO_ASCII
+        QT_NO_URL_CAST_FROM_STRING)
+endfunction()

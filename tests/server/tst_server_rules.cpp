@@ -75,7 +75,7 @@ public:
     QJsonDocument request(const QString &path, const QByteArray &body, const QString &bearer = {})
     {
         QNetworkRequest request(QUrl(m_url + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("apikey", m_key.toLatin1());
         if (!bearer.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());

@@ -79,7 +79,7 @@ QCoro::Task<HttpResponse> Transport::exchange(HttpRequest request)
     const QString sessionToken = request.bearer ? QString() : m_accessToken;
     networkRequest.setRawHeader("Authorization", "Bearer " + request.bearer.value_or(bearerToken()).toUtf8());
     if (!request.body.isEmpty())
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     // Without a limit of its own, a request may take as long as data keeps coming, so a large
