@@ -40,7 +40,7 @@ AppPage {
             importState.openFile(query.file)
     }
     function openRequestedPopup() {
-        if (!requestedPopup || importState.stage !== "preview")
+        if (!requestedPopup || importState.stage !== ImportPageState.Preview)
             return
         const popup = requestedPopup
         requestedPopup = null
@@ -59,12 +59,12 @@ AppPage {
 
     Shortcut {
         sequence: StandardKey.Open
-        enabled: importState.stage === "choose" || importState.stage === "preview"
+        enabled: importState.stage === ImportPageState.Choose || importState.stage === ImportPageState.Preview
         onActivated: fileDialog.open()
     }
 
     // While rows are being booked the screen stays: the booking has its own cancel.
-    readonly property bool canLeave: importState.stage !== "booking"
+    readonly property bool canLeave: importState.stage !== ImportPageState.Booking
     shortcutActions: ({ back: () => { if (page.canLeave) AppContext.router.pop() } })
 
     header: PageHeader {
@@ -82,7 +82,7 @@ AppPage {
 
     DropArea {
         anchors.fill: parent
-        enabled: importState.stage === "choose" || importState.stage === "preview"
+        enabled: importState.stage === ImportPageState.Choose || importState.stage === ImportPageState.Preview
         onDropped: drop => {
             if (drop.hasUrls)
                 importState.openFile(drop.urls[0].toString())
@@ -92,7 +92,7 @@ AppPage {
     // No file yet, or one that could not be read.
     ColumnLayout {
         objectName: "chooseView"
-        visible: importState.stage === "choose"
+        visible: importState.stage === ImportPageState.Choose
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 420)
         spacing: 16
@@ -143,7 +143,7 @@ AppPage {
     }
 
     Column {
-        visible: importState.stage === "loading"
+        visible: importState.stage === ImportPageState.Loading
         anchors.centerIn: parent
         spacing: 12
         BusyIndicator {
@@ -160,7 +160,7 @@ AppPage {
 
     ImportColumnsView {
         anchors.fill: parent
-        visible: importState.stage === "columns"
+        visible: importState.stage === ImportPageState.Columns
         pageState: importState
         onChooseAnother: fileDialog.open()
     }
@@ -168,7 +168,7 @@ AppPage {
     ImportPreviewView {
         id: previewView
         anchors.fill: parent
-        visible: importState.stage === "preview" || importState.stage === "booking"
+        visible: importState.stage === ImportPageState.Preview || importState.stage === ImportPageState.Booking
         pageState: importState
         onMappingRequested: mappingSheet.open()
         onRowRequested: row => rowSheet.openRow(row)
@@ -179,7 +179,7 @@ AppPage {
     Rectangle {
         objectName: "bookingOverlay"
         anchors.fill: parent
-        visible: importState.stage === "booking"
+        visible: importState.stage === ImportPageState.Booking
         color: Qt.rgba(0, 0, 0, 0.5)
         MouseArea { anchors.fill: parent }
 

@@ -1,5 +1,6 @@
 #include "features/import/view/import_page_state.h"
 
+#include "core/async/on_worker.h"
 #include "core/errors/app_error.h"
 #include "core/format/money_text.h"
 #include "core/ledger/transaction_types.h"
@@ -7,33 +8,12 @@
 #include "features/import/models/import_batch_id.h"
 #include "features/import/repository/import_repository.h"
 
-#include <QCoroFuture>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <variant>
 
 namespace {
-
-// Runs `work` on a worker thread, so a large file never stalls a frame, and hands back its
-// value or rethrows its AppError here.
-template<typename T>
-QCoro::Task<T> onWorker(std::function<T()> work)
-{
-    using Outcome = std::variant<T, AppError>;
-    QFuture<Outcome> future = QtConcurrent::run([work = std::move(work)]() -> Outcome {
-        try {
-            return Outcome(std::in_place_index<0>, work());
-        } catch (const AppError &error) {
-            return Outcome(std::in_place_index<1>, error);
-        }
-    });
-    Outcome outcome = co_await future;
-    if (const AppError *error = std::get_if<AppError>(&outcome))
-        throw *error;
-    co_return std::get<T>(std::move(outcome));
-}
 
 // The column stage's fields, in the order the screen lists them.
 struct ColumnField
@@ -86,7 +66,7 @@ ImportPageState::~ImportPageState()
     *m_gone = true;
 }
 
-void ImportPageState::setStage(const QString &stage)
+void ImportPageState::setStage(Stage stage)
 {
     m_stage = stage;
     Q_EMIT changed();
@@ -96,7 +76,7 @@ void ImportPageState::fail(const QString &error)
 {
     m_errorText = error;
     // A bank file whose rows do not read under the chosen columns goes back to the columns.
-    setStage(m_table && m_layout.format == BillFormat::Csv ? QStringLiteral("columns") : QStringLiteral("choose"));
+    setStage(m_table && m_layout.format == BillFormat::Csv ? Stage::Columns : Stage::Choose);
 }
 
 QString ImportPageState::fileName() const
@@ -117,20 +97,20 @@ void ImportPageState::openFile(const QString &pathOrUrl)
 {
     const QUrl url(pathOrUrl);
     const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
-    if (path.isEmpty() || m_stage == QStringLiteral("booking") || m_stage == QStringLiteral("loading"))
+    if (path.isEmpty() || m_stage == Stage::Booking || m_stage == Stage::Loading)
         return;
     runOpen(path);
 }
 
 void ImportPageState::chooseAnotherFile()
 {
-    if (m_stage == QStringLiteral("booking"))
+    if (m_stage == Stage::Booking)
         return;
     m_table.reset();
     m_rows.setPreview(nullptr);
     m_preview.reset();
     m_errorText.clear();
-    setStage(QStringLiteral("choose"));
+    setStage(Stage::Choose);
 }
 
 QCoro::Task<> ImportPageState::runOpen(QString path)
@@ -139,7 +119,7 @@ QCoro::Task<> ImportPageState::runOpen(QString path)
     m_errorText.clear();
     m_rows.setPreview(nullptr);
     m_preview.reset();
-    setStage(QStringLiteral("loading"));
+    setStage(Stage::Loading);
     try {
         std::function<BillTable()> read = [path] { return BillReader::readTable(path); };
         BillTable table = co_await onWorker(std::move(read));
@@ -166,7 +146,7 @@ QCoro::Task<> ImportPageState::runOpen(QString path)
     if (m_layout.format == BillFormat::Csv) {
         const QString header = ImportChoices::headerKey(m_table->records.at(m_layout.headerIndex).cells);
         m_mapping = m_choices.columns.value(header, m_layout.guessedMapping);
-        setStage(QStringLiteral("columns"));
+        setStage(Stage::Columns);
         co_return;
     }
     co_await runPreview(m_mapping);
@@ -222,7 +202,7 @@ void ImportPageState::chooseColumn(const QString &field, int column)
 
 void ImportPageState::confirmColumns()
 {
-    if (m_stage != QStringLiteral("columns") || !m_table)
+    if (m_stage != Stage::Columns || !m_table)
         return;
     if (const std::optional<QString> missing = m_mapping.missingChoice()) {
         Q_EMIT message(*missing);
@@ -239,7 +219,7 @@ QCoro::Task<> ImportPageState::runPreview(ColumnMapping mapping)
 {
     QPointer<ImportPageState> self(this);
     m_errorText.clear();
-    setStage(QStringLiteral("loading"));
+    setStage(Stage::Loading);
     try {
         const BillTable table = *m_table;
         const BillReader::Layout layout = m_layout;
@@ -262,7 +242,7 @@ QCoro::Task<> ImportPageState::runPreview(ColumnMapping mapping)
         co_return;
     }
     m_rows.setPreview(m_preview.get());
-    setStage(QStringLiteral("preview"));
+    setStage(Stage::Preview);
 }
 
 void ImportPageState::previewChanged()
@@ -373,7 +353,7 @@ QString ImportPageState::blockerText() const
 
 bool ImportPageState::canImport() const
 {
-    return m_stage == QStringLiteral("preview") && m_preview && !m_preview->blocker();
+    return m_stage == Stage::Preview && m_preview && !m_preview->blocker();
 }
 
 QString ImportPageState::importButtonText() const
@@ -383,7 +363,7 @@ QString ImportPageState::importButtonText() const
 
 void ImportPageState::mapMethod(const QString &method, qint64 accountId)
 {
-    if (!m_preview || m_stage != QStringLiteral("preview"))
+    if (!m_preview || m_stage != Stage::Preview)
         return;
     m_preview->setAccountFor(method, chosenAccount(accountId));
     rememberChoices();
@@ -392,7 +372,7 @@ void ImportPageState::mapMethod(const QString &method, qint64 accountId)
 
 void ImportPageState::createAccountFor(const QString &method)
 {
-    if (m_preview && m_stage == QStringLiteral("preview"))
+    if (m_preview && m_stage == Stage::Preview)
         runCreateAccount(method);
 }
 
@@ -416,7 +396,7 @@ QCoro::Task<> ImportPageState::runCreateAccount(QString method)
 
 void ImportPageState::mapCategory(const QString &type, const QString &sourceCategory, const QString &category)
 {
-    if (!m_preview || m_stage != QStringLiteral("preview"))
+    if (!m_preview || m_stage != Stage::Preview)
         return;
     m_preview->setCategoryFor(type, sourceCategory, category);
     rememberChoices();
@@ -427,7 +407,7 @@ void ImportPageState::mapCategory(const QString &type, const QString &sourceCate
 
 void ImportPageState::setRowTicked(int row, bool ticked)
 {
-    if (!m_preview || row < 0 || row >= m_preview->rows().size() || m_stage != QStringLiteral("preview"))
+    if (!m_preview || row < 0 || row >= m_preview->rows().size() || m_stage != Stage::Preview)
         return;
     m_preview->setTicked(row, ticked);
     previewChanged();
@@ -501,7 +481,7 @@ QString ImportPageState::progressText() const
 
 void ImportPageState::startImport()
 {
-    if (m_stage != QStringLiteral("preview") || !m_preview)
+    if (m_stage != Stage::Preview || !m_preview)
         return;
     if (const std::optional<QString> blocker = m_preview->blocker()) {
         Q_EMIT message(*blocker);
@@ -512,7 +492,7 @@ void ImportPageState::startImport()
 
 void ImportPageState::cancelImport()
 {
-    if (m_stage != QStringLiteral("booking") || m_cancelRequested)
+    if (m_stage != Stage::Booking || m_cancelRequested)
         return;
     m_cancelRequested = true;
     Q_EMIT changed();
@@ -528,7 +508,7 @@ QCoro::Task<> ImportPageState::runImport()
     m_toBook = static_cast<int>(transactions.size());
     m_booked = 0;
     m_cancelRequested = false;
-    setStage(QStringLiteral("booking"));
+    setStage(Stage::Booking);
 
     std::function<void(int)> progress = [self](int written) {
         if (self) {
@@ -544,7 +524,7 @@ QCoro::Task<> ImportPageState::runImport()
     } catch (const AppError &error) {
         if (self) {
             m_cancelRequested = false;
-            setStage(QStringLiteral("preview"));
+            setStage(Stage::Preview);
             Q_EMIT message(QStringLiteral("导入失败: ") + error.message());
         }
         co_return;
@@ -561,7 +541,7 @@ QCoro::Task<> ImportPageState::runImport()
         co_return;
     m_cancelRequested = false;
     if (!booked) {
-        setStage(QStringLiteral("preview"));
+        setStage(Stage::Preview);
         Q_EMIT message(QStringLiteral("已取消导入，没有记入任何交易"));
         co_return;
     }

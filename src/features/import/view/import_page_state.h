@@ -19,13 +19,11 @@ class ImportRepository;
 // be booked and change them (accounts and categories per source text, and per row), then book
 // them as one batch with a progress bar and a cancel that leaves nothing half-booked.
 //
-// Stages: "choose" (no file yet, or one that could not be read), "loading", "columns" (a CSV
-// of no known format), "preview", "booking".
 class ImportPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString stage READ stage NOTIFY changed)
+    Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(QString sourceText READ sourceText NOTIFY changed)
@@ -50,6 +48,16 @@ class ImportPageState : public QObject
     Q_PROPERTY(bool cancelling READ cancelling NOTIFY changed)
 
 public:
+    enum class Stage
+    {
+        Choose, // no file yet, or one that could not be read
+        Loading,
+        Columns, // a CSV of no known format: which column holds what
+        Preview,
+        Booking,
+    };
+    Q_ENUM(Stage)
+
     struct Services
     {
         ImportRepository *repository = nullptr;
@@ -65,7 +73,7 @@ public:
     explicit ImportPageState(Services services, QObject *parent = nullptr);
     ~ImportPageState() override;
 
-    QString stage() const { return m_stage; }
+    Stage stage() const { return m_stage; }
     QString errorText() const { return m_errorText; }
     QString fileName() const;
     QString sourceText() const;
@@ -131,7 +139,7 @@ Q_SIGNALS:
     void imported();
 
 private:
-    void setStage(const QString &stage);
+    void setStage(Stage stage);
     void fail(const QString &error);
     void previewChanged();
     void rememberChoices();
@@ -141,7 +149,7 @@ private:
     QCoro::Task<> runImport();
 
     Services m_services;
-    QString m_stage = QStringLiteral("choose");
+    Stage m_stage = Stage::Choose;
     QString m_errorText;
     std::optional<BillTable> m_table;
     BillReader::Layout m_layout;
