@@ -2,6 +2,7 @@
 
 #include "app/app_container.h"
 #include "app/embedded_server.h"
+#include "app/program_routes.h"
 #include "app/screen_wiring.h"
 #include "core/backend/backend_client.h"
 #include "core/errors/app_error.h"
@@ -111,7 +112,7 @@ QCoro::Task<> AppRoot::start()
     co_await m_client->restoreSession();
 
     AuthClient *auth = &m_client->auth();
-    m_router = new AppRouter([auth] { return auth->currentSession().has_value(); });
+    m_router = new AppRouter(programRoutes(), [auth] { return auth->currentSession().has_value(); });
     m_refreshStream = new RouterRefreshStream(m_router, auth);
     m_screenWiring = std::make_unique<ScreenWiring>(m_container.get(), m_authController.get());
     AppContext::instance()->setRouter(m_router);

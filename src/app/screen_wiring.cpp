@@ -1,6 +1,7 @@
 #include "app/screen_wiring.h"
 
 #include "app/app_container.h"
+#include "core/view/app_context.h"
 #include "core/view/screen_services.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
@@ -240,7 +241,7 @@ void ScreenWiring::installAiScreen()
             .currentTransactions = [container] { return currentList(container->transactionsProvider()); },
         };
     });
-    install<LedgerExportAction>([container] {
+    const auto ledgerExport = [container] {
         TransactionExport *exporter = container->transactionExportProvider();
         return LedgerExportAction::Services{
             .currentTransactions = [container] { return currentList(container->transactionsProvider()); },
@@ -252,7 +253,13 @@ void ScreenWiring::installAiScreen()
                                                              std::move(accounts));
                 },
         };
-    });
+    };
+    install<LedgerExportAction>(ledgerExport);
+    // The same export for the whole window (Ctrl+E on any screen), which reaches it by name.
+    m_ledgerExport = std::make_unique<LedgerExportAction>(ledgerExport());
+    QObject::connect(m_ledgerExport.get(), &LedgerExportAction::message, AppContext::instance(),
+                     &AppContext::showMessage);
+    AppContext::instance()->registerGlobalAction(QStringLiteral("export"), m_ledgerExport.get());
 }
 
 void ScreenWiring::installImportScreens()

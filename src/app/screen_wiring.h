@@ -5,10 +5,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppContainer;
 class AuthController;
+class LedgerExportAction;
 
 // Hands every screen's state class its services (see ScreenServices): while it lives, a state
 // that QML makes gets repositories, collections and operations of the given container and
@@ -42,4 +44,6 @@ private:
     AppContainer *m_container;
     QPointer<AuthController> m_auth;
     std::vector<void (*)()> m_uninstalls;
+    // The window's Ctrl+E, registered with AppContext as the global action "export".
+    std::unique_ptr<LedgerExportAction> m_ledgerExport;
 };

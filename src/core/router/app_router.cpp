@@ -14,8 +14,9 @@ QString pathOf(const QString &location)
 
 } // namespace
 
-AppRouter::AppRouter(std::function<bool()> hasSession, QObject *parent)
+AppRouter::AppRouter(RouteTable routes, std::function<bool()> hasSession, QObject *parent)
     : QObject(parent)
+    , m_routes(std::move(routes))
     , m_hasSession(std::move(hasSession))
 {
     go(RouteTable::homePath());
@@ -41,7 +42,7 @@ AppRouter::Entry AppRouter::makeEntry(const QString &location, const QVariant &e
     entry.query = QUrlQuery(QUrl(location).query());
     entry.extra = extra;
 
-    const auto route = RouteTable::find(entry.path);
+    const auto route = m_routes.find(entry.path);
     if (!route) {
         entry.kind = Kind::Error;
         entry.page = QStringLiteral("RouteErrorPage");
@@ -55,14 +56,13 @@ AppRouter::Entry AppRouter::makeEntry(const QString &location, const QVariant &e
     else
         entry.kind = route->placement == RoutePlacement::Shell ? Kind::Shell : Kind::Page;
 
-    // The cashback form is built for one expense; without its id there is no screen to show.
-    if (entry.path == u"/add_cashback") {
+    if (!route->requiredId.isEmpty()) {
         bool ok = false;
-        entry.query.queryItemValue(QStringLiteral("expenseId")).toLongLong(&ok);
+        entry.query.queryItemValue(route->requiredId).toLongLong(&ok);
         if (!ok) {
             entry.kind = Kind::Error;
             entry.page = QStringLiteral("RouteErrorPage");
-            entry.error = QStringLiteral("缺少支出单号: %1").arg(location);
+            entry.error = QStringLiteral("%1: %2").arg(route->missingIdText, location);
         }
     }
     return entry;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/router/route_table.h"
+
 #include <QObject>
 #include <QUrlQuery>
 #include <QVariant>
@@ -38,8 +40,9 @@ public:
         Error
     };
 
-    // hasSession: whether the backend client holds a session right now.
-    explicit AppRouter(std::function<bool()> hasSession, QObject *parent = nullptr);
+    // routes: every location there is; hasSession: whether the backend client holds a session
+    // right now.
+    AppRouter(RouteTable routes, std::function<bool()> hasSession, QObject *parent = nullptr);
 
     QString location() const;
     QString shellPath() const;
@@ -77,6 +80,7 @@ private:
     static QVariantMap describe(const Entry &entry);
     bool shellShown() const;
 
+    RouteTable m_routes;
     std::function<bool()> m_hasSession;
     QList<Entry> m_root;
     QList<Entry> m_shell;

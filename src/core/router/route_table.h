@@ -19,15 +19,28 @@ struct RouteDefinition
     QString page; // QML type of the screen, e.g. "AddAccountPage"
     QString title; // shown by the placeholder while a screen is still to come
     RoutePlacement placement;
+    // A query item the screen cannot do without, which must hold a number (an id); without
+    // it the location shows an error that starts with missingIdText.
+    QString requiredId = {};
+    QString missingIdText = {};
 };
 
-// The program's route table: every location and the screen it shows.
+// Every location and the screen it shows. The program's table is made by its root, which knows
+// the features' screens; the router only looks locations up in it.
 class RouteTable
 {
 public:
-    static const QList<RouteDefinition> &routes();
-    static std::optional<RouteDefinition> find(const QString &path);
+    RouteTable() = default;
+    explicit RouteTable(QList<RouteDefinition> routes)
+        : m_routes(std::move(routes))
+    {}
+
+    const QList<RouteDefinition> &routes() const { return m_routes; }
+    std::optional<RouteDefinition> find(const QString &path) const;
 
     static QString loginPath() { return QStringLiteral("/login"); }
     static QString homePath() { return QStringLiteral("/"); }
+
+private:
+    QList<RouteDefinition> m_routes;
 };

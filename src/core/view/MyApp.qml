@@ -138,12 +138,11 @@ ApplicationWindow {
             // Signed out there is no ledger to export.
             if (AppContext.router.shellPath === "")
                 return
-            ledgerExport.screen = screen
-            ledgerExport.trigger()
+            const action = AppContext.globalAction("export")
+            if (!action)
+                return
+            action.screen = screen
+            action.trigger()
         }
     })
-    LedgerExportAction {
-        id: ledgerExport
-        onMessage: (text, tone, ms) => AppContext.showMessage(text, tone, ms)
-    }
 }

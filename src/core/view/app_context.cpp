@@ -52,3 +52,14 @@ void AppContext::mainLayoutShown(QQuickItem *place)
 {
     Q_EMIT mainLayoutStarted(place);
 }
+
+void AppContext::registerGlobalAction(const QString &name, QObject *action)
+{
+    QJSEngine::setObjectOwnership(action, QJSEngine::CppOwnership);
+    m_globalActions.insert(name, action);
+}
+
+QObject *AppContext::globalAction(const QString &name) const
+{
+    return m_globalActions.value(name);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -54,6 +55,14 @@ public:
     // The main layout calls this once its first frame is on screen.
     Q_INVOKABLE void mainLayoutShown(QQuickItem *place);
 
+    // Actions of the whole window that a feature provides: the root registers them, and the
+    // window's shortcuts run them for the screen on top without naming the feature. An action
+    // has a writable `screen` (QQuickItem *) and a trigger() method; it stays C++'s, and is
+    // forgotten when destroyed.
+    void registerGlobalAction(const QString &name, QObject *action);
+    // The action registered under `name`, or null.
+    Q_INVOKABLE QObject *globalAction(const QString &name) const;
+
 Q_SIGNALS:
     void messageRequested(const QString &text, AppContext::Tone tone, int durationMs);
     // The start hook of the main layout; place is where dialogs of the hook's work belong.
@@ -67,4 +76,5 @@ private:
     QPointer<AppRouter> m_router;
     QString m_noticeTitle;
     QString m_noticeText;
+    QHash<QString, QPointer<QObject>> m_globalActions;
 };

@@ -10,6 +10,30 @@ class TestAppRouter : public QObject
 
     bool m_signedIn = false;
 
+    // A table like the program's: the sign-in screen, tabs, and screens above them, one of
+    // them built for one record.
+    static RouteTable routes()
+    {
+        const auto shell = [](const char *path, const char *page) {
+            return RouteDefinition{QLatin1String(path), QLatin1String(page), QString(), RoutePlacement::Shell};
+        };
+        const auto root = [](const char *path, const char *page) {
+            return RouteDefinition{QLatin1String(path), QLatin1String(page), QString(), RoutePlacement::Root};
+        };
+        return RouteTable({root("/login", "LoginPage"),
+                           shell("/", "AccountListPage"),
+                           shell("/transactions", "TransactionListPage"),
+                           shell("/budgets", "BudgetDashboardPage"),
+                           shell("/cashbacks", "CashbackDashboardPage"),
+                           shell("/statistics", "StatisticsDashboardPage"),
+                           shell("/ai", "AiAnalysisPage"),
+                           root("/add_account", "AddAccountPage"),
+                           root("/add_transaction", "AddTransactionPage"),
+                           root("/add_budget", "AddBudgetPage"),
+                           {QStringLiteral("/add_cashback"), QStringLiteral("AddCashbackPage"), QString(),
+                            RoutePlacement::Root, QStringLiteral("expenseId"), QStringLiteral("缺少支出单号")}});
+    }
+
     static QString key(const QVariant &entry, const char *name)
     {
         return entry.toMap().value(QLatin1String(name)).toString();
@@ -45,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, requested);
         QFETCH(QString, landed);
         m_signedIn = signedIn;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         router.go(requested);
         QCOMPARE(router.location(), landed);
     }
@@ -53,7 +77,7 @@ private Q_SLOTS:
     void signingInAndOutRunsTheGuardAgain()
     {
         m_signedIn = false;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         router.go(QStringLiteral("/transactions"));
         QCOMPARE(router.location(), QStringLiteral("/login"));
 
@@ -74,7 +98,7 @@ private Q_SLOTS:
     void tabsShareOneMainLayout()
     {
         m_signedIn = true;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         const QString layoutKey = key(router.rootEntries().constFirst(), "key");
         QCOMPARE(key(router.rootEntries().constFirst(), "page"), QStringLiteral("MainLayout"));
 
@@ -89,7 +113,7 @@ private Q_SLOTS:
     void goingWhereTheUserIsChangesNothing()
     {
         m_signedIn = true;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         router.go(QStringLiteral("/transactions"));
         const QString screenKey = key(router.shellEntries().constFirst(), "key");
         QSignalSpy changed(&router, &AppRouter::changed);
@@ -108,7 +132,7 @@ private Q_SLOTS:
     void pushAndPop()
     {
         m_signedIn = true;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
 
         // The AI report opens inside the main layout, above the asset overview.
         router.push(QStringLiteral("/ai"));
@@ -144,7 +168,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, location);
         m_signedIn = true;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         router.push(location);
         const QVariantMap top = router.rootEntries().constLast().toMap();
         QCOMPARE(top.value(QStringLiteral("kind")).toString(), QStringLiteral("error"));
@@ -155,7 +179,7 @@ private Q_SLOTS:
     void queryParameterReachesTheScreen()
     {
         m_signedIn = true;
-        AppRouter router([this] { return m_signedIn; });
+        AppRouter router(routes(), [this] { return m_signedIn; });
         router.push(QStringLiteral("/add_cashback?expenseId=41"));
         const QVariantMap query = router.rootEntries().constLast().toMap().value(QStringLiteral("query")).toMap();
         QCOMPARE(query.value(QStringLiteral("expenseId")).toString(), QStringLiteral("41"));

@@ -1,3 +1,4 @@
+#include "app/program_routes.h"
 #include "core/router/app_router.h"
 #include "core/view/app_shortcuts.h"
 
@@ -64,7 +65,7 @@ private Q_SLOTS:
         QFETCH(bool, acted);
         QFETCH(QString, location);
 
-        AppRouter router([signedIn] { return signedIn; });
+        AppRouter router(programRoutes(), [signedIn] { return signedIn; });
         for (const QString &step : steps) {
             const QString target = step.section(u':', 1);
             if (step.startsWith(QLatin1String("push:")))
