@@ -22,6 +22,10 @@ tests=(
     tst_realtime_protocol tst_realtime_service tst_realtime_local_server
 )
 
+scripts/install-deps.sh
+# As in build.sh: ccache keys on paths below this folder, so a fresh clone reuses earlier compiles.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNYLOFT_SANITIZE=ON \
       -DPENNYLOFT_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$(nproc)" --target "${tests[@]}"

@@ -96,12 +96,6 @@ QByteArray get(const QByteArray &path, const QByteArray &extraHeaders = {})
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
 }
 
-QByteArray post(const QByteArray &path, const QByteArray &body)
-{
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) +
-        "\r\n\r\n" + body;
-}
-
 } // namespace
 
 class HttpLayerTest : public QObject
