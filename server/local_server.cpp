@@ -7,6 +7,7 @@
 #include "server/http/http_server.h"
 #include "server/realtime/realtime_service.h"
 #include "server/rest/rest_endpoint.h"
+#include "server/server_log.h"
 #include "server/storage/database.h"
 #include "server/storage/database_backups.h"
 #include "server/storage/database_files.h"
@@ -71,11 +72,11 @@ void LocalServer::backUpIfWritten()
             return;
     } catch (const SqlFailure &failure) {
         // Not knowing, a backup too many costs less than one too few.
-        qWarning("Cannot tell whether the database was written: %s", failure.what());
+        qCWarning(lcServer, "Cannot tell whether the database was written: %s", failure.what());
     }
     QString error;
     if (!DatabaseBackups(m_database->filePath()).backUpAtClose(m_options.clock(), &error))
-        qWarning("The backup of the database at close failed: %s", qUtf8Printable(error));
+        qCWarning(lcServer, "The backup of the database at close failed: %s", qUtf8Printable(error));
 }
 
 bool LocalServer::start(QString *errorMessage)
@@ -165,8 +166,8 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
             if (!aside)
                 return false;
             m_damagedDatabase = *aside;
-            qWarning("The database %s is damaged (%s); it was moved to %s and a new one started", qUtf8Printable(path),
-                     qUtf8Printable(check.detail), qUtf8Printable(*aside));
+            qCWarning(lcServer, "The database %s is damaged (%s); it was moved to %s and a new one started",
+                      qUtf8Printable(path), qUtf8Printable(check.detail), qUtf8Printable(*aside));
         }
     }
     if (!DatabaseFiles::makePrivate(path, errorMessage))
@@ -182,7 +183,7 @@ bool LocalServer::openDatabase(const QString &path, QString *errorMessage)
     // the rotation.
     QString backupError;
     if (m_damagedDatabase.isEmpty() && !DatabaseBackups(path).backUpOnce(m_options.clock().date(), &backupError))
-        qWarning("The daily backup of the database failed: %s", qUtf8Printable(backupError));
+        qCWarning(lcServer, "The daily backup of the database failed: %s", qUtf8Printable(backupError));
     return true;
 }
 
@@ -191,7 +192,7 @@ bool LocalServer::userExists(const QString &userId) const
     try {
         return m_database && UserStore(*m_database).findById(userId).has_value();
     } catch (const SqlFailure &) {
-        return false;
+        return false; // a database that cannot answer vouches for no user
     }
 }
 

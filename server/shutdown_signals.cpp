@@ -1,5 +1,7 @@
 #include "server/shutdown_signals.h"
 
+#include "server/server_log.h"
+
 #include <QCoreApplication>
 
 #ifdef Q_OS_WIN
@@ -50,7 +52,8 @@ void quitOnShutdownSignals()
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-        qWarning("Cannot watch for shutdown signals; the program will not close its data cleanly when killed");
+        qCWarning(lcServer,
+                  "Cannot watch for shutdown signals; the program will not close its data cleanly when killed");
         return;
     }
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());

@@ -1,6 +1,7 @@
 #include "server/auth/auth_endpoint.h"
 
 #include "server/http/json_body.h"
+#include "server/server_log.h"
 #include "server/storage/database.h"
 
 #include <QCoroFuture>
@@ -172,7 +173,7 @@ QCoro::Task<> AuthEndpoint::answer(IncomingRequest request, QString route, HttpR
     try {
         reply = co_await dispatch(std::move(request), std::move(route));
     } catch (const std::exception &error) {
-        qWarning("pennyloft-server: a sign-in request failed: %s", error.what());
+        qCWarning(lcServer, "pennyloft-server: a sign-in request failed: %s", error.what());
         reply = authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Internal server error"));
     }
     responder.send(reply);

@@ -2,6 +2,7 @@
 
 #include "server/http/http_server.h"
 #include "server/http/socket_shutdown.h"
+#include "server/server_log.h"
 
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -315,7 +316,7 @@ void HttpConnection::dispatch(QByteArray body)
     try {
         m_server.m_handler(request, HttpResponder(this, number));
     } catch (const std::exception &error) {
-        qWarning("pennyloft-server: request to %s failed: %s", qPrintable(request.path), error.what());
+        qCWarning(lcServer, "pennyloft-server: request to %s failed: %s", qPrintable(request.path), error.what());
         deliver(
             number,
             HttpReply::json(500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}}));

@@ -1,6 +1,7 @@
 #include "app/database_recovery.h"
 
 #include "core/errors/app_error.h"
+#include "core/logging/log_categories.h"
 #include "server/local_server.h"
 #include "server/storage/database_backups.h"
 
@@ -54,7 +55,7 @@ Choice ask(QQmlEngine &engine, DatabaseRecoveryState &state, const QString &data
     const std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
     auto *window = qobject_cast<QQuickWindow *>(made.get());
     if (!window) {
-        qWarning("The database recovery window cannot be made: %s", qUtf8Printable(component.errorString()));
+        qCWarning(lcApp, "The database recovery window cannot be made: %s", qUtf8Printable(component.errorString()));
         return Choice::StartEmpty; // as when there is no backup: the program says so in its window
     }
 

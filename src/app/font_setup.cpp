@@ -1,5 +1,7 @@
 #include "app/font_setup.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -20,7 +22,7 @@ QString setUpApplicationFonts()
         fontDir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc")}, QDir::Files);
     for (const QFileInfo &file : files) {
         if (QFontDatabase::addApplicationFont(file.absoluteFilePath()) < 0)
-            qWarning().noquote() << "Could not load the font" << file.absoluteFilePath();
+            qCWarning(lcApp).noquote() << "Could not load the font" << file.absoluteFilePath();
     }
 
     const QStringList available = QFontDatabase::families();
@@ -32,7 +34,7 @@ QString setUpApplicationFonts()
             return family;
         }
     }
-    qWarning().noquote() << "Noto Sans SC is not installed beside the program (" << fontDir.path()
-                         << "); using the system's default font";
+    qCWarning(lcApp).noquote() << "Noto Sans SC is not installed beside the program (" << fontDir.path()
+                               << "); using the system's default font";
     return QGuiApplication::font().family();
 }

@@ -1,6 +1,7 @@
 #include "app/window_place_keeper.h"
 
 #include "core/errors/app_error.h"
+#include "core/logging/log_categories.h"
 #include "core/store/preferences_store.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ QCoro::Task<> writePlace(PreferencesStore *preferences, QString text)
     try {
         co_await preferences->setString(QString::fromLatin1(WindowPlaceKeeper::preferenceKey), text);
     } catch (const AppError &error) {
-        qWarning().noquote() << "Could not keep the window's place:" << error.message();
+        qCWarning(lcApp).noquote() << "Could not keep the window's place:" << error.message();
     }
 }
 
@@ -64,7 +65,7 @@ QCoro::Task<> WindowPlaceKeeper::restoreAndShow()
         if (text)
             saved = WindowPlace::fromText(*text);
     } catch (const AppError &error) {
-        qWarning().noquote() << "The window's saved place could not be read:" << error.message();
+        qCWarning(lcApp).noquote() << "The window's saved place could not be read:" << error.message();
     }
     if (!self || !m_window)
         co_return;

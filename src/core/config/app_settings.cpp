@@ -1,6 +1,7 @@
 #include "core/config/app_settings.h"
 
 #include "core/config/settings_file.h"
+#include "core/logging/log_categories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -180,7 +181,7 @@ AppSettings AppSettings::load()
     QStringList problems;
     const AppSettings loaded = load(settingsFiles(), QProcessEnvironment::systemEnvironment(), problems);
     for (const QString &problem : problems)
-        qWarning().noquote() << problem;
+        qCWarning(lcStore).noquote() << problem;
     return loaded;
 }
 

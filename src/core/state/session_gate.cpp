@@ -1,6 +1,7 @@
 #include "core/state/session_gate.h"
 
 #include "core/errors/app_error.h"
+#include "core/logging/log_categories.h"
 #include "core/state/live_collection.h"
 #include "core/state/snapshot_keys.h"
 #include "core/store/preferences_store.h"
@@ -59,7 +60,8 @@ QCoro::Task<> SessionGate::claimSnapshots(QString userId, quint64 generation)
             co_await m_store->setString(SnapshotKeys::owner, userId);
     } catch (const AppError &error) {
         // The collections must run all the same; they ignore a snapshot they cannot read.
-        qWarning("The offline data could not be assigned to the signed-in user: %s", qPrintable(error.message()));
+        qCWarning(lcStore, "The offline data could not be assigned to the signed-in user: %s",
+                  qPrintable(error.message()));
         cleared = true;
     }
     if (superseded())

@@ -1,6 +1,7 @@
 #include "core/store/keychain_credential_store.h"
 
 #include "core/async/signal_wait.h"
+#include "core/logging/log_categories.h"
 
 #include <QDebug>
 
@@ -42,9 +43,9 @@ QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(Job
         QKeychain::Job *abandoned = job.release();
         QObject::connect(abandoned, &QKeychain::Job::finished, abandoned, &QObject::deleteLater);
         if (!m_unavailable) {
-            qWarning().noquote() << QStringLiteral("凭据存储不可用: %1 没有在 %2 秒内完成")
-                                        .arg(operation)
-                                        .arg(m_timeLimit.count() / 1000.0);
+            qCWarning(lcStore).noquote() << QStringLiteral("凭据存储不可用: %1 没有在 %2 秒内完成")
+                                                .arg(operation)
+                                                .arg(m_timeLimit.count() / 1000.0);
         }
         m_unavailable = true;
         co_return JobHandle{};
@@ -57,10 +58,10 @@ QCoro::Task<KeychainCredentialStore::JobHandle> KeychainCredentialStore::run(Job
         co_return JobHandle{};
     if (meansUnavailable(error)) {
         if (!m_unavailable)
-            qWarning().noquote() << QStringLiteral("凭据存储不可用: %1").arg(job->errorString());
+            qCWarning(lcStore).noquote() << QStringLiteral("凭据存储不可用: %1").arg(job->errorString());
         m_unavailable = true;
     } else {
-        qWarning().noquote() << QStringLiteral("凭据存储: %1 失败: %2").arg(operation, job->errorString());
+        qCWarning(lcStore).noquote() << QStringLiteral("凭据存储: %1 失败: %2").arg(operation, job->errorString());
     }
     co_return JobHandle{};
 }

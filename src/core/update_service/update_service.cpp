@@ -2,6 +2,7 @@
 
 #include "core/backend/network_error.h"
 #include "core/errors/app_error.h"
+#include "core/logging/log_categories.h"
 #include "core/store/private_files.h"
 #include "core/update_service/release_signature.h"
 #include "core/update_service/update_installer.h"
@@ -116,7 +117,7 @@ QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter
     // Without the signing key no archive could be verified, so an offer could never be
     // installed: do not make one.
     if (m_settings.publicKey.isEmpty()) {
-        qWarning().noquote() << QStringLiteral(
+        qCWarning(lcUpdate).noquote() << QStringLiteral(
             "检查更新已跳过: 没有配置发布签名公钥 (update_public_key)，无法验证更新");
         co_return;
     }
@@ -130,7 +131,7 @@ QCoro::Task<> UpdateService::checkForUpdates(QPointer<UpdatePresenter> presenter
         if (offer && isShown(presenter))
             co_await showUpdateDialog(presenter, *offer);
     } catch (const AppError &error) {
-        qWarning().noquote() << QStringLiteral("检查更新失败: ") + error.message();
+        qCWarning(lcUpdate).noquote() << QStringLiteral("检查更新失败: ") + error.message();
     }
 }
 
@@ -164,7 +165,7 @@ QCoro::Task<> UpdateService::downloadAndInstall(QPointer<UpdatePresenter> presen
     } catch (const AppError &error) {
         if (progressOpen && isShown(presenter))
             presenter->closeProgress();
-        qWarning().noquote() << QStringLiteral("下载失败: ") + error.message();
+        qCWarning(lcUpdate).noquote() << QStringLiteral("下载失败: ") + error.message();
     }
 }
 

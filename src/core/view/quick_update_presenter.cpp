@@ -1,6 +1,7 @@
 #include "core/view/quick_update_presenter.h"
 
 #include "core/async/signal_wait.h"
+#include "core/logging/log_categories.h"
 #include "core/update_service/update_service.h"
 
 #include <QQmlComponent>
@@ -73,7 +74,7 @@ QObject *QuickUpdatePresenter::createDialog(const QString &file, const QVariantM
     initial.insert(QStringLiteral("presenter"), QVariant::fromValue(static_cast<QObject *>(this)));
     QObject *dialog = component.createWithInitialProperties(initial, qmlContext(m_place));
     if (!dialog) {
-        qWarning().noquote() << "update dialog" << file << "could not be made:" << component.errorString();
+        qCWarning(lcUpdate).noquote() << "update dialog" << file << "could not be made:" << component.errorString();
         return nullptr;
     }
     dialog->setParent(this);

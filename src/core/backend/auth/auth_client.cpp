@@ -4,6 +4,7 @@
 #include "core/backend/network_error.h"
 #include "core/backend/rest/json_body.h"
 #include "core/backend/transport.h"
+#include "core/logging/log_categories.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -121,7 +122,7 @@ QCoro::Task<> AuthClient::signOut()
         try {
             co_await m_transport->send(std::move(request));
         } catch (const AppError &error) {
-            qWarning("Signing out on the backend failed: %s", qUtf8Printable(error.message()));
+            qCWarning(lcBackend, "Signing out on the backend failed: %s", qUtf8Printable(error.message()));
         }
         if (!self)
             co_return;
@@ -187,10 +188,10 @@ QCoro::Task<> AuthClient::runRefresh()
             m_failedRefreshes = 0;
             applySession(renewed, AuthEvent::TokenRefreshed);
         } else if (rejected) {
-            qWarning("The sign-in session could not be renewed and has ended");
+            qCWarning(lcBackend, "The sign-in session could not be renewed and has ended");
             applySession(std::nullopt, AuthEvent::SignedOut);
         } else {
-            qWarning("The sign-in session could not be renewed now; trying again later");
+            qCWarning(lcBackend, "The sign-in session could not be renewed now; trying again later");
             scheduleRefresh(retryDelay(m_failedRefreshes++));
         }
     }
@@ -211,7 +212,7 @@ void AuthClient::onAccessTokenRejected(const QString &token)
     if (!m_session || token != m_session->accessToken)
         return; // signed out meanwhile, or a token already replaced
     if (token == m_renewedAfterRejection) {
-        qWarning("The backend rejects the renewed sign-in session; it has ended");
+        qCWarning(lcBackend, "The backend rejects the renewed sign-in session; it has ended");
         applySession(std::nullopt, AuthEvent::SignedOut);
         return;
     }

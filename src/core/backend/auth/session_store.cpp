@@ -1,5 +1,6 @@
 #include "core/backend/auth/session_store.h"
 
+#include "core/logging/log_categories.h"
 #include "core/store/credential_store.h"
 
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QCoro::Task<std::optional<Session>> SessionStore::load()
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
     std::optional<Session> session = document.isObject() ? Session::fromStored(document.object()) : std::nullopt;
     if (!session)
-        qWarning("The stored sign-in session cannot be read; starting signed out");
+        qCWarning(lcBackend, "The stored sign-in session cannot be read; starting signed out");
     co_return session;
 }
 
@@ -32,7 +33,7 @@ QCoro::Task<bool> SessionStore::save(Session session)
 {
     const QString text = QString::fromUtf8(QJsonDocument(session.toStored()).toJson(QJsonDocument::Compact));
     if (text.toUtf8().size() > credentialLimit)
-        qWarning("The sign-in session is larger than a Windows credential can hold");
+        qCWarning(lcBackend, "The sign-in session is larger than a Windows credential can hold");
     const bool kept = co_await m_credentials->write(sessionKey, text);
     co_return kept;
 }

@@ -44,7 +44,7 @@ QCoro::Task<> AiAnalysisController::saveConfig(AiConfigModel config)
     try {
         co_await m_repository.saveConfig(std::move(config));
     } catch (const AppError &) {
-        co_return;
+        co_return; // the dialog that asked has closed; the provider keeps the old settings
     }
     m_config.restart();
 }

@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/ledger/ledger_tables.h"
 #include "core/ledger/transaction_types.h"
+#include "core/logging/log_categories.h"
 #include "features/transaction/models/transaction_model.h"
 
 namespace {
@@ -67,7 +68,10 @@ QCoro::Task<> CashbackRepository::recordCashback(CashbackModel cashback)
             .remove()
             .eq(QStringLiteral("id"), stored.value(QStringLiteral("id")))
             .execute();
-    } catch (const AppError &) {}
+    } catch (const AppError &error) {
+        qCWarning(lcLedger).noquote() << "A cashback record whose effects failed could not be taken back:"
+                                      << error.message();
+    }
     std::rethrow_exception(failure);
 }
 

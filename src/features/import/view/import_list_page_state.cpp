@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/format/money_text.h"
+#include "core/logging/log_categories.h"
 #include "core/view/screen_services.h"
 #include "features/transaction/controller/transactions_provider.h"
 
@@ -105,7 +106,10 @@ QCoro::Task<> ImportListPageState::runUndo(QString batchId)
     // read the backend again.
     try {
         co_await services.refreshAllCaches();
-    } catch (const AppError &) {}
+    } catch (const AppError &error) {
+        qCWarning(lcImport).noquote() << "The offline data could not be refreshed after an undone import:"
+                                      << error.message();
+    }
     services.restartCollections();
     if (!self)
         co_return;

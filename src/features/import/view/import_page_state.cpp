@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/format/money_text.h"
 #include "core/ledger/transaction_types.h"
+#include "core/logging/log_categories.h"
 #include "core/view/screen_services.h"
 #include "features/import/models/import_batch_id.h"
 #include "features/import/repository/import_repository.h"
@@ -534,7 +535,10 @@ QCoro::Task<> ImportPageState::runImport()
         // refreshed now is read again by the restarted collections; the import itself stands.
         try {
             co_await services.refreshAllCaches();
-        } catch (const AppError &) {}
+        } catch (const AppError &error) {
+            qCWarning(lcImport).noquote()
+                << "The offline data could not be refreshed after an import:" << error.message();
+        }
         services.restartCollections();
     }
     if (!self)

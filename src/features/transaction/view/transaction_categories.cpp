@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QStringList>> readStoredList(PreferencesStore *store, 
         QCoro::Task<std::optional<QStringList>> reading = store->getStringList(storageKey(type));
         co_return co_await std::move(reading);
     } catch (const AppError &) {
-        co_return std::nullopt;
+        co_return std::nullopt; // an unreadable list is as good as none: the built-in one is offered
     }
 }
 
