@@ -2,6 +2,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/export_service/export_service.h"
+#include "core/time/date_text.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/account/repository/account_repository.h"
 #include "features/ai_analysis/controller/ai_analysis_controller.h"
@@ -139,7 +140,7 @@ LedgerStates AppContainer::ledgerStates()
 
 CategoryExpenseProvider *AppContainer::categoryExpenseProvider(QDate month)
 {
-    const QDate firstOfMonth(month.year(), month.month(), 1);
+    const QDate firstOfMonth = DateText::firstOfMonth(month);
     return lazily(m_categoryExpenses[firstOfMonth], [this, firstOfMonth] {
         return std::make_unique<CategoryExpenseProvider>(transactionsProvider(), firstOfMonth, this);
     });

@@ -1,6 +1,7 @@
 #include "core/time/record_time.h"
 
 #include "core/errors/app_error.h"
+#include "core/time/date_text.h"
 
 #include <chrono>
 
@@ -230,8 +231,7 @@ RecordTime RecordTime::toLocal() const
 
 QString RecordTime::monthKey() const
 {
-    const QDate localDate = toLocal().m_date;
-    return QStringLiteral("%1-%2").arg(localDate.year()).arg(localDate.month(), 2, 10, QLatin1Char('0'));
+    return DateText::monthKey(toLocal().m_date);
 }
 
 QDateTime RecordTime::dateTime() const

@@ -1,6 +1,7 @@
 #include "core/view/database_recovery_state.h"
 
 #include "core/errors/app_error.h"
+#include "core/time/date_text.h"
 
 #include <QPointer>
 
@@ -11,8 +12,8 @@ DatabaseRecoveryState::DatabaseRecoveryState(Services services, QObject *parent)
 
 QString DatabaseRecoveryState::backupText() const
 {
-    const QString when = m_services.backupTakenAt.toString(
-        m_services.backupTimeKnown ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
+    const QString when = m_services.backupTimeKnown ? DateText::minute(m_services.backupTakenAt)
+                                                    : DateText::day(m_services.backupTakenAt.date());
     return QStringLiteral("最新备份：%1，共 %2 笔交易").arg(when).arg(m_services.backupTransactions);
 }
 

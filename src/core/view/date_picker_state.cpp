@@ -1,13 +1,6 @@
 #include "core/view/date_picker_state.h"
 
-namespace {
-
-QDate firstOfMonth(QDate date)
-{
-    return QDate(date.year(), date.month(), 1);
-}
-
-} // namespace
+#include "core/time/date_text.h"
 
 QDate DatePickerState::clampedDate(QDate date, QDate earliest, QDate latest)
 {
@@ -28,7 +21,7 @@ void DatePickerState::begin(const QString &initial, const QString &earliest, con
     m_earliest = first;
     m_latest = last;
     m_selected = clampedDate(wanted, first, last);
-    m_shown = firstOfMonth(m_selected);
+    m_shown = DateText::firstOfMonth(m_selected);
     Q_EMIT changed();
 }
 
@@ -36,17 +29,17 @@ QString DatePickerState::shownMonthText() const
 {
     if (!m_shown.isValid())
         return {};
-    return QStringLiteral("%1年%2月").arg(m_shown.year()).arg(m_shown.month(), 2, 10, QLatin1Char('0'));
+    return DateText::monthTitle(m_shown);
 }
 
 bool DatePickerState::canShowPreviousMonth() const
 {
-    return m_shown.isValid() && m_shown > firstOfMonth(m_earliest);
+    return m_shown.isValid() && m_shown > DateText::firstOfMonth(m_earliest);
 }
 
 bool DatePickerState::canShowNextMonth() const
 {
-    return m_shown.isValid() && m_shown < firstOfMonth(m_latest);
+    return m_shown.isValid() && m_shown < DateText::firstOfMonth(m_latest);
 }
 
 QVariantList DatePickerState::years() const
@@ -75,7 +68,7 @@ QString DatePickerState::selectedText() const
 
 void DatePickerState::show(QDate month)
 {
-    const QDate clamped = clampedDate(month, firstOfMonth(m_earliest), firstOfMonth(m_latest));
+    const QDate clamped = clampedDate(month, DateText::firstOfMonth(m_earliest), DateText::firstOfMonth(m_latest));
     if (clamped == m_shown)
         return;
     m_shown = clamped;
@@ -111,6 +104,6 @@ void DatePickerState::select(int year, int month, int day)
     if (!isSelectable(year, month, day))
         return;
     m_selected = QDate(year, month, day);
-    m_shown = firstOfMonth(m_selected);
+    m_shown = DateText::firstOfMonth(m_selected);
     Q_EMIT changed();
 }

@@ -1,12 +1,13 @@
 #include "features/cashback/view/cashback_row_list_model.h"
 
 #include "core/format/money_text.h"
+#include "core/time/date_text.h"
 
 CashbackRow::CashbackRow(CashbackModel record, qsizetype position)
     : key(record.id().value_or(-1 - position))
     , cashback(std::move(record))
     , title(QStringLiteral("来自支出单号 #%1 的返现").arg(cashback.expenseTransactionId()))
-    , timeText(cashback.time().toLocal().dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+    , timeText(DateText::minute(cashback.time().toLocal().dateTime()))
     , amountText(QStringLiteral("+ ") + moneyText(cashback.cashbackAmount()))
 {}
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/format/money_text.h"
 #include "core/logging/log_categories.h"
+#include "core/time/date_text.h"
 #include "core/view/screen_services.h"
 #include "features/transaction/controller/transactions_provider.h"
 
@@ -67,8 +68,7 @@ QVariantList ImportListPageState::entries() const
         entries.append(QVariantMap{
             {QStringLiteral("batchId"), entry.batchId},
             {QStringLiteral("title"), title},
-            {QStringLiteral("time"),
-             entry.time.isValid() ? entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString()},
+            {QStringLiteral("time"), entry.time.isValid() ? DateText::minute(entry.time) : QString()},
             {QStringLiteral("rows"), QStringLiteral("%1 笔").arg(entry.rows)},
             {QStringLiteral("totals"), totals.join(QStringLiteral(" · "))},
             {QStringLiteral("undoQuestion"),

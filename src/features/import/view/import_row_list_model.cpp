@@ -2,6 +2,7 @@
 
 #include "core/format/money_text.h"
 #include "core/ledger/transaction_types.h"
+#include "core/time/date_text.h"
 
 void ImportRowListModel::setPreview(const ImportPreview *preview)
 {
@@ -41,7 +42,7 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
     case LineRole:
         return row.source.line;
     case TimeRole:
-        return row.source.time.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return DateText::minute(row.source.time.dateTime());
     case TypeRole:
         return row.type;
     case TypeTextRole: {

@@ -1,6 +1,7 @@
 #include "features/statistics/models/expense_aggregation.h"
 
 #include "core/ledger/transaction_types.h"
+#include "core/time/date_text.h"
 
 #include <QHash>
 
@@ -14,11 +15,6 @@ QString categoryKey(const std::optional<QString> &category)
         return uncategorisedExpense;
     QString trimmed = category->trimmed();
     return trimmed.isEmpty() ? uncategorisedExpense : trimmed;
-}
-
-QString monthKey(int year, int month)
-{
-    return QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -83,7 +79,7 @@ QList<MonthlyTrendModel> monthlyTrend(const QList<TransactionModel> &transaction
     trend.reserve(sums.size());
     for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
         const int year = it.key() >= 0 ? it.key() / 12 : (it.key() - 11) / 12;
-        trend.append(MonthlyTrendModel(monthKey(year, it.key() - year * 12 + 1), it.value()));
+        trend.append(MonthlyTrendModel(DateText::monthKey(year, it.key() - year * 12 + 1), it.value()));
     }
     // By the key text, which is chronological for four-digit years.
     std::sort(trend.begin(), trend.end(),

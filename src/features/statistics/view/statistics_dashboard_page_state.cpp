@@ -1,5 +1,6 @@
 #include "features/statistics/view/statistics_dashboard_page_state.h"
 
+#include "core/time/date_text.h"
 #include "core/view/screen_services.h"
 #include "features/statistics/controller/category_expense_provider.h"
 #include "features/statistics/controller/monthly_trend_provider.h"
@@ -12,11 +13,6 @@ namespace {
 const QDate pickerEarliest(2020, 1, 1);
 // … up to a year after now.
 constexpr qint64 pickerReachSeconds = 365LL * 24 * 60 * 60;
-
-QDate firstOfMonth(QDate date)
-{
-    return QDate(date.year(), date.month(), 1);
-}
 
 } // namespace
 
@@ -31,7 +27,7 @@ StatisticsDashboardPageState::StatisticsDashboardPageState(Services services, QO
     if (!m_services.now)
         m_services.now = [] { return QDateTime::currentDateTime(); };
     connect(m_services.monthlyTrend, &ObservableState::changed, this, &StatisticsDashboardPageState::showTrend);
-    selectMonth(firstOfMonth(m_services.now().date()));
+    selectMonth(DateText::firstOfMonth(m_services.now().date()));
     showTrend();
 }
 
@@ -45,12 +41,12 @@ void StatisticsDashboardPageState::setCurrentTab(int tab)
 
 QString StatisticsDashboardPageState::monthText() const
 {
-    return QStringLiteral("%1年%2月").arg(m_selectedMonth.year()).arg(m_selectedMonth.month(), 2, 10, QLatin1Char('0'));
+    return DateText::monthTitle(m_selectedMonth);
 }
 
 bool StatisticsDashboardPageState::canShowNextMonth() const
 {
-    return m_selectedMonth != firstOfMonth(m_services.now().date());
+    return m_selectedMonth != DateText::firstOfMonth(m_services.now().date());
 }
 
 QString StatisticsDashboardPageState::pickerInitialDate() const
@@ -83,7 +79,7 @@ void StatisticsDashboardPageState::showMonthOf(const QString &isoDate)
 {
     const QDate date = QDate::fromString(isoDate, Qt::ISODate);
     if (date.isValid())
-        selectMonth(firstOfMonth(date));
+        selectMonth(DateText::firstOfMonth(date));
 }
 
 void StatisticsDashboardPageState::selectMonth(QDate month)

@@ -1,6 +1,7 @@
 #include "features/statistics/view/trend_chart_values.h"
 
 #include "core/format/money_text.h"
+#include "core/time/date_text.h"
 
 #include <cmath>
 
@@ -27,7 +28,5 @@ QString trendMonthLabel(const QList<MonthlyTrendModel> &trend, double position)
 
 QString trendTooltip(const MonthlyTrendModel &month)
 {
-    const QString &key = month.month();
-    return key.left(4) + u'年' + key.mid(5) + QStringLiteral("月\n") +
-        moneyText(month.amount(), MoneyPrefix::YenAndBlank);
+    return DateText::monthTitleOfKey(month.month()) + u'\n' + moneyText(month.amount(), MoneyPrefix::YenAndBlank);
 }

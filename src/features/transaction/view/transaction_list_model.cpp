@@ -1,6 +1,7 @@
 #include "features/transaction/view/transaction_list_model.h"
 
 #include "core/ledger/transaction_types.h"
+#include "core/time/date_text.h"
 
 TransactionListModel::TransactionListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -79,7 +80,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     if (row.header) {
         const TransactionListLayout::Day &day = m_layout.days().at(row.index);
         if (role == DateRole)
-            return day.date.toString(QStringLiteral("yyyy-MM-dd"));
+            return DateText::day(day.date);
         if (role == TotalsRole)
             return TransactionListLayout::dayTotalsText(day);
         return {};
@@ -89,7 +90,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return TransactionListLayout::cardTitle(transaction);
     case TimeRole:
-        return transaction.time().toLocal().dateTime().toString(QStringLiteral("HH:mm"));
+        return DateText::clock(transaction.time().toLocal().dateTime());
     case AccountRole:
         return m_layout.accountText(transaction);
     case AmountRole:
