@@ -16,6 +16,9 @@ private Q_SLOTS:
     void writesFixedDecimals();
     void writesMoney_data();
     void writesMoney();
+    void roundsToCents_data();
+    void roundsToCents();
+    void centsAgreeWithTheText();
     void writesShortestRoundTripText_data();
     void writesShortestRoundTripText();
 };
@@ -78,6 +81,69 @@ void TestNumberText::writesMoney()
     QFETCH(MoneyPrefix, prefix);
     QFETCH(QString, expected);
     QCOMPARE(moneyText(amount, prefix), expected);
+}
+
+void TestNumberText::roundsToCents_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<qint64>("cents");
+
+    QTest::newRow("zero") << 0.0 << qint64(0);
+    QTest::newRow("half a cent, just above as a double") << 0.005 << qint64(1);
+    QTest::newRow("negative half a cent") << -0.005 << qint64(-1);
+    QTest::newRow("below half a cent") << 0.0049 << qint64(0);
+    QTest::newRow("negative below half a cent: no minus zero") << -0.004 << qint64(0);
+    QTest::newRow("exact binary half rounds away from zero") << 0.125 << qint64(13);
+    QTest::newRow("negative exact binary half") << -0.125 << qint64(-13);
+    // 1.115 and 2.675 lie just below their half cent as doubles, yet times 100 computes to
+    // exactly 111.5 and 267.5.
+    QTest::newRow("1.115 is below the half cent") << 1.115 << qint64(111);
+    QTest::newRow("2.675 is below the half cent") << 2.675 << qint64(267);
+    QTest::newRow("1.005 is below the half cent") << 1.005 << qint64(100);
+    QTest::newRow("-12.345 is beyond the half cent") << -12.345 << qint64(-1235);
+    QTest::newRow("sum residue") << 0.1 + 0.2 << qint64(30);
+    QTest::newRow("ten million") << 1e7 << qint64(1'000'000'000);
+    QTest::newRow("ten million and a half cent") << 1e7 + 0.005 << qint64(1'000'000'001);
+    QTest::newRow("negative ten million and a cent") << -(1e7 + 0.01) << qint64(-1'000'000'001);
+    QTest::newRow("beyond 2^52 cents: the text decides") << 9e13 + 0.125 << qint64(9'000'000'000'000'013);
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64(0);
+    QTest::newRow("too large for qint64 cents saturates") << 1e300 << std::numeric_limits<qint64>::max();
+}
+
+void TestNumberText::roundsToCents()
+{
+    QFETCH(double, amount);
+    QFETCH(qint64, cents);
+    QCOMPARE(centsOf(amount), cents);
+    if (std::isfinite(amount) && std::abs(amount) < 1e15) {
+        QCOMPARE(roundedToCents(amount), yuanOf(cents));
+        QCOMPARE(moneyText(amount), fixedText(yuanOf(cents), 2));
+    }
+}
+
+// Every amount of a tenth of a cent up to ±200 yuan, and amounts near the halves of large
+// ones: the cents are what the text shows, and reading them back gives the same text.
+void TestNumberText::centsAgreeWithTheText()
+{
+    const auto check = [](double amount) {
+        const QString shown = moneyText(amount);
+        QString digits = shown;
+        digits.remove(QLatin1Char('.'));
+        return centsOf(amount) == digits.toLongLong() && fixedText(roundedToCents(amount), 2) == shown;
+    };
+    for (int thousandths = -200'000; thousandths <= 200'000; ++thousandths) {
+        const double amount = thousandths / 1000.0;
+        if (!check(amount))
+            QFAIL(qPrintable(QStringLiteral("%1 gives %2 cents").arg(moneyText(amount)).arg(centsOf(amount))));
+    }
+    for (double base : {1e7, 123456789.0, 4e13}) {
+        for (double step = -0.02; step <= 0.02; step += 0.0025) {
+            const double amount = base + step;
+            if (!check(amount) || !check(-amount))
+                QFAIL(qPrintable(QStringLiteral("%1 gives %2 cents").arg(moneyText(amount)).arg(centsOf(amount))));
+        }
+    }
 }
 
 void TestNumberText::writesShortestRoundTripText_data()

@@ -37,7 +37,7 @@ double BudgetCard::dailySuggestion() const
 BudgetCard::State BudgetCard::state() const
 {
     // Both amounts are whole cents, so a difference below half a cent is none.
-    if (remaining() < -0.005)
+    if (centsOf(remaining()) < 0)
         return State::OverLimit;
     if (usedShare() >= kRunningLowShare)
         return State::RunningLow;

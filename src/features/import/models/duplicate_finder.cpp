@@ -1,5 +1,7 @@
 #include "features/import/models/duplicate_finder.h"
 
+#include "core/format/money_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ DuplicateFinder::DuplicateFinder(const QList<Entry> &ledger)
 
 DuplicateFinder::Key DuplicateFinder::keyOf(const Entry &entry)
 {
-    return {*entry.account, entry.type, std::llround(entry.amount * 100)};
+    return {*entry.account, entry.type, centsOf(entry.amount)};
 }
 
 bool DuplicateFinder::takeDuplicate(const Entry &row)

@@ -1,22 +1,9 @@
 #include "features/import/repository/batch_adjustments.h"
 
+#include "core/format/money_text.h"
 #include "core/ledger/ledger_adjustments.h"
 
 #include <exception>
-
-namespace {
-
-qint64 cents(double amount)
-{
-    return qRound64(amount * 100);
-}
-
-double yuan(qint64 cents)
-{
-    return static_cast<double>(cents) / 100;
-}
-
-} // namespace
 
 void BatchAdjustments::add(const TransactionEffects &effects)
 {
@@ -28,12 +15,12 @@ void BatchAdjustments::add(const TransactionEffects &effects)
 
 void BatchAdjustments::addBalance(qint64 accountId, double change)
 {
-    m_balances[accountId] += cents(change);
+    m_balances[accountId] += centsOf(change);
 }
 
 void BatchAdjustments::addBudget(qint64 accountId, const QString &month, double change)
 {
-    m_budgets[{accountId, month}] += cents(change);
+    m_budgets[{accountId, month}] += centsOf(change);
 }
 
 BatchAdjustments BatchAdjustments::reversed() const
@@ -52,13 +39,13 @@ QCoro::Task<> BatchAdjustments::applyRecording(const LedgerAdjustments &adjustme
     for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
         if (it.value() == 0)
             continue;
-        co_await adjustments.adjustAccountBalance(it.key(), yuan(it.value()));
+        co_await adjustments.adjustAccountBalance(it.key(), yuanOf(it.value()));
         applied->m_balances[it.key()] += it.value();
     }
     for (auto it = m_budgets.cbegin(); it != m_budgets.cend(); ++it) {
         if (it.value() == 0 || !existingBudgets.contains(it.key()))
             continue;
-        co_await adjustments.adjustBudgetUsedAmount(it.key().first, it.key().second, yuan(it.value()));
+        co_await adjustments.adjustBudgetUsedAmount(it.key().first, it.key().second, yuanOf(it.value()));
         applied->m_budgets[it.key()] += it.value();
     }
 }
