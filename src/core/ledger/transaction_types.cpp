@@ -5,9 +5,9 @@ namespace TransactionTypes {
 const QList<Style> &styles()
 {
     static const QList<Style> table{
-        {expense, QStringLiteral("支出"), QStringLiteral("remove")},
-        {income, QStringLiteral("收入"), QStringLiteral("add")},
-        {transfer, QStringLiteral("转账"), QStringLiteral("swap_horiz")},
+        {expense, QStringLiteral("支出"), QStringLiteral("remove"), QStringLiteral("-")},
+        {income, QStringLiteral("收入"), QStringLiteral("add"), QStringLiteral("+")},
+        {transfer, QStringLiteral("转账"), QStringLiteral("swap_horiz"), QStringLiteral("-")},
     };
     return table;
 }
@@ -19,6 +19,12 @@ const Style *styleOf(const QString &type)
             return &style;
     }
     return nullptr;
+}
+
+const Style &shownStyleOf(const QString &type)
+{
+    const Style *style = styleOf(type);
+    return style ? *style : *styleOf(income);
 }
 
 } // namespace TransactionTypes

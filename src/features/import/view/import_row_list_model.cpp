@@ -49,12 +49,8 @@ QVariant ImportRowListModel::data(const QModelIndex &index, int role) const
         const TransactionTypes::Style *style = TransactionTypes::styleOf(row.type);
         return style ? style->word : row.type;
     }
-    case AmountRole: {
-        const QString sign = row.type == TransactionTypes::expense ? QStringLiteral("-")
-            : row.type == TransactionTypes::income                 ? QStringLiteral("+")
-                                                                   : QString();
-        return sign + moneyText(row.source.amount);
-    }
+    case AmountRole:
+        return TransactionTypes::shownStyleOf(row.type).sign + moneyText(row.source.amount);
     case AccountRole:
         if (row.type == TransactionTypes::transfer)
             return accountName(*m_preview, row.account) + QStringLiteral(" → ") +

@@ -5,17 +5,17 @@ import QtQuick.Layouts
 import Pennyloft
 
 // One transaction in the list: its icon in a tinted disc, title and cashback badge, time and
-// account badge, and the amount at the right edge, red for money going out.
+// account badge, and the amount at the right edge, all in its type's colour.
 Rectangle {
     id: card
     // Made by the list's Loader delegate, which holds the row's roles (index, title, time,
-    // accountText, amountText, outgoing, icon, cashbackText).
+    // accountText, amountText, type, icon, cashbackText).
     readonly property var row: parent
     signal tapped()
 
     // A list wider than a phone's shows each card on one line.
     readonly property bool wide: width >= ContentLayout.twoColumnsFrom
-    readonly property color tone: ThemeController.typeColor(row.outgoing ? "expense" : "income")
+    readonly property color tone: ThemeController.typeColor(row.type)
     objectName: "card_" + row.index
     width: parent ? parent.width : 0
     height: 68

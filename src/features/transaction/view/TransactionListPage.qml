@@ -188,7 +188,7 @@ AppPage {
                 required property var time
                 required property var accountText
                 required property var amountText
-                required property var outgoing
+                required property var type
                 required property var icon
                 required property var cashbackText
                 width: list.width

@@ -168,13 +168,8 @@ QString TransactionListLayout::cashbackText(const TransactionModel &transaction)
     return QStringLiteral("已返 ¥") + fixedText(m_cashbackByExpense.value(*transaction.id()), 1);
 }
 
-bool TransactionListLayout::isOutgoing(const TransactionModel &transaction)
-{
-    return transaction.type() == TransactionTypes::expense || transaction.type() == TransactionTypes::transfer;
-}
-
 QString TransactionListLayout::amountText(const TransactionModel &transaction)
 {
-    return (isOutgoing(transaction) ? QStringLiteral("-") : QStringLiteral("+")) + QStringLiteral(" ¥ ") +
+    return TransactionTypes::shownStyleOf(transaction.type()).sign + QStringLiteral(" ¥ ") +
         fixedText(transaction.amount(), 2);
 }

@@ -64,9 +64,8 @@ public:
     // "已返 ¥3.5" when a cashback was recorded for this expense, else empty.
     QString cashbackText(const TransactionModel &transaction) const;
     bool hasCashback(const TransactionModel &transaction) const;
-    // "-" for expenses and transfers, "+" otherwise, then " ¥ " and the amount.
+    // The sign of its type (TransactionTypes::shownStyleOf), then " ¥ " and the amount.
     static QString amountText(const TransactionModel &transaction);
-    static bool isOutgoing(const TransactionModel &transaction);
 
 private:
     QString accountName(qint64 id) const;

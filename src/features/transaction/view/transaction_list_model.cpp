@@ -95,13 +95,10 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
         return m_layout.accountText(transaction);
     case AmountRole:
         return TransactionListLayout::amountText(transaction);
-    case OutgoingRole:
-        return TransactionListLayout::isOutgoing(transaction);
-    case IconRole: {
-        // A type the program does not know comes in like an income.
-        const TransactionTypes::Style *style = TransactionTypes::styleOf(transaction.type());
-        return style ? style->icon : TransactionTypes::styleOf(TransactionTypes::income)->icon;
-    }
+    case TypeRole:
+        return TransactionTypes::shownStyleOf(transaction.type()).type;
+    case IconRole:
+        return TransactionTypes::shownStyleOf(transaction.type()).icon;
     case CashbackRole:
         return m_layout.cashbackText(transaction);
     default:
@@ -111,8 +108,8 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TransactionListModel::roleNames() const
 {
-    return {{HeaderRole, "isHeader"},      {DateRole, "date"},         {TotalsRole, "totals"},
-            {TitleRole, "title"},          {TimeRole, "time"},         {AccountRole, "accountText"},
-            {AmountRole, "amountText"},    {OutgoingRole, "outgoing"}, {IconRole, "icon"},
+    return {{HeaderRole, "isHeader"},      {DateRole, "date"}, {TotalsRole, "totals"},
+            {TitleRole, "title"},          {TimeRole, "time"}, {AccountRole, "accountText"},
+            {AmountRole, "amountText"},    {TypeRole, "type"}, {IconRole, "icon"},
             {CashbackRole, "cashbackText"}};
 }

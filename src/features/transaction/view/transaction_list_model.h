@@ -22,7 +22,7 @@ public:
         TimeRole,
         AccountRole,
         AmountRole,
-        OutgoingRole,
+        TypeRole, // the type the card is drawn as (TransactionTypes::shownStyleOf)
         IconRole,
         CashbackRole,
     };

@@ -1,4 +1,5 @@
 #include "core/errors/app_error.h"
+#include "core/ledger/transaction_types.h"
 #include "features/transaction/view/transaction_list_page_state.h"
 
 #include <QAbstractItemModelTester>
@@ -332,6 +333,11 @@ void TestTransactionListPageState::cardTexts()
     QCOMPARE(card.data(TransactionListModel::AmountRole).toString(), amount);
     QCOMPARE(card.data(TransactionListModel::IconRole).toString(), icon);
     QCOMPARE(card.data(TransactionListModel::TimeRole).toString(), time);
+    // The card takes the colour of the type its icon stands for.
+    const TransactionTypes::Style *drawnAs =
+        TransactionTypes::styleOf(card.data(TransactionListModel::TypeRole).toString());
+    QVERIFY(drawnAs);
+    QCOMPARE(drawnAs->icon, icon);
 }
 
 void TestTransactionListPageState::accountBadgeWithoutAccounts()
