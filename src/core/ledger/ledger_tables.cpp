@@ -37,4 +37,10 @@ const CollectionTable &investments()
     return table;
 }
 
+const QList<CollectionTable> &all()
+{
+    static const QList<CollectionTable> tables{transactions(), accounts(), budgets(), cashbacks(), investments()};
+    return tables;
+}
+
 } // namespace LedgerTables

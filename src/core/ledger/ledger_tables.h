@@ -12,4 +12,7 @@ const CollectionTable &budgets(); // as the backend delivers them
 const CollectionTable &cashbacks(); // newest first
 const CollectionTable &investments(); // as the backend delivers them
 
+// All five, in the order above: what clearing the offline data goes through.
+const QList<CollectionTable> &all();
+
 } // namespace LedgerTables
