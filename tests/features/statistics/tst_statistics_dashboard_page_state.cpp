@@ -246,7 +246,7 @@ private Q_SLOTS:
     {
         Screen screen;
         StatisticsDashboardPageState &state = screen.state;
-        QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Loading);
+        QCOMPARE(state.categoryView(), ContentView::State::Loading);
 
         const Entries ledger{
             {QStringLiteral("expense"), QStringLiteral("2026-08-12T12:00:00"), QStringLiteral("餐饮"), 60},
@@ -254,7 +254,7 @@ private Q_SLOTS:
             {QStringLiteral("expense"), QStringLiteral("2026-06-01T12:00:00"), QStringLiteral("购物"), 99},
         };
         screen.transactions.deliver(ledger);
-        QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Content);
+        QCOMPARE(state.categoryView(), ContentView::State::Content);
         QCOMPARE(screen.legend(),
                  (QStringList{QStringLiteral("餐饮 ¥ 60.00 60.0%"), QStringLiteral("交通 ¥ 40.00 40.0%")}));
         QCOMPARE(state.sections()->sections().at(0).color, QColor(0xFB8C00));
@@ -268,12 +268,12 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("交通 ¥ 100.00 62.5%"), QStringLiteral("餐饮 ¥ 60.00 37.5%")}));
 
         state.showPreviousMonth();
-        QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Empty);
+        QCOMPARE(state.categoryView(), ContentView::State::Empty);
         state.showPreviousMonth();
         QCOMPARE(screen.legend(), (QStringList{QStringLiteral("购物 ¥ 99.00 100.0%")}));
 
         screen.transactions.fail(QStringLiteral("网络不可用"));
-        QCOMPARE(state.categoryView(), StatisticsDashboardPageState::View::Error);
+        QCOMPARE(state.categoryView(), ContentView::State::Error);
         QCOMPARE(state.categoryErrorText(), QStringLiteral("错误: 网络不可用"));
     }
 
@@ -295,16 +295,16 @@ private Q_SLOTS:
     {
         Screen screen;
         StatisticsDashboardPageState &state = screen.state;
-        QCOMPARE(state.trendView(), StatisticsDashboardPageState::View::Loading);
+        QCOMPARE(state.trendView(), ContentView::State::Loading);
         screen.transactions.deliver(Entries{});
-        QCOMPARE(state.trendView(), StatisticsDashboardPageState::View::Empty);
+        QCOMPARE(state.trendView(), ContentView::State::Empty);
 
         screen.transactions.deliver(Entries{
             {QStringLiteral("expense"), QStringLiteral("2026-03-02T12:00:00"), QStringLiteral("餐饮"), 250},
             {QStringLiteral("income"), QStringLiteral("2026-02-02T12:00:00"), QStringLiteral("工资"), 9000},
             {QStringLiteral("expense"), QStringLiteral("2026-01-02T12:00:00"), QStringLiteral("餐饮"), 100},
         });
-        QCOMPARE(state.trendView(), StatisticsDashboardPageState::View::Content);
+        QCOMPARE(state.trendView(), ContentView::State::Content);
         const AxisChartModel::Data &line = state.lineChart()->data();
         QCOMPARE(line.values, (QList<double>{100, 250}));
         QCOMPARE(line.maxValue, 300.0);

@@ -23,19 +23,6 @@ void AccountChoice::follow()
     Q_EMIT changed();
 }
 
-AccountChoice::Status AccountChoice::status() const
-{
-    switch (m_accounts.state->status()) {
-    case ObservableState::Status::Loading:
-        return Status::Loading;
-    case ObservableState::Status::Error:
-        return Status::Error;
-    case ObservableState::Status::Data:
-        break;
-    }
-    return m_ids.isEmpty() ? Status::NoAccounts : Status::Ready;
-}
-
 int AccountChoice::chosenIndex() const
 {
     return m_chosenId ? int(m_ids.indexOf(*m_chosenId)) : -1;

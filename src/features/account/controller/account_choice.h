@@ -8,26 +8,19 @@
 
 #include <optional>
 
-// The accounts a form offers in its drop-down, following the accounts collection: whether the
-// collection is still loading, failed or holds no account, the names in the collection's
-// order, and the one the user chose. The choice is kept by the account's id, so a new list
+// The accounts a form offers in its drop-down, following the accounts collection: the
+// collection itself (still loading or failed), the names in the collection's order (none when it
+// holds no account), and the one the user chose. The choice is kept by the account's id, so a new list
 // that moves the account keeps it chosen, and one without it clears the choice.
 class AccountChoice : public QObject
 {
     Q_OBJECT
 public:
-    enum class Status
-    {
-        Loading,
-        Error,
-        NoAccounts,
-        Ready
-    };
-
     // The collection's state must outlive the choice.
     explicit AccountChoice(ListSource<AccountModel> accounts, QObject *parent = nullptr);
 
-    Status status() const;
+    // The accounts collection, whose status tells whether it is still loading or failed.
+    const ObservableState &collection() const { return *m_accounts.state; }
     QString errorText() const { return m_accounts.state->errorText(); }
 
     QStringList names() const { return m_names; }
@@ -38,7 +31,7 @@ public:
     void choose(int index);
 
 Q_SIGNALS:
-    // The status, the names or the choice changed.
+    // The collection's status, the names or the choice changed.
     void changed();
 
 private:

@@ -11,8 +11,8 @@ AppPage {
 
     readonly property real pullThreshold: 72
     readonly property bool canPull: state.currentTab === 0
-                                    ? (state.accountsView === AccountListPageState.Content || state.accountsView === AccountListPageState.Empty)
-                                    : state.investmentsView === AccountListPageState.Content
+                                    ? (state.accountsView === ContentView.Content || state.accountsView === ContentView.Empty)
+                                    : state.investmentsView === ContentView.Content
     readonly property bool refreshing: state.currentTab === 0 ? state.cashRefreshing : state.investmentsRefreshing
 
     // The account and investment cards lay out in as many columns as there is room for.

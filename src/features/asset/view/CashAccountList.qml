@@ -12,18 +12,18 @@ Item {
 
     signal opened(int row)
 
-    implicitHeight: pageState.accountsView === AccountListPageState.Content ? cards.implicitHeight : 200
+    implicitHeight: pageState.accountsView === ContentView.Content ? cards.implicitHeight : 200
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: list.pageState.accountsView === AccountListPageState.Loading
+        visible: list.pageState.accountsView === ContentView.Loading
         running: visible
     }
     Label {
         objectName: "accountsError"
         anchors.centerIn: parent
         width: parent.width
-        visible: list.pageState.accountsView === AccountListPageState.Error
+        visible: list.pageState.accountsView === ContentView.Error
         text: list.pageState.accountsErrorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -32,7 +32,7 @@ Item {
         objectName: "accountsEmpty"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 60
-        visible: list.pageState.accountsView === AccountListPageState.Empty
+        visible: list.pageState.accountsView === ContentView.Empty
         text: "暂无现金账户"
         color: ThemeController.secondaryText
         font.pixelSize: 15
@@ -44,7 +44,7 @@ Item {
         width: parent.width
         columns: ContentLayout.columns(width)
         spacing: 12
-        visible: list.pageState.accountsView === AccountListPageState.Content
+        visible: list.pageState.accountsView === ContentView.Content
 
         Repeater {
             model: list.pageState.accounts

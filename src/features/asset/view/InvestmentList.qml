@@ -13,18 +13,18 @@ Item {
 
     signal opened(int row)
 
-    implicitHeight: pageState.investmentsView === AccountListPageState.Content ? cards.implicitHeight : 200
+    implicitHeight: pageState.investmentsView === ContentView.Content ? cards.implicitHeight : 200
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: list.pageState.investmentsView === AccountListPageState.Loading
+        visible: list.pageState.investmentsView === ContentView.Loading
         running: visible
     }
     Label {
         objectName: "investmentsError"
         anchors.centerIn: parent
         width: parent.width
-        visible: list.pageState.investmentsView === AccountListPageState.Error
+        visible: list.pageState.investmentsView === ContentView.Error
         text: list.pageState.investmentsErrorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -32,7 +32,7 @@ Item {
     Label {
         objectName: "investmentsEmpty"
         anchors.centerIn: parent
-        visible: list.pageState.investmentsView === AccountListPageState.Empty
+        visible: list.pageState.investmentsView === ContentView.Empty
         text: "暂无理财"
         color: ThemeController.secondaryText
         font.pixelSize: 15
@@ -44,7 +44,7 @@ Item {
         width: parent.width
         columns: ContentLayout.columns(width)
         spacing: 12
-        visible: list.pageState.investmentsView === AccountListPageState.Content
+        visible: list.pageState.investmentsView === ContentView.Content
 
         Repeater {
             model: list.pageState.investments

@@ -11,19 +11,19 @@ Item {
 
     required property AccountListPageState pageState
 
-    implicitHeight: pageState.overviewView === AccountListPageState.Content ? totals.implicitHeight : 200
+    implicitHeight: pageState.overviewView === ContentView.Content ? totals.implicitHeight : 200
 
     BusyIndicator {
         objectName: "overviewLoading"
         anchors.centerIn: parent
-        visible: card.pageState.overviewView === AccountListPageState.Loading
+        visible: card.pageState.overviewView === ContentView.Loading
         running: visible
     }
 
     Label {
         objectName: "overviewError"
         anchors.fill: parent
-        visible: card.pageState.overviewView === AccountListPageState.Error
+        visible: card.pageState.overviewView === ContentView.Error
         text: card.pageState.overviewErrorText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -36,7 +36,7 @@ Item {
         objectName: "overviewCard"
         width: parent.width
         implicitHeight: column.implicitHeight + 48
-        visible: card.pageState.overviewView === AccountListPageState.Content
+        visible: card.pageState.overviewView === ContentView.Content
         radius: 24
         gradient: Gradient {
             orientation: Gradient.Horizontal

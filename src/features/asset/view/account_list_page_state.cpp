@@ -29,22 +29,9 @@ AccountListPageState::AccountListPageState(Services services, QObject *parent)
     showInvestments();
 }
 
-AccountListPageState::View AccountListPageState::viewOf(const ObservableState *state, bool empty)
+ContentView::State AccountListPageState::overviewView() const
 {
-    switch (state->status()) {
-    case ObservableState::Status::Loading:
-        return View::Loading;
-    case ObservableState::Status::Error:
-        return View::Error;
-    case ObservableState::Status::Data:
-        break;
-    }
-    return empty ? View::Empty : View::Content;
-}
-
-AccountListPageState::View AccountListPageState::overviewView() const
-{
-    return viewOf(m_services.overview, false);
+    return ContentView::of(*m_services.overview, false);
 }
 
 QString AccountListPageState::overviewErrorText() const
@@ -67,9 +54,9 @@ QString AccountListPageState::investmentTotalText() const
     return moneyText(m_services.overview->investmentTotal(), MoneyPrefix::FullWidthYen);
 }
 
-AccountListPageState::View AccountListPageState::accountsView() const
+ContentView::State AccountListPageState::accountsView() const
 {
-    return viewOf(m_services.accounts, m_accountCards.rowCount() == 0);
+    return ContentView::of(*m_services.accounts, m_accountCards.rowCount() == 0);
 }
 
 QString AccountListPageState::accountsErrorText() const
@@ -77,9 +64,9 @@ QString AccountListPageState::accountsErrorText() const
     return QStringLiteral("出错啦: ") + m_services.accounts->errorText();
 }
 
-AccountListPageState::View AccountListPageState::investmentsView() const
+ContentView::State AccountListPageState::investmentsView() const
 {
-    return viewOf(m_services.investments, m_investmentCards.rowCount() == 0);
+    return ContentView::of(*m_services.investments, m_investmentCards.rowCount() == 0);
 }
 
 QString AccountListPageState::investmentsErrorText() const

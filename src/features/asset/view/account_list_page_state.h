@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/view/content_view.h"
 #include "features/asset/view/account_card_list_model.h"
 #include "features/asset/view/investment_card_list_model.h"
 
@@ -18,20 +19,21 @@ class ObservableState;
 // The asset overview screen: the net-worth card, the cash and investment tabs with their
 // cards, pull-to-refresh on each tab and the add button that follows the tab.
 //
-// Each section shows one View: a spinner, its error, an empty text, or its content.
+// Each section shows one ContentView::State: a spinner, its error, an empty text, or its
+// content. The overview is never Empty: its totals are its content.
 class AccountListPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(View overviewView READ overviewView NOTIFY overviewChanged)
+    Q_PROPERTY(ContentView::State overviewView READ overviewView NOTIFY overviewChanged)
     Q_PROPERTY(QString overviewErrorText READ overviewErrorText NOTIFY overviewChanged)
     Q_PROPERTY(QString netWorthText READ netWorthText NOTIFY overviewChanged)
     Q_PROPERTY(QString cashTotalText READ cashTotalText NOTIFY overviewChanged)
     Q_PROPERTY(QString investmentTotalText READ investmentTotalText NOTIFY overviewChanged)
-    Q_PROPERTY(View accountsView READ accountsView NOTIFY accountsChanged)
+    Q_PROPERTY(ContentView::State accountsView READ accountsView NOTIFY accountsChanged)
     Q_PROPERTY(QString accountsErrorText READ accountsErrorText NOTIFY accountsChanged)
     Q_PROPERTY(AccountCardListModel *accounts READ accounts CONSTANT)
-    Q_PROPERTY(View investmentsView READ investmentsView NOTIFY investmentsChanged)
+    Q_PROPERTY(ContentView::State investmentsView READ investmentsView NOTIFY investmentsChanged)
     Q_PROPERTY(QString investmentsErrorText READ investmentsErrorText NOTIFY investmentsChanged)
     Q_PROPERTY(InvestmentCardListModel *investments READ investments CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
@@ -40,16 +42,6 @@ class AccountListPageState : public QObject
     Q_PROPERTY(bool investmentsRefreshing READ investmentsRefreshing NOTIFY refreshingChanged)
 
 public:
-    // What a section shows. The overview is never Empty: its totals are its content.
-    enum class View
-    {
-        Loading,
-        Error,
-        Empty,
-        Content
-    };
-    Q_ENUM(View)
-
     struct Services
     {
         AccountsProvider *accounts = nullptr;
@@ -67,16 +59,16 @@ public:
     explicit AccountListPageState(QObject *parent = nullptr);
     AccountListPageState(Services services, QObject *parent = nullptr);
 
-    View overviewView() const;
+    ContentView::State overviewView() const;
     QString overviewErrorText() const;
     QString netWorthText() const;
     QString cashTotalText() const;
     QString investmentTotalText() const;
 
-    View accountsView() const;
+    ContentView::State accountsView() const;
     QString accountsErrorText() const;
     AccountCardListModel *accounts() { return &m_accountCards; }
-    View investmentsView() const;
+    ContentView::State investmentsView() const;
     QString investmentsErrorText() const;
     InvestmentCardListModel *investments() { return &m_investmentCards; }
 
@@ -107,7 +99,6 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
-    static View viewOf(const ObservableState *state, bool empty);
     QCoro::Task<> runCashRefresh();
     QCoro::Task<> runInvestmentRefresh(QList<InvestmentModel> shown);
 

@@ -22,7 +22,7 @@ AppPage {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: pageState.body === AddBudgetPageState.Loading
+        visible: pageState.body === ContentView.Loading
         running: visible
     }
     Label {
@@ -31,7 +31,7 @@ AppPage {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: pageState.body === AddBudgetPageState.Error || pageState.body === AddBudgetPageState.NoAccounts
+        visible: pageState.body === ContentView.Error || pageState.body === ContentView.Empty
         text: pageState.bodyText
         color: ThemeController.secondaryText
     }
@@ -39,7 +39,7 @@ AppPage {
     Flickable {
         id: flick
         anchors.fill: parent
-        visible: pageState.body === AddBudgetPageState.Form
+        visible: pageState.body === ContentView.Content
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true

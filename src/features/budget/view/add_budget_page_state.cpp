@@ -21,30 +21,20 @@ AddBudgetPageState::AddBudgetPageState(Services services, QObject *parent)
     connect(&m_accounts, &AccountChoice::changed, this, &AddBudgetPageState::accountsChanged);
 }
 
-AddBudgetPageState::Body AddBudgetPageState::body() const
+ContentView::State AddBudgetPageState::body() const
 {
-    switch (m_accounts.status()) {
-    case AccountChoice::Status::Loading:
-        return Body::Loading;
-    case AccountChoice::Status::Error:
-        return Body::Error;
-    case AccountChoice::Status::NoAccounts:
-        return Body::NoAccounts;
-    case AccountChoice::Status::Ready:
-        break;
-    }
-    return Body::Form;
+    return ContentView::of(m_accounts.collection(), m_accounts.names().isEmpty());
 }
 
 QString AddBudgetPageState::bodyText() const
 {
     switch (body()) {
-    case Body::Error:
+    case ContentView::State::Error:
         return QStringLiteral("加载失败: ") + m_accounts.errorText();
-    case Body::NoAccounts:
+    case ContentView::State::Empty:
         return QStringLiteral("请先添加一个账户");
-    case Body::Loading:
-    case Body::Form:
+    case ContentView::State::Loading:
+    case ContentView::State::Content:
         break;
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/list_source.h"
+#include "core/view/content_view.h"
 #include "features/account/controller/account_choice.h"
 #include "features/budget/models/budget_model.h"
 
@@ -18,7 +19,7 @@ class AddBudgetPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Body body READ body NOTIFY accountsChanged)
+    Q_PROPERTY(ContentView::State body READ body NOTIFY accountsChanged)
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY accountsChanged)
     Q_PROPERTY(QStringList accountNames READ accountNames NOTIFY accountsChanged)
     Q_PROPERTY(int accountIndex READ accountIndex WRITE setAccountIndex NOTIFY accountsChanged)
@@ -29,16 +30,6 @@ class AddBudgetPageState : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
-    // What the body shows for the account collection.
-    enum class Body
-    {
-        Loading,
-        Error,
-        NoAccounts,
-        Form
-    };
-    Q_ENUM(Body)
-
     struct Services
     {
         ListSource<AccountModel> accounts;
@@ -50,7 +41,9 @@ public:
     explicit AddBudgetPageState(QObject *parent = nullptr);
     explicit AddBudgetPageState(Services services, QObject *parent = nullptr);
 
-    Body body() const;
+    // What the body shows for the account collection: Empty when it holds no account,
+    // Content for the form.
+    ContentView::State body() const;
     // The error ("加载失败: …") or the empty text ("请先添加一个账户") shown instead of the form.
     QString bodyText() const;
     QStringList accountNames() const { return m_accounts.names(); }

@@ -24,7 +24,7 @@ AppPage {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: pageState.body === AddCashbackPageState.Loading
+        visible: pageState.body === ContentView.Loading
         running: visible
     }
     Label {
@@ -33,7 +33,7 @@ AppPage {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: pageState.body === AddCashbackPageState.Error || pageState.body === AddCashbackPageState.NoAccounts
+        visible: pageState.body === ContentView.Error || pageState.body === ContentView.Empty
         text: pageState.bodyText
         color: ThemeController.secondaryText
     }
@@ -41,7 +41,7 @@ AppPage {
     Flickable {
         id: flick
         anchors.fill: parent
-        visible: pageState.body === AddCashbackPageState.Form
+        visible: pageState.body === ContentView.Content
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true

@@ -53,7 +53,7 @@ AppPage {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: pageState.body === CashbackDashboardPageState.Loading
+        visible: pageState.body === ContentView.Loading
         running: visible
     }
     Label {
@@ -62,7 +62,7 @@ AppPage {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: pageState.body === CashbackDashboardPageState.Error
+        visible: pageState.body === ContentView.Error
         text: pageState.errorText
         color: page.greyText
     }
@@ -70,7 +70,7 @@ AppPage {
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 8
-        visible: pageState.body === CashbackDashboardPageState.Data
+        visible: pageState.body === ContentView.Content
         spacing: 16
 
         CashbackBanner {

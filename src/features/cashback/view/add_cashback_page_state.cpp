@@ -31,30 +31,20 @@ QString AddCashbackPageState::title() const
     return QStringLiteral("录入返现 (单号 #%1)").arg(m_expenseId);
 }
 
-AddCashbackPageState::Body AddCashbackPageState::body() const
+ContentView::State AddCashbackPageState::body() const
 {
-    switch (m_accounts.status()) {
-    case AccountChoice::Status::Loading:
-        return Body::Loading;
-    case AccountChoice::Status::Error:
-        return Body::Error;
-    case AccountChoice::Status::NoAccounts:
-        return Body::NoAccounts;
-    case AccountChoice::Status::Ready:
-        break;
-    }
-    return Body::Form;
+    return ContentView::of(m_accounts.collection(), m_accounts.names().isEmpty());
 }
 
 QString AddCashbackPageState::bodyText() const
 {
     switch (body()) {
-    case Body::Error:
+    case ContentView::State::Error:
         return QStringLiteral("出错了: ") + m_accounts.errorText();
-    case Body::NoAccounts:
+    case ContentView::State::Empty:
         return QStringLiteral("请先添加账户");
-    case Body::Loading:
-    case Body::Form:
+    case ContentView::State::Loading:
+    case ContentView::State::Content:
         break;
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/list_source.h"
+#include "core/view/content_view.h"
 #include "features/account/controller/account_choice.h"
 #include "features/cashback/models/cashback_model.h"
 
@@ -19,7 +20,7 @@ class AddCashbackPageState : public QObject
     QML_ELEMENT
     Q_PROPERTY(qint64 expenseId READ expenseId WRITE setExpenseId NOTIFY expenseIdChanged)
     Q_PROPERTY(QString title READ title NOTIFY expenseIdChanged)
-    Q_PROPERTY(Body body READ body NOTIFY accountsChanged)
+    Q_PROPERTY(ContentView::State body READ body NOTIFY accountsChanged)
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY accountsChanged)
     Q_PROPERTY(QStringList accountNames READ accountNames NOTIFY accountsChanged)
     Q_PROPERTY(int accountIndex READ accountIndex WRITE setAccountIndex NOTIFY accountsChanged)
@@ -28,16 +29,6 @@ class AddCashbackPageState : public QObject
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
 
 public:
-    // What the body shows for the account collection.
-    enum class Body
-    {
-        Loading,
-        Error,
-        NoAccounts,
-        Form
-    };
-    Q_ENUM(Body)
-
     struct Services
     {
         ListSource<AccountModel> accounts;
@@ -54,7 +45,9 @@ public:
     // "录入返现 (单号 #41)"
     QString title() const;
 
-    Body body() const;
+    // What the body shows for the account collection: Empty when it holds no account,
+    // Content for the form.
+    ContentView::State body() const;
     // The error ("出错了: …") or the empty text ("请先添加账户") shown instead of the form.
     QString bodyText() const;
     QStringList accountNames() const { return m_accounts.names(); }

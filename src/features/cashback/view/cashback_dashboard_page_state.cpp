@@ -20,17 +20,9 @@ CashbackDashboardPageState::CashbackDashboardPageState(Services services, QObjec
     redraw();
 }
 
-CashbackDashboardPageState::Body CashbackDashboardPageState::body() const
+ContentView::State CashbackDashboardPageState::body() const
 {
-    switch (m_services.cashbacks.state->status()) {
-    case ObservableState::Status::Loading:
-        return Body::Loading;
-    case ObservableState::Status::Error:
-        return Body::Error;
-    case ObservableState::Status::Data:
-        break;
-    }
-    return Body::Data;
+    return ContentView::of(*m_services.cashbacks.state, false);
 }
 
 QString CashbackDashboardPageState::errorText() const

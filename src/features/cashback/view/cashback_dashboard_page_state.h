@@ -2,6 +2,7 @@
 
 #include "core/state/list_source.h"
 #include "core/time/day_change_timer.h"
+#include "core/view/content_view.h"
 #include "features/cashback/models/cashback_model.h"
 #include "features/cashback/view/cashback_row_list_model.h"
 #include "features/cashback/view/cashback_totals.h"
@@ -24,7 +25,7 @@ class CashbackDashboardPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Body body READ body NOTIFY changed)
+    Q_PROPERTY(ContentView::State body READ body NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString monthTotalText READ monthTotalText NOTIFY changed)
     Q_PROPERTY(QString runningTotalText READ runningTotalText NOTIFY changed)
@@ -32,14 +33,6 @@ class CashbackDashboardPageState : public QObject
     Q_PROPERTY(CashbackRowListModel *rows READ rows CONSTANT)
 
 public:
-    enum class Body
-    {
-        Loading,
-        Error,
-        Data
-    };
-    Q_ENUM(Body)
-
     struct Services
     {
         ListSource<CashbackModel> cashbacks;
@@ -51,7 +44,9 @@ public:
     explicit CashbackDashboardPageState(QObject *parent = nullptr);
     explicit CashbackDashboardPageState(Services services, QObject *parent = nullptr);
 
-    Body body() const;
+    // Loading, Error or Content; never Empty: no row shows the empty hint (isEmpty) with the
+    // banner.
+    ContentView::State body() const;
     // "出错了: " and the collection's error.
     QString errorText() const;
     QString monthTotalText() const;

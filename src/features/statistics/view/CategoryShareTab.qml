@@ -18,7 +18,7 @@ Item {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: tab.view === StatisticsDashboardPageState.Loading
+        visible: tab.view === ContentView.Loading
         running: visible
     }
     Label {
@@ -27,7 +27,7 @@ Item {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: tab.view === StatisticsDashboardPageState.Error
+        visible: tab.view === ContentView.Error
         text: tab.pageState.categoryErrorText
     }
 
@@ -39,7 +39,7 @@ Item {
         columns: ContentLayout.columns(width, 2)
         rowSpacing: 16
         columnSpacing: 16
-        visible: tab.view === StatisticsDashboardPageState.Empty || tab.view === StatisticsDashboardPageState.Content
+        visible: tab.view === ContentView.Empty || tab.view === ContentView.Content
 
         // Each of the chart and its legend, side by side.
         readonly property real columnWidth: (width - columnSpacing * (columns - 1)) / columns
@@ -54,7 +54,7 @@ Item {
 
         Item {
             objectName: "categoryEmpty"
-            visible: tab.view === StatisticsDashboardPageState.Empty
+            visible: tab.view === ContentView.Empty
             Layout.columnSpan: content.columns
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -70,7 +70,7 @@ Item {
 
         RingChart {
             objectName: "ringChart"
-            visible: tab.view === StatisticsDashboardPageState.Content
+            visible: tab.view === ContentView.Content
             Layout.preferredWidth: content.columnWidth
             Layout.preferredHeight: size
             Layout.alignment: Qt.AlignTop
@@ -87,7 +87,7 @@ Item {
 
         ListView {
             objectName: "legend"
-            visible: tab.view === StatisticsDashboardPageState.Content
+            visible: tab.view === ContentView.Content
             Layout.preferredWidth: content.columnWidth
             Layout.fillHeight: true
             clip: true

@@ -13,7 +13,7 @@ Item {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: tab.view === StatisticsDashboardPageState.Loading
+        visible: tab.view === ContentView.Loading
         running: visible
     }
     Label {
@@ -22,13 +22,13 @@ Item {
         width: parent.width - 48
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        visible: tab.view === StatisticsDashboardPageState.Error
+        visible: tab.view === ContentView.Error
         text: tab.pageState.trendErrorText
     }
     Label {
         objectName: "trendEmpty"
         anchors.centerIn: parent
-        visible: tab.view === StatisticsDashboardPageState.Empty
+        visible: tab.view === ContentView.Empty
         text: "暂无历史趋势数据"
         color: ThemeController.secondaryText
         font.pixelSize: 16
@@ -37,7 +37,7 @@ Item {
     Flickable {
         objectName: "trendScroll"
         anchors.fill: parent
-        visible: tab.view === StatisticsDashboardPageState.Content
+        visible: tab.view === ContentView.Content
         contentHeight: charts.implicitHeight + 16 + ContentLayout.tabBarClearance
         boundsBehavior: Flickable.StopAtBounds
         clip: true

@@ -95,19 +95,6 @@ void StatisticsDashboardPageState::selectMonth(QDate month)
     showCategories();
 }
 
-StatisticsDashboardPageState::View StatisticsDashboardPageState::viewOf(const ObservableState *state, bool empty)
-{
-    switch (state->status()) {
-    case ObservableState::Status::Loading:
-        return View::Loading;
-    case ObservableState::Status::Error:
-        return View::Error;
-    case ObservableState::Status::Data:
-        break;
-    }
-    return empty ? View::Empty : View::Content;
-}
-
 void StatisticsDashboardPageState::showCategories()
 {
     const bool hasList = m_categories->status() == ObservableState::Status::Data;
@@ -115,9 +102,9 @@ void StatisticsDashboardPageState::showCategories()
     Q_EMIT categoriesChanged();
 }
 
-StatisticsDashboardPageState::View StatisticsDashboardPageState::categoryView() const
+ContentView::State StatisticsDashboardPageState::categoryView() const
 {
-    return viewOf(m_categories, m_sections.rowCount() == 0);
+    return ContentView::of(*m_categories, m_sections.rowCount() == 0);
 }
 
 QString StatisticsDashboardPageState::categoryErrorText() const
@@ -160,9 +147,9 @@ void StatisticsDashboardPageState::showTrend()
     Q_EMIT trendChanged();
 }
 
-StatisticsDashboardPageState::View StatisticsDashboardPageState::trendView() const
+ContentView::State StatisticsDashboardPageState::trendView() const
 {
-    return viewOf(m_services.monthlyTrend, m_lineChart.count() == 0);
+    return ContentView::of(*m_services.monthlyTrend, m_lineChart.count() == 0);
 }
 
 QString StatisticsDashboardPageState::trendErrorText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/view/bar_chart_model.h"
+#include "core/view/content_view.h"
 #include "core/view/line_chart_model.h"
 #include "core/view/ring_chart_model.h"
 
@@ -19,7 +20,7 @@ class ObservableState;
 
 // The statistics tab: the selected month with its selector and date picker, the ring chart
 // and legend of that month's spending per category, and the two trend charts of all months.
-// Each tab shows one of its views: loading, the error, the empty text, or its content.
+// Each tab shows one ContentView::State: loading, the error, the empty text, or its content.
 class StatisticsDashboardPageState : public QObject
 {
     Q_OBJECT
@@ -31,25 +32,16 @@ class StatisticsDashboardPageState : public QObject
     Q_PROPERTY(QString pickerInitialDate READ pickerInitialDate NOTIFY monthChanged)
     Q_PROPERTY(QString pickerEarliestDate READ pickerEarliestDate CONSTANT)
     Q_PROPERTY(QString pickerLatestDate READ pickerLatestDate NOTIFY monthChanged)
-    Q_PROPERTY(View categoryView READ categoryView NOTIFY categoriesChanged)
+    Q_PROPERTY(ContentView::State categoryView READ categoryView NOTIFY categoriesChanged)
     Q_PROPERTY(QString categoryErrorText READ categoryErrorText NOTIFY categoriesChanged)
     Q_PROPERTY(RingChartModel *sections READ sections CONSTANT)
     Q_PROPERTY(int touchedIndex READ touchedIndex WRITE setTouchedIndex NOTIFY touchedIndexChanged)
-    Q_PROPERTY(View trendView READ trendView NOTIFY trendChanged)
+    Q_PROPERTY(ContentView::State trendView READ trendView NOTIFY trendChanged)
     Q_PROPERTY(QString trendErrorText READ trendErrorText NOTIFY trendChanged)
     Q_PROPERTY(LineChartModel *lineChart READ lineChart CONSTANT)
     Q_PROPERTY(BarChartModel *barChart READ barChart CONSTANT)
 
 public:
-    enum class View
-    {
-        Loading,
-        Error,
-        Empty,
-        Content
-    };
-    Q_ENUM(View)
-
     struct Services
     {
         // The spending per category of a month (given by its first day); one state per month.
@@ -82,13 +74,13 @@ public:
     Q_INVOKABLE void showNextMonth();
     Q_INVOKABLE void showMonthOf(const QString &isoDate);
 
-    View categoryView() const;
+    ContentView::State categoryView() const;
     QString categoryErrorText() const;
     RingChartModel *sections() { return &m_sections; }
     int touchedIndex() const { return m_touchedIndex; }
     void setTouchedIndex(int index);
 
-    View trendView() const;
+    ContentView::State trendView() const;
     QString trendErrorText() const;
     LineChartModel *lineChart() { return &m_lineChart; }
     BarChartModel *barChart() { return &m_barChart; }
@@ -104,7 +96,6 @@ private:
     void selectMonth(QDate firstOfMonth);
     void showCategories();
     void showTrend();
-    static View viewOf(const ObservableState *state, bool empty);
 
     Services m_services;
     int m_currentTab = 0;

@@ -70,18 +70,18 @@ private Q_SLOTS:
     void bodyFollowsTheAccounts_data()
     {
         QTest::addColumn<QString>("accountsState");
-        QTest::addColumn<AddCashbackPageState::Body>("body");
+        QTest::addColumn<ContentView::State>("body");
         QTest::addColumn<QString>("bodyText");
-        using B = AddCashbackPageState::Body;
+        using B = ContentView::State;
         QTest::newRow("loading") << "-" << B::Loading << "";
         QTest::newRow("failed") << "error" << B::Error << "出错了: 账户表不可用";
-        QTest::newRow("no account") << "none" << B::NoAccounts << "请先添加账户";
-        QTest::newRow("accounts") << "data" << B::Form << "";
+        QTest::newRow("no account") << "none" << B::Empty << "请先添加账户";
+        QTest::newRow("accounts") << "data" << B::Content << "";
     }
     void bodyFollowsTheAccounts()
     {
         QFETCH(QString, accountsState);
-        QFETCH(AddCashbackPageState::Body, body);
+        QFETCH(ContentView::State, body);
         QFETCH(QString, bodyText);
         Fixture f(false);
         if (accountsState == QLatin1String("error"))

@@ -105,9 +105,9 @@ private Q_SLOTS:
         QFETCH(QString, total);
         Fixture f;
         CashbackDashboardPageState &dashboard = f.open();
-        QCOMPARE(dashboard.body(), CashbackDashboardPageState::Body::Loading);
+        QCOMPARE(dashboard.body(), ContentView::State::Loading);
         f.cashbacks.deliver(records);
-        QCOMPARE(dashboard.body(), CashbackDashboardPageState::Body::Data);
+        QCOMPARE(dashboard.body(), ContentView::State::Content);
         QCOMPARE(dashboard.monthTotalText(), month);
         QCOMPARE(dashboard.runningTotalText(), total);
         QCOMPARE(dashboard.isEmpty(), records.isEmpty());
@@ -145,7 +145,7 @@ private Q_SLOTS:
         Fixture f;
         CashbackDashboardPageState &dashboard = f.open();
         f.cashbacks.fail(QStringLiteral("返现表不可用"));
-        QCOMPARE(dashboard.body(), CashbackDashboardPageState::Body::Error);
+        QCOMPARE(dashboard.body(), ContentView::State::Error);
         QCOMPARE(dashboard.errorText(), QStringLiteral("出错了: 返现表不可用"));
     }
 
