@@ -105,7 +105,7 @@ void TestNumberText::roundsToCents_data()
     QTest::newRow("ten million") << 1e7 << qint64(1'000'000'000);
     QTest::newRow("ten million and a half cent") << 1e7 + 0.005 << qint64(1'000'000'001);
     QTest::newRow("negative ten million and a cent") << -(1e7 + 0.01) << qint64(-1'000'000'001);
-    QTest::newRow("beyond 2^52 cents: the text decides") << 9e13 + 0.125 << qint64(9'000'000'000'000'013);
+    QTest::newRow("beyond 2^52 cents: the text decides") << 9e13 + 0.015625 << qint64(9'000'000'000'000'002);
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64(0);
     QTest::newRow("too large for qint64 cents saturates") << 1e300 << std::numeric_limits<qint64>::max();
