@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-using View = AccountListPageState::View;
+using View = ContentView::State;
 
 // The asset screen's state over the program's own collections, following a freshly signed-up
 // user on the real local server; the refreshes are finished by hand.
