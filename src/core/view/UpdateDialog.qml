@@ -9,7 +9,7 @@ Dialog {
     id: dialog
     objectName: "updateDialog"
 
-    required property QtObject presenter
+    required property QuickUpdatePresenter presenter
     property string message
 
     x: parent ? (parent.width - width) / 2 : 0

@@ -10,7 +10,7 @@ Dialog {
     id: dialog
     objectName: "updateProgressDialog"
 
-    required property QtObject presenter
+    required property QuickUpdatePresenter presenter
     property real fraction: 0
     property string progressText: "0.0%"
 

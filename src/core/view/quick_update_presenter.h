@@ -3,6 +3,7 @@
 #include "core/update_service/update_presenter.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
 
@@ -12,6 +13,8 @@ class QQuickItem;
 class QuickUpdatePresenter : public UpdatePresenter
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the main layout")
 public:
     explicit QuickUpdatePresenter(QQuickItem *place);
     ~QuickUpdatePresenter() override;

@@ -5,12 +5,15 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 // The cards of the cash tab, one per account in the collection's order: name, type chip,
 // balance text ("250.50 CNY") and the card colour.
 class AccountCardListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the asset screen's state.")
 public:
     enum Role
     {

@@ -5,12 +5,15 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 // The cards of the investment tab, one per holding in the collection's order: name, code chip
 // (empty when the holding has no code), current value ("￥5230.50") and the profit chip.
 class InvestmentCardListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the asset screen's state.")
 public:
     enum Role
     {

@@ -3,12 +3,15 @@
 #include "features/import/models/import_preview.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 // The rows of the import preview for the table: each row's texts computed here, once per
 // change, never in a delegate.
 class ImportRowListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the import screen's state.")
 public:
     enum Role
     {
