@@ -14,6 +14,7 @@ packages=(
     qt6-5compat-dev libqt6sql6-sqlite qt6-l10n-tools
     qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+    qml6-module-qtqml-models
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects
     qml6-module-qttest
     # libraries
