@@ -27,13 +27,13 @@ Page {
     // Every screen's title bar is a ToolBar; its content lines up with the screen's.
     Binding {
         target: page.header
-        when: page.header !== null && page.header.leftPadding !== undefined
+        when: page.header instanceof Control
         property: "leftPadding"
         value: page.sideInset
     }
     Binding {
         target: page.header
-        when: page.header !== null && page.header.rightPadding !== undefined
+        when: page.header instanceof Control
         property: "rightPadding"
         value: page.sideInset
     }

@@ -77,7 +77,10 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    // The dialog's one content item, so that the dialog takes its implicit size. Given as
+    // contentData: the dialog's own children go to extraContent.
+    contentData: ColumnLayout {
+        anchors.fill: parent
         spacing: 16
         Label {
             objectName: dialog.objectName + "Message"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -68,7 +70,8 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 4
 
         RowLayout {
@@ -155,7 +158,8 @@ Dialog {
             id: weekdays
             visible: !dialog.choosingYear
             Layout.fillWidth: true
-            locale: dialog.chinese
+            // Qt 6.4's qmllint knows no QLocale property type.
+            locale: dialog.chinese // qmllint disable type
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -169,16 +173,21 @@ Dialog {
             id: days
             visible: !dialog.choosingYear
             Layout.fillWidth: true
-            locale: dialog.chinese
+            // Qt 6.4's qmllint knows no QLocale property type.
+            locale: dialog.chinese // qmllint disable type
             year: pickerState.shownYear
             // MonthGrid counts months from 0.
             month: pickerState.shownMonth - 1
             delegate: Item {
                 id: cell
                 // The grid's roles: month counts from 0.
-                readonly property int dayYear: model.year
-                readonly property int dayMonth: model.month + 1
-                readonly property int dayNumber: model.day
+                required property int year
+                required property int month
+                required property int day
+                required property bool today
+                readonly property int dayYear: year
+                readonly property int dayMonth: month + 1
+                readonly property int dayNumber: day
                 // ISO texts order as the dates do.
                 readonly property string iso: dayYear + "-" + String(dayMonth).padStart(2, "0") + "-"
                                               + String(dayNumber).padStart(2, "0")
@@ -195,7 +204,7 @@ Dialog {
                     height: 36
                     radius: 18
                     color: cell.selected ? ThemeController.filled : "transparent"
-                    border.width: model.today && !cell.selected ? 1 : 0
+                    border.width: cell.today && !cell.selected ? 1 : 0
                     border.color: ThemeController.primary
                 }
                 Label {

@@ -24,31 +24,27 @@ RoundButton {
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.rightMargin: besideContent ? -(width + sideMargin) : sideMargin
     anchors.bottomMargin: ContentLayout.floatingButtonMargin
-    width: text !== "" ? fabRow.implicitWidth + 40 : height
+    width: text !== "" ? contentItem.implicitWidth + 40 : height
     height: ContentLayout.floatingButtonHeight
     radius: 16
     Material.background: ThemeController.filled
     Material.elevation: 6
 
-    contentItem: Item {
-        Row {
-            id: fabRow
-            anchors.centerIn: parent
-            spacing: 8
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: button.iconName
-                size: button.text !== "" ? 22 : 28
-                color: ThemeController.onFilled
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: button.text !== ""
-                text: button.text
-                color: ThemeController.onFilled
-                font.pixelSize: 15
-                font.weight: Font.Bold
-            }
+    contentItem: CentredRow {
+        spacing: 8
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.iconName
+            size: button.text !== "" ? 22 : 28
+            color: ThemeController.onFilled
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.text !== ""
+            text: button.text
+            color: ThemeController.onFilled
+            font.pixelSize: 15
+            font.weight: Font.Bold
         }
     }
 

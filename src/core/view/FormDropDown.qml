@@ -47,8 +47,11 @@ ColumnLayout {
         // back once the box is done.
         function showChosen() { currentIndex = field.chosenIndex }
         Component.onCompleted: showChosen()
+        // qmllint disable type
+        // (Qt 6.4's qmllint takes Qt.callLater for a property of type QJSValue, not a function.)
         onModelChanged: Qt.callLater(showChosen)
         onCountChanged: Qt.callLater(showChosen)
+        // qmllint enable type
         onActivated: index => {
             field.chosen(index)
             Qt.callLater(showChosen)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -119,7 +121,7 @@ ApplicationWindow {
     // The screen the user sees: the pushed screen on top, or the main layout's current tab.
     function topScreen() {
         const top = rootNavigator.currentItem
-        return top && top.currentScreen !== undefined ? top.currentScreen : top
+        return top instanceof MainLayout ? top.currentScreen : top
     }
     function runShortcut(action) {
         const screen = topScreen()

@@ -17,8 +17,8 @@ ToolBar {
     property Item trailing: null
     property string titleObjectName: "pageTitle"
 
-    // Goes back; a screen that must tidy up first replaces it.
-    property var back: function() { AppContext.router.pop() }
+    // Goes back; a screen that must tidy up first declares its own back().
+    function back() { AppContext.router.pop() }
 
     Material.background: "transparent"
     Material.elevation: 0

@@ -17,37 +17,32 @@ Button {
     font.pixelSize: 16
     font.weight: Font.Bold
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        Row {
-            id: label
-            anchors.centerIn: parent
-            visible: !button.busy
-            spacing: 8
-            Icon {
-                visible: button.iconName !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                name: button.iconName
-                size: 22
-                color: ThemeController.onFilled
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                font: button.font
-                color: ThemeController.onFilled
-            }
+    contentItem: CentredRow {
+        visible: !button.busy
+        spacing: 8
+        Icon {
+            visible: button.iconName !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.iconName
+            size: 22
+            color: ThemeController.onFilled
         }
-        BusyIndicator {
-            objectName: button.objectName ? button.objectName + "Busy" : ""
-            anchors.centerIn: parent
-            visible: button.busy
-            running: button.busy
-            width: 28
-            height: 28
-            Material.accent: ThemeController.onFilled
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font: button.font
+            color: ThemeController.onFilled
         }
+    }
+    // In the middle of the button, where the content is (its paddings are even).
+    BusyIndicator {
+        objectName: button.objectName ? button.objectName + "Busy" : ""
+        anchors.centerIn: parent
+        visible: button.busy
+        running: button.busy
+        width: 28
+        height: 28
+        Material.accent: ThemeController.onFilled
     }
 
     background: Rectangle {

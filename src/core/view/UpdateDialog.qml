@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Pennyloft
 
 // The offer of a newer build. Modal; only its two buttons close it.
@@ -35,7 +34,8 @@ Dialog {
         font.weight: Font.Bold
     }
 
-    contentItem: Flickable {
+    Flickable {
+        anchors.fill: parent
         implicitHeight: Math.min(body.implicitHeight, 320)
         contentHeight: body.implicitHeight
         clip: true
