@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -86,6 +88,7 @@ BottomSheet {
             model: sheet.picker
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: list.contentHeight > list.height }
             delegate: ItemDelegate {
+                id: pickerRow
                 required property int index
                 required property string name
                 required property string detail
@@ -100,22 +103,22 @@ BottomSheet {
                     spacing: 12
                     Rectangle {
                         width: 34; height: 34; radius: 17
-                        color: chosen ? ThemeController.tint(ThemeController.primary) : ThemeController.box
+                        color: pickerRow.chosen ? ThemeController.tint(ThemeController.primary) : ThemeController.box
                         Icon {
                             anchors.centerIn: parent
                             name: sheet.picker && sheet.picker.fromSide ? "arrow_upward" : "arrow_downward"
                             size: 18
-                            color: chosen ? ThemeController.primary : sheet.greyText
+                            color: pickerRow.chosen ? ThemeController.primary : sheet.greyText
                         }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: name; font.pixelSize: 15; font.weight: chosen ? Font.Bold : Font.Normal; elide: Text.ElideRight; Layout.fillWidth: true }
-                        Label { text: detail; font.pixelSize: 12; color: sheet.greyText; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: pickerRow.name; font.pixelSize: 15; font.weight: pickerRow.chosen ? Font.Bold : Font.Normal; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: pickerRow.detail; font.pixelSize: 12; color: sheet.greyText; elide: Text.ElideRight; Layout.fillWidth: true }
                     }
-                    Icon { visible: chosen; name: "check"; color: ThemeController.primary }
-                    Label { visible: !chosen && otherSideText !== ""; text: otherSideText; font.pixelSize: 11; color: sheet.greyText }
+                    Icon { visible: pickerRow.chosen; name: "check"; color: ThemeController.primary }
+                    Label { visible: !pickerRow.chosen && pickerRow.otherSideText !== ""; text: pickerRow.otherSideText; font.pixelSize: 11; color: sheet.greyText }
                 }
             }
         }

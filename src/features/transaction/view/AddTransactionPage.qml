@@ -109,7 +109,7 @@ AppPage {
             fontSize: 15
             fadeMs: 150
             segmentNamePrefix: "typeTab_"
-            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
+            segments: Array.from(LedgerTypes.entries, entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
             current: pageState.selectedType
             onChosen: type => pageState.selectType(type)
         }

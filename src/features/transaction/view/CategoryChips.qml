@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -17,17 +19,20 @@ ListView {
     orientation: ListView.Horizontal
     spacing: 8
     clip: true
-    model: entryState.categories.concat(["自定义"])
+    model: [...entryState.categories, "自定义"]
 
     function showSelected() {
-        const index = entryState.categories.indexOf(entryState.selectedCategory)
+        const index = [...entryState.categories].indexOf(entryState.selectedCategory)
         if (index >= 0)
             positionViewAtIndex(index, ListView.Contain)
     }
     readonly property string selected: entryState.selectedCategory
+    // qmllint disable type
+    // (Qt 6.4's qmllint takes Qt.callLater for a property of type QJSValue, not a function.)
     onSelectedChanged: Qt.callLater(showSelected)
     onCountChanged: Qt.callLater(showSelected)
     onWidthChanged: Qt.callLater(showSelected)
+    // qmllint enable type
 
     delegate: Rectangle {
         id: chip

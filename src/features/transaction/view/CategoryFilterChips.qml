@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,7 +14,7 @@ ListView {
     orientation: ListView.Horizontal
     spacing: 8
     clip: true
-    model: ["all"].concat(listState.categories)
+    model: ["all", ...listState.categories]
     delegate: Rectangle {
         id: chip
         required property string modelData

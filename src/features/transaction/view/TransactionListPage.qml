@@ -76,8 +76,8 @@ AppPage {
                 id: typeFilter
                 objectName: "typeFilter"
                 Layout.fillWidth: true
-                segments: [{ value: "all", label: "全部" }].concat(
-                              LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word })))
+                segments: [{ value: "all", label: "全部" },
+                           ...Array.from(LedgerTypes.entries, entry => ({ value: entry.type, label: entry.word }))]
                 current: pageState.typeFilter
                 onChosen: type => pageState.typeFilter = type
             }
@@ -172,6 +172,11 @@ AppPage {
             // Pull-to-refresh: dragging the top down past the threshold.
             readonly property bool pulledFar: verticalOvershoot < -70
             onDragEnded: if (pulledFar) pageState.refresh()
+            // The file is not bound (pragma ComponentBehavior: Bound): Qt 6.4 makes a list's
+            // header and footer, and a Loader's item, in a context of their own, which a bound
+            // component refuses. The components here reach the page's ids through their
+            // context, which qmllint cannot follow.
+            // qmllint disable unqualified
             header: Item {
                 width: list.width
                 height: pageState.refreshing ? 44 : 0
@@ -211,6 +216,7 @@ AppPage {
             }
         }
     }
+    // qmllint enable unqualified
 
     FloatingActionButton {
         objectName: "newTransactionButton"
