@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -68,16 +70,22 @@ Item {
                         rowSpacing: 4
                         Repeater {
                             model: view.pageState.columnNames
-                            Label { text: modelData; font.weight: Font.Bold; font.pixelSize: 13 }
+                            Label {
+                                required property string modelData
+                                text: modelData
+                                font.weight: Font.Bold
+                                font.pixelSize: 13
+                            }
                         }
                         Repeater {
                             model: view.pageState.sampleRows
                             Repeater {
+                                id: sampleRow
                                 required property var modelData
                                 model: sampleGrid.columns
                                 Label {
                                     required property int index
-                                    text: index < modelData.length ? modelData[index] : ""
+                                    text: index < sampleRow.modelData.length ? sampleRow.modelData[index] : ""
                                     font.pixelSize: 13
                                     color: view.greyText
                                 }
@@ -90,20 +98,21 @@ Item {
             Repeater {
                 model: view.pageState.columnFields
                 RowLayout {
+                    id: field
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 12
                     Label {
                         Layout.preferredWidth: 140
-                        text: modelData.label
+                        text: field.modelData.label
                         wrapMode: Text.Wrap
                     }
                     FieldComboBox {
-                        objectName: "column_" + modelData.key
+                        objectName: "column_" + field.modelData.key
                         Layout.fillWidth: true
-                        model: ["（不使用）"].concat(view.pageState.columnNames)
-                        currentIndex: modelData.column + 1
-                        onActivated: index => view.pageState.chooseColumn(modelData.key, index - 1)
+                        model: ["（不使用）", ...view.pageState.columnNames]
+                        currentIndex: field.modelData.column + 1
+                        onActivated: index => view.pageState.chooseColumn(field.modelData.key, index - 1)
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -79,6 +81,7 @@ AppPage {
         clip: true
         model: listState.entries
         delegate: Rectangle {
+            id: entryCard
             required property var modelData
             required property int index
             objectName: "importEntry" + index
@@ -97,25 +100,25 @@ AppPage {
                     Layout.fillWidth: true
                     spacing: 3
                     Label {
-                        text: modelData.title + " · " + modelData.rows
+                        text: entryCard.modelData.title + " · " + entryCard.modelData.rows
                         font.pixelSize: 16
                         font.weight: Font.Medium
                     }
-                    Label { text: "导入于 " + modelData.time; color: page.greyText; font.pixelSize: 13 }
+                    Label { text: "导入于 " + entryCard.modelData.time; color: page.greyText; font.pixelSize: 13 }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.totals
+                        text: entryCard.modelData.totals
                         font.pixelSize: 13
                         wrapMode: Text.Wrap
                     }
                 }
                 CompactButton {
-                    objectName: "undoImportButton" + index
+                    objectName: "undoImportButton" + entryCard.index
                     text: "撤销"
                     enabled: listState.undoing === ""
                     textColor: ThemeController.error
                     onClicked: {
-                        page.chosen = modelData
+                        page.chosen = entryCard.modelData
                         undoDialog.open()
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -69,6 +71,7 @@ BottomSheet {
                 objectName: "methodMappings"
                 model: sheet.pageState.methodMappings
                 RowLayout {
+                    id: methodRow
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
@@ -78,27 +81,27 @@ BottomSheet {
                         spacing: 0
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.label
+                            text: methodRow.modelData.label
                             elide: Text.ElideRight
                         }
                         Label {
-                            text: modelData.rows + " 行"
+                            text: methodRow.modelData.rows + " 行"
                             color: ThemeController.secondaryText
                             font.pixelSize: 12
                         }
                     }
                     FieldComboBox {
-                        objectName: "methodAccount" + index
+                        objectName: "methodAccount" + methodRow.index
                         Layout.fillWidth: true
-                        model: sheet.accountChoices(modelData.label)
-                        currentIndex: sheet.accountIndex(modelData.accountId)
+                        model: sheet.accountChoices(methodRow.modelData.label)
+                        currentIndex: sheet.accountIndex(methodRow.modelData.accountId)
                         onActivated: choice => {
                             if (choice === count - 1)
-                                sheet.pageState.createAccountFor(modelData.method)
+                                sheet.pageState.createAccountFor(methodRow.modelData.method)
                             else if (choice === 0)
-                                sheet.pageState.mapMethod(modelData.method, -1)
+                                sheet.pageState.mapMethod(methodRow.modelData.method, -1)
                             else
-                                sheet.pageState.mapMethod(modelData.method, sheet.pageState.accountOptions[choice - 1].id)
+                                sheet.pageState.mapMethod(methodRow.modelData.method, sheet.pageState.accountOptions[choice - 1].id)
                         }
                     }
                 }
@@ -115,6 +118,7 @@ BottomSheet {
                 objectName: "categoryMappings"
                 model: sheet.pageState.categoryMappings
                 RowLayout {
+                    id: categoryRow
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
@@ -124,21 +128,21 @@ BottomSheet {
                         spacing: 0
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.label
+                            text: categoryRow.modelData.label
                             elide: Text.ElideRight
                         }
                         Label {
-                            text: modelData.typeText + " · " + modelData.rows + " 行"
+                            text: categoryRow.modelData.typeText + " · " + categoryRow.modelData.rows + " 行"
                             color: ThemeController.secondaryText
                             font.pixelSize: 12
                         }
                     }
                     FieldComboBox {
-                        objectName: "sourceCategory" + index
+                        objectName: "sourceCategory" + categoryRow.index
                         Layout.fillWidth: true
-                        model: modelData.options
-                        currentIndex: modelData.options.indexOf(modelData.category)
-                        onActivated: choice => sheet.pageState.mapCategory(modelData.type, modelData.source, modelData.options[choice])
+                        model: categoryRow.modelData.options
+                        currentIndex: categoryRow.modelData.options.indexOf(categoryRow.modelData.category)
+                        onActivated: choice => sheet.pageState.mapCategory(categoryRow.modelData.type, categoryRow.modelData.source, categoryRow.modelData.options[choice])
                     }
                 }
             }

@@ -54,11 +54,12 @@ AppPage {
         id: fileDialog
         title: "选择账单文件"
         nameFilters: ["账单文件 (*.csv *.xlsx *.txt)", "所有文件 (*)"]
-        onAccepted: importState.openFile(selectedFile.toString())
+        onAccepted: importState.openFile(String(selectedFile))
     }
 
     Shortcut {
-        sequence: StandardKey.Open
+        // Qt 6.4's qmllint does not know QtQuick's StandardKey (an enumeration of a value type).
+        sequence: StandardKey.Open // qmllint disable unqualified
         enabled: importState.stage === ImportPageState.Choose || importState.stage === ImportPageState.Preview
         onActivated: fileDialog.open()
     }

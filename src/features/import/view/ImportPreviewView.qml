@@ -17,6 +17,10 @@ Item {
 
     readonly property color greyText: ThemeController.secondaryText
 
+    // The file is not bound (pragma ComponentBehavior: Bound): Qt 6.4 makes a list's header
+    // and footer in a context of their own, which a bound component refuses. The components
+    // here reach the page's ids through their context, which qmllint cannot follow.
+    // qmllint disable unqualified
     ListView {
         id: list
         objectName: "importRows"
@@ -98,13 +102,14 @@ Item {
                     objectName: "accountChangeList"
                     model: view.pageState.accountChanges
                     RowLayout {
+                        id: accountChange
                         required property var modelData
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: modelData.name; elide: Text.ElideRight }
+                        Label { Layout.fillWidth: true; text: accountChange.modelData.name; elide: Text.ElideRight }
                         Label {
-                            text: modelData.change
+                            text: accountChange.modelData.change
                             font.weight: Font.Medium
-                            color: modelData.positive ? ThemeController.success : ThemeController.error
+                            color: accountChange.modelData.positive ? ThemeController.success : ThemeController.error
                         }
                     }
                 }
@@ -121,6 +126,7 @@ Item {
 
         footer: Item { width: list.width; height: 16 }
     }
+    // qmllint enable unqualified
 
     PinnedFooter {
         id: footer

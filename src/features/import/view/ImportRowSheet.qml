@@ -99,7 +99,7 @@ BottomSheet {
         SegmentedControl {
             Layout.fillWidth: true
             segmentNamePrefix: "rowType_"
-            segments: LedgerTypes.entries.map(entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
+            segments: Array.from(LedgerTypes.entries, entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
             current: sheet.details.type || ""
             onChosen: value => sheet.pageState.setRowType(sheet.row, value)
         }
