@@ -45,7 +45,8 @@ Dialog {
         font.weight: Font.Bold
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 16
         FormTextField {
             id: baseUrlField

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Pennyloft
 
 // The report card: a hint before the first report, the progress while the service writes, and

@@ -12,7 +12,8 @@ AppPage {
 
     AddCashbackPageState {
         id: pageState
-        expenseId: Number((page.routeEntry.query || {}).expenseId || 0)
+        // Qt 6.4's qmllint knows no qint64 property type.
+        expenseId: Number((page.routeEntry.query || {}).expenseId || 0) // qmllint disable type
         onMessage: text => AppContext.showMessage(text)
         onCloseRequested: AppContext.router.pop()
     }

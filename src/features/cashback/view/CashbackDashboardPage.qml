@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -140,7 +142,7 @@ AppPage {
     ConfirmDialog {
         id: deleteDialog
         objectName: "deleteCashbackDialog"
-        property Item swipedRow: null
+        property CashbackRow swipedRow: null
         title: "确认删除"
         message: "删除此返现记录将自动扣除对应的账户余额并恢复相关的预算占用。是否继续？"
         cancelText: "取消"

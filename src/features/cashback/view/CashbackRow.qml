@@ -28,8 +28,9 @@ SwipeDelegate {
     swipe.enabled: deletable
     swipe.right: Rectangle {
         objectName: "cashbackDeleteStrip"
-        width: row.width
-        height: row.height
+        // The swipe's items are children of the row.
+        width: parent.width
+        height: parent.height
         color: ThemeController.errorFill
         Icon {
             anchors.right: parent.right

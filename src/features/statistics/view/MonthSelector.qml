@@ -30,28 +30,25 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         AbstractButton {
+            id: monthButton
             objectName: "monthButton"
-            implicitWidth: monthRow.implicitWidth + 20
+            implicitWidth: contentItem.implicitWidth + 20
             implicitHeight: 40
             background: Rectangle {
                 radius: 12
-                color: parent.hovered ? Qt.alpha(ThemeController.primary, 0.08) : "transparent"
+                color: monthButton.hovered ? Qt.alpha(ThemeController.primary, 0.08) : "transparent"
             }
-            contentItem: Item {
-                Row {
-                    id: monthRow
-                    anchors.centerIn: parent
-                    spacing: 6
-                    Icon { name: "calendar_month"; size: 18; color: ThemeController.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Label {
-                        objectName: "monthLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: selector.pageState.monthText
-                        font.pixelSize: 16
-                        font.weight: Font.Bold
-                    }
-                    Icon { name: "arrow_drop_down"; size: 20; color: ThemeController.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            contentItem: CentredRow {
+                spacing: 6
+                Icon { name: "calendar_month"; size: 18; color: ThemeController.primary; anchors.verticalCenter: parent.verticalCenter }
+                Label {
+                    objectName: "monthLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: selector.pageState.monthText
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
                 }
+                Icon { name: "arrow_drop_down"; size: 20; color: ThemeController.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: selector.pickerRequested()

@@ -59,20 +59,14 @@ AppPage {
                     required property int index
                     objectName: modelData.name
                     readonly property color tint: checked ? ThemeController.primary : ThemeController.secondaryText
-                    contentItem: Item {
-                        implicitWidth: tabRow.implicitWidth
-                        implicitHeight: tabRow.implicitHeight
-                        Row {
-                            id: tabRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Icon { name: tabButton.modelData.icon; size: 20; color: tabButton.tint; anchors.verticalCenter: parent.verticalCenter }
-                            Label {
-                                text: tabButton.modelData.text
-                                font.pixelSize: 15
-                                color: tabButton.tint
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
+                    contentItem: CentredRow {
+                        spacing: 6
+                        Icon { name: tabButton.modelData.icon; size: 20; color: tabButton.tint; anchors.verticalCenter: parent.verticalCenter }
+                        Label {
+                            text: tabButton.modelData.text
+                            font.pixelSize: 15
+                            color: tabButton.tint
+                            anchors.verticalCenter: parent.verticalCenter
                         }
                     }
                 }
