@@ -5,4 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PENNYLOFT_WERROR=ON scripts/build.sh
+# The C++ layout and the QML lint, against the module just built.
+scripts/check-style.sh
 ctest --test-dir build --output-on-failure -j 2 "$@"
