@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -117,6 +115,11 @@ Dialog {
             }
         }
 
+        // Not a bound file (pragma ComponentBehavior: Bound): Qt 6.4's MonthGrid sets a property
+        // on each day's context, which a bound delegate's context refuses (a warning per day).
+        // The year and day delegates reach the dialog's ids through their context, which the
+        // linter does not follow.
+        // qmllint disable unqualified
         GridLayout {
             visible: dialog.choosingYear
             Layout.fillWidth: true
@@ -223,6 +226,7 @@ Dialog {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     footer: DialogFooter {
