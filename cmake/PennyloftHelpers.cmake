@@ -45,3 +45,28 @@ function(pennyloft_finish_views)
     endforeach()
     qt_target_qml_sources(pennyloft_ui QML_FILES ${files})
 endfunction()
+
+# pennyloft_add_library(<target> [USES <targets...>])
+#
+# A static library of the program's own code; its folders add their files with
+# target_sources(<target> PRIVATE …). USES names the libraries the layering lets it use
+# (docs/conventions.md), and nothing else is linked. A link check then links the whole archive
+# with just those: code that calls into a library it may not use fails the build at the link,
+# not only the include check.
+function(pennyloft_add_library target)
+    cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+    add_library(${target} STATIC)
+    target_link_libraries(${target} PUBLIC ${ARG_USES})
+    # Screens' C++ types hold or derive from its classes; the QML tools read their meta-types.
+    qt_extract_metatypes(${target})
+    pennyloft_add_link_check(${target})
+endfunction()
+
+# pennyloft_add_link_check(<target>): an executable (never run) built from every object of the
+# static library <target> and what <target> links, so an undefined symbol stops the build.
+function(pennyloft_add_link_check target)
+    add_executable(${target}_link_check "${PROJECT_SOURCE_DIR}/cmake/link_check_main.cpp")
+    target_link_libraries(${target}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+    set_target_properties(${target}_link_check PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/link_checks")
+endfunction()
