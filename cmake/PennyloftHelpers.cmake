@@ -16,34 +16,40 @@ function(pennyloft_add_test name)
         ENVIRONMENT "TZ=Asia/Shanghai;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
 
-# pennyloft_add_views([SOURCES <c++ files...>] [QML_FILES <qml files...>])
+# pennyloft_add_qml_module(<target> URI <uri> [USES <targets...>] [SOURCES <c++ files...>]
+#                          [QML_FILES <qml files...>])
 #
-# Adds a feature's screen classes and QML files to the one QML module `Pennyloft`
-# (target pennyloft_ui). A QML file is addressed by its bare file name inside the module, so
-# each feature keeps its views in its own folder while QML imports just `Pennyloft`.
-# The QML files are collected here and handed to the module by pennyloft_finish_views(), called
-# where the module is defined: CMake attaches the QML compiler's generated files only to
-# targets of that same folder.
-function(pennyloft_add_views)
-    cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES" ${ARGN})
-    if(ARG_SOURCES)
-        target_sources(pennyloft_ui PRIVATE ${ARG_SOURCES})
-        # The generated type registration includes each header by its bare name.
-        target_include_directories(pennyloft_ui PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+# A QML module (`Pennyloft` for core's views, `Pennyloft.<Feature>` for a feature's screens) on a
+# static library <target>, defined in the folder that holds its QML files: CMake attaches the QML
+# compiler's output only to targets of the same folder. USES names the libraries the layering lets
+# the screens use; a feature's module also imports core's (`import Pennyloft`) and nothing of
+# another feature. The program imports each module's plugin (app/qml_modules.h).
+function(pennyloft_add_qml_module target)
+    cmake_parse_arguments(ARG "" "URI" "USES;SOURCES;QML_FILES" ${ARGN})
+    string(REPLACE "." "/" module_path "${ARG_URI}")
+    set(dependencies QtQuick)
+    if(NOT ARG_URI STREQUAL "Pennyloft")
+        list(APPEND dependencies Pennyloft)
     endif()
-    foreach(qml IN LISTS ARG_QML_FILES)
-        get_filename_component(path "${qml}" ABSOLUTE)
-        set_property(GLOBAL APPEND PROPERTY PENNYLOFT_QML_FILES "${path}")
-    endforeach()
-endfunction()
-
-function(pennyloft_finish_views)
-    get_property(files GLOBAL PROPERTY PENNYLOFT_QML_FILES)
-    foreach(qml IN LISTS files)
-        get_filename_component(alias "${qml}" NAME)
-        set_source_files_properties(${qml} PROPERTIES QT_RESOURCE_ALIAS "${alias}")
-    endforeach()
-    qt_target_qml_sources(pennyloft_ui QML_FILES ${files})
+    qt_add_library(${target} STATIC)
+    # C++ types expose QtQuick's value types (QColor, QFont …); DEPENDENCIES names the modules
+    # that declare them and core's types, so the tools (qmllint, qmlcachegen) find them.
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${module_path}"
+        DEPENDENCIES ${dependencies}
+        NO_PLUGIN_OPTIONAL
+        SOURCES ${ARG_SOURCES}
+        QML_FILES ${ARG_QML_FILES})
+    # The generated type registration includes each header by its bare name.
+    target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC
+        ${ARG_USES}
+        Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+        QCoro6::Qml QCoro6::Quick)
+    pennyloft_add_link_check(${target})
 endfunction()
 
 # pennyloft_add_library(<target> [USES <targets...>])

@@ -3,6 +3,7 @@
 #include "app/backend_start.h"
 #include "app/font_setup.h"
 #include "app/memory_tuning.h"
+#include "app/qml_modules.h"
 #include "app/restore_backup_command.h"
 #include "app/showcase_mode.h"
 #include "app/startup_failure.h"
@@ -23,12 +24,9 @@
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(PennyloftPlugin)
 
 namespace {
 
@@ -80,6 +78,7 @@ int failAtStart(QGuiApplication &app, const QString &reason, const QString &data
     if (screenshotMode)
         return 1;
     QQmlEngine engine;
+    useQmlModules(engine);
     QObject::connect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);
     const std::unique_ptr<QQuickWindow> window(openStartupFailure(engine, reason, dataFolder));
     if (window)
@@ -148,6 +147,7 @@ int main(int argc, char *argv[])
     // stored session is read; load() below then finds it compiled.
     const QUrl interfaceUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml"));
     QQmlApplicationEngine engine;
+    useQmlModules(engine);
     const QQmlComponent interfaceCompiling(&engine, interfaceUrl, QQmlComponent::Asynchronous);
 
     StartedRoot started = startWithRecovery(std::move(root), makeRoot, showcase, dataFolder);

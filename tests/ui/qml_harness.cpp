@@ -1,6 +1,7 @@
 #include "qml_harness.h"
 
 #include "app/demo_data.h"
+#include "app/qml_modules.h"
 #include "app/window_place_keeper.h"
 #include "await_result.h"
 #include "core/backend/backend_client.h"
@@ -12,9 +13,6 @@
 #include <QQmlProperty>
 #include <QQuickStyle>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(PennyloftPlugin)
 
 namespace {
 
@@ -104,6 +102,7 @@ bool QmlHarness::start()
     }
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    useQmlModules(*m_engine);
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Pennyloft/MyApp.qml")));
     if (m_engine->rootObjects().isEmpty())
         return false;

@@ -16,7 +16,9 @@ enum class RoutePlacement
 struct RouteDefinition
 {
     QString path; // exact location path, e.g. "/add_account"
-    QString page; // QML type of the screen, e.g. "AddAccountPage"
+    // The screen's QML file below the `Pennyloft` module, without ".qml": core's own screens by
+    // name ("MainLayout"), a feature's as "<its module>/<type>" ("Account/AddAccountPage").
+    QString page;
     QString title; // shown by the placeholder while a screen is still to come
     RoutePlacement placement;
     // A query item the screen cannot do without, which must hold a number (an id); without

@@ -27,7 +27,7 @@ QString AppContext::pageUrl(const QString &page) const
 {
     const QString path = QStringLiteral(":/qt/qml/Pennyloft/%1.qml").arg(page);
     if (QFile::exists(path))
-        return u"qrc"_qs + path;
+        return QStringLiteral("qrc") + path;
     return QStringLiteral("qrc:/qt/qml/Pennyloft/PlaceholderPage.qml");
 }
 

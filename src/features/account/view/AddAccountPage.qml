@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Account
 
 // The account editor: a new account, or the one passed along with the navigation.
 AppPage {

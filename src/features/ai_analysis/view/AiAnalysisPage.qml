@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.AiAnalysis
 
 // The AI check-up: a report on this month's finances from the AI service the user set up,
 // the export of the ledger as CSV, and the service's settings.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
+import Pennyloft.AiAnalysis
 
 // The report card: a hint before the first report, the progress while the service writes, and
 // then the report (or the failure) as selectable, scrolling plain text.

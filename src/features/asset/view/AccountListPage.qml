@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Asset
 
 // The asset overview: net worth, the AI entry, and the cash and investment lists on two tabs.
 // The whole page scrolls as one; pulling it down refreshes the list of the selected tab.

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Asset
 
 // The cash tab: one card per account on a diagonal gradient of the account's colour.
 Item {

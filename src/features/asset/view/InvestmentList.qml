@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Asset
 
 // The investment tab: one card per holding on a dark grey gradient, with its code chip and the
 // profit chip (red for a gain or no change, green for a loss).

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Asset
 
 // The net-worth card: a spinner while loading, the error, or the totals, which fade in while
 // sliding down from a tenth of the card's height above.

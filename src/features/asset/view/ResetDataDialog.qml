@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Asset
 
 // The reset of all financial data, behind a typed confirmation. It cannot be dismissed by
 // tapping beside it, and while the reset runs nothing in it can be used.

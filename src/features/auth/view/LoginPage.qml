@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Auth
 
 // Sign-in and sign-up on one screen; the mode link switches between them and keeps the fields.
 AppPage {

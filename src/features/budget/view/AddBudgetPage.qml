@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Budget
 
 // The budget editor: a month, an account and a monthly limit.
 AppPage {

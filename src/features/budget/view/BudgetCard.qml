@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Pennyloft
+import Pennyloft.Budget
 
 // One budget of the month: the account, a warning while it runs low or is exceeded, the bar of
 // its used share and its amounts. The values come from the dashboard's card model.

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Budget
 
 // The budget tab: a card for every budget of the current month, and the button that opens
 // the budget editor.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Cashback
 
 // The cashback form for one expense (the route's expenseId): the receiving account and the
 // amount.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Pennyloft
+import Pennyloft.Cashback
 
 // The cashback tab's banner: this month's and the running total on an orange gradient, split
 // by a thin white line.

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Cashback
 
 // The cashback tab: this month's and the running total, and every cashback record. A record
 // is deleted by swiping its row to the left, from its right-click menu or with the delete

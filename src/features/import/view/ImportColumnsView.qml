@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // A bank's CSV: which column holds the date, the amount (or the money out and in), the note,
 // the counterparty and the direction. The choice is remembered for files with the same header.

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // The imports whose transactions are in the ledger, newest first; each can be undone in one
 // step. "/imports?dialog=undo" opens the undo question of the newest one.

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // The mapping editor: the account each payment method of the bill goes to, and the category
 // each of its source categories becomes. Choices apply to every row with that text (but the

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // The import: choose a bill file (or drop one here), map a bank file's columns, check the rows
 // as they will be booked, then book them with a progress bar and a cancel.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // The rows of a bill as they will be booked, what the import changes per account, and the
 // button that books the ticked rows.

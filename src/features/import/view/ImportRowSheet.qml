@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Import
 
 // One row of the preview: whether it is imported, its type, account (and the receiving account
 // of a transfer) and category. Changes apply at once.

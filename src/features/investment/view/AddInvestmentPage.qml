@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Investment
 
 // The investment editor: a new holding, or the one passed along with the navigation. Funds and
 // stocks can fetch their name and NAV by code.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Statistics
 
 // The first inner tab: the month selector, the ring chart of the month's spending per
 // category, and its legend — below the chart, or beside it where the window has room.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Statistics
 
 // The month selector: the previous month, the month's name (which opens the date picker) and
 // the next month, which stops at the current month.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Statistics
 
 // The statistics tab: one month's spending by category on the first inner tab, the spending
 // of every month on the second.

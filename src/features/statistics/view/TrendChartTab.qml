@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Statistics
 
 // The second inner tab: the spending of every month as a line chart and as a bar chart.
 Item {

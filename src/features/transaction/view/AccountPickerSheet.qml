@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // The bottom sheet in which the entry screen chooses the account of one side.
 BottomSheet {

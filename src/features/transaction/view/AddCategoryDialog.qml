@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // Adds a category of the selected type; it stays open while the name is blank.
 ConfirmDialog {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // Records one expense, income or transfer, or changes one (a TransactionModel as the extra).
 // The keypad also answers the keyboard: digits, the point, Backspace, Escape and Enter.

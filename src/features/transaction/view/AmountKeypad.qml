@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // The entry screen's keypad: the digits, "⌫", "C" and ".", a wide 0, and the save button in the
 // type's colour, which shows a spinner while the save runs.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // Whether a transfer counts against the paying account's budget: the whole row toggles it, the
 // switch sets it; tinted blue with a blue border while it is on.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
+import Pennyloft.Transaction
 
 // The category chips of an expense or income, then "自定义" to add one. The chosen chip is
 // tinted in the type's colour and always in view, also when it is one of the last (an edited

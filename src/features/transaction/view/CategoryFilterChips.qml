@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Pennyloft
+import Pennyloft.Transaction
 
 // The category filter of the transaction list: "全部细分", then the categories of the chosen type.
 ListView {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // Above a filtered transaction list: what the filter shows, and its total.
 Rectangle {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // The entry screen's note: a sheet with a text area (three lines show, a longer note scrolls
 // inside it) and "完成".

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // What can be done with the chosen transaction: edit it, delete it (after a confirmation the
 // screen shows), or record a cashback for an expense.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pennyloft
+import Pennyloft.Transaction
 
 // The ledger tab: every transaction grouped by day, narrowed by type and category, with the
 // card actions and a floating button for a new entry.
