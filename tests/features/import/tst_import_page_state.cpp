@@ -35,17 +35,17 @@ struct Screen
         services.restartCollections = [this] { ++restarts; };
         state = std::make_unique<ImportPageState>(services);
         // Checks every change of the preview's rows against the model rules as it happens.
-        rowsTester = std::make_unique<QAbstractItemModelTester>(state->rows(),
+        rowsTester = std::make_unique<QAbstractItemModelTester>(state->preview()->rows(),
                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     // Maps every payment method the preview could not place to 零钱.
     void mapUnplacedMethods()
     {
-        for (const QVariant &entry : state->methodMappings()) {
+        for (const QVariant &entry : state->preview()->methodMappings()) {
             const QVariantMap mapping = entry.toMap();
             if (mapping.value(QStringLiteral("accountId")).toLongLong() < 0)
-                state->mapMethod(mapping.value(QStringLiteral("method")).toString(), cash);
+                state->preview()->mapMethod(mapping.value(QStringLiteral("method")).toString(), cash);
         }
     }
 
@@ -80,20 +80,20 @@ private Q_SLOTS:
         QVERIFY(state.errorText().isEmpty());
 
         // The red packet names no payment method.
-        QVERIFY(!state.blockerText().isEmpty());
-        QVERIFY(!state.canImport());
+        QVERIFY(!state.preview()->blockerText().isEmpty());
+        QVERIFY(!state.preview()->canImport());
         state.startImport();
         QCOMPARE(state.stage(), Stage::Preview);
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.at(0).at(0).toString(), state.blockerText());
+        QCOMPARE(messages.at(0).at(0).toString(), state.preview()->blockerText());
 
         screen.mapUnplacedMethods();
-        QVERIFY(state.blockerText().isEmpty());
-        QVERIFY(state.canImport());
-        QCOMPARE(state.importButtonText(), QStringLiteral("导入 4 笔"));
-        state.setRowTicked(0, false);
-        QCOMPARE(state.importButtonText(), QStringLiteral("导入 3 笔"));
-        state.setRowTicked(0, true);
+        QVERIFY(state.preview()->blockerText().isEmpty());
+        QVERIFY(state.preview()->canImport());
+        QCOMPARE(state.preview()->importButtonText(), QStringLiteral("导入 4 笔"));
+        state.preview()->setRowTicked(0, false);
+        QCOMPARE(state.preview()->importButtonText(), QStringLiteral("导入 3 笔"));
+        state.preview()->setRowTicked(0, true);
         state.startImport();
         QCOMPARE(state.stage(), Stage::Booking);
         QTRY_COMPARE(imported.size(), 1);
@@ -110,21 +110,21 @@ private Q_SLOTS:
         QSignalSpy messages(&state, &ImportPageState::message);
         state.openFile(dataDir + QStringLiteral("/bank_gb18030.csv"));
         QTRY_COMPARE(state.stage(), Stage::Columns);
-        QVERIFY(state.columnNames().contains(QStringLiteral("交易金额")));
-        QVERIFY(!state.sampleRows().isEmpty());
+        QVERIFY(state.file()->columnNames().contains(QStringLiteral("交易金额")));
+        QVERIFY(!state.file()->sampleRows().isEmpty());
 
-        const int amountColumn = state.columnNames().indexOf(QStringLiteral("交易金额"));
-        state.chooseColumn(QStringLiteral("amount"), -1);
-        QVERIFY(!state.columnProblem().isEmpty());
+        const int amountColumn = state.file()->columnNames().indexOf(QStringLiteral("交易金额"));
+        state.file()->chooseColumn(QStringLiteral("amount"), -1);
+        QVERIFY(!state.file()->columnProblem().isEmpty());
         state.confirmColumns();
         QCOMPARE(state.stage(), Stage::Columns);
         QCOMPARE(messages.size(), 1);
 
-        state.chooseColumn(QStringLiteral("amount"), amountColumn);
-        QVERIFY(state.columnProblem().isEmpty());
+        state.file()->chooseColumn(QStringLiteral("amount"), amountColumn);
+        QVERIFY(state.file()->columnProblem().isEmpty());
         state.confirmColumns();
         QTRY_COMPARE(state.stage(), Stage::Preview);
-        QVERIFY(state.summaryText().startsWith(QStringLiteral("共 ")));
+        QVERIFY(state.preview()->summaryText().startsWith(QStringLiteral("共 ")));
     }
 
     // A file that does not read is reported on the first stage, and nothing but its own end
@@ -144,7 +144,7 @@ private Q_SLOTS:
         state.openFile(damaged);
         QTRY_COMPARE(state.stage(), Stage::Choose);
         QVERIFY(!state.errorText().isEmpty());
-        QVERIFY(state.fileName().isEmpty());
+        QVERIFY(state.file()->fileName().isEmpty());
 
         state.openFile(dataDir + QStringLiteral("/wechat_utf8.csv"));
         QTRY_COMPARE(state.stage(), Stage::Preview);
@@ -152,6 +152,11 @@ private Q_SLOTS:
         QSignalSpy messages(&state, &ImportPageState::message);
         state.startImport();
         QCOMPARE(state.stage(), Stage::Booking);
+        // The preview takes no changes while its rows are being booked.
+        const QString buttonText = state.preview()->importButtonText();
+        state.preview()->setRowTicked(0, false);
+        QCOMPARE(state.preview()->importButtonText(), buttonText);
+        QVERIFY(!state.preview()->canImport());
         state.chooseAnotherFile();
         state.openFile(dataDir + QStringLiteral("/bank_gb18030.csv"));
         QCOMPARE(state.stage(), Stage::Booking);

@@ -15,6 +15,7 @@ Item {
     objectName: "columnsView"
 
     required property ImportPageState pageState
+    readonly property ImportFileState file: view.pageState.file
     signal chooseAnother()
 
     readonly property color greyText: ThemeController.secondaryText
@@ -37,7 +38,7 @@ Item {
 
             Label {
                 Layout.fillWidth: true
-                text: view.pageState.fileName
+                text: view.file.fileName
                 font.pixelSize: 17
                 font.weight: Font.Medium
                 elide: Text.ElideMiddle
@@ -66,11 +67,11 @@ Item {
                     flickableDirection: Flickable.HorizontalFlick
                     GridLayout {
                         id: sampleGrid
-                        columns: Math.max(1, view.pageState.columnNames.length)
+                        columns: Math.max(1, view.file.columnNames.length)
                         columnSpacing: 16
                         rowSpacing: 4
                         Repeater {
-                            model: view.pageState.columnNames
+                            model: view.file.columnNames
                             Label {
                                 required property string modelData
                                 text: modelData
@@ -79,7 +80,7 @@ Item {
                             }
                         }
                         Repeater {
-                            model: view.pageState.sampleRows
+                            model: view.file.sampleRows
                             Repeater {
                                 id: sampleRow
                                 required property var modelData
@@ -97,7 +98,7 @@ Item {
             }
 
             Repeater {
-                model: view.pageState.columnFields
+                model: view.file.columnFields
                 RowLayout {
                     id: field
                     required property var modelData
@@ -111,9 +112,9 @@ Item {
                     FieldComboBox {
                         objectName: "column_" + field.modelData.key
                         Layout.fillWidth: true
-                        model: ["（不使用）", ...view.pageState.columnNames]
+                        model: ["（不使用）", ...view.file.columnNames]
                         currentIndex: field.modelData.column + 1
-                        onActivated: index => view.pageState.chooseColumn(field.modelData.key, index - 1)
+                        onActivated: index => view.file.chooseColumn(field.modelData.key, index - 1)
                     }
                 }
             }
@@ -122,7 +123,7 @@ Item {
                 objectName: "columnProblem"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: view.pageState.columnProblem
+                text: view.file.columnProblem
                 color: ThemeController.warning
                 wrapMode: Text.Wrap
             }
@@ -142,7 +143,7 @@ Item {
             objectName: "confirmColumnsButton"
             Layout.fillWidth: true
             text: "继续"
-            enabled: view.pageState.columnProblem === ""
+            enabled: view.file.columnProblem === ""
             onClicked: view.pageState.confirmColumns()
         }
         CompactButton {

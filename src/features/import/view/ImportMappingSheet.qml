@@ -13,20 +13,20 @@ import Pennyloft.Import
 BottomSheet {
     id: sheet
 
-    required property ImportPageState pageState
+    required property ImportPreviewState previewState
 
     height: Math.min(parent ? parent.height * 0.85 : 640, content.implicitHeight + 72)
 
     // The account choices of a method: none, each account, then a new account named like it.
     function accountChoices(label) {
         const names = ["（不选）"]
-        for (const option of sheet.pageState.accountOptions)
+        for (const option of sheet.previewState.accountOptions)
             names.push(option.name)
         names.push("新建账户“" + label + "”")
         return names
     }
     function accountIndex(accountId) {
-        const options = sheet.pageState.accountOptions
+        const options = sheet.previewState.accountOptions
         for (let i = 0; i < options.length; ++i) {
             if (options[i].id === accountId)
                 return i + 1
@@ -70,7 +70,7 @@ BottomSheet {
             }
             Repeater {
                 objectName: "methodMappings"
-                model: sheet.pageState.methodMappings
+                model: sheet.previewState.methodMappings
                 RowLayout {
                     id: methodRow
                     required property var modelData
@@ -98,11 +98,11 @@ BottomSheet {
                         currentIndex: sheet.accountIndex(methodRow.modelData.accountId)
                         onActivated: choice => {
                             if (choice === count - 1)
-                                sheet.pageState.createAccountFor(methodRow.modelData.method)
+                                sheet.previewState.createAccountFor(methodRow.modelData.method)
                             else if (choice === 0)
-                                sheet.pageState.mapMethod(methodRow.modelData.method, -1)
+                                sheet.previewState.mapMethod(methodRow.modelData.method, -1)
                             else
-                                sheet.pageState.mapMethod(methodRow.modelData.method, sheet.pageState.accountOptions[choice - 1].id)
+                                sheet.previewState.mapMethod(methodRow.modelData.method, sheet.previewState.accountOptions[choice - 1].id)
                         }
                     }
                 }
@@ -110,14 +110,14 @@ BottomSheet {
 
             Label {
                 Layout.topMargin: 8
-                visible: sheet.pageState.categoryMappings.length > 0
+                visible: sheet.previewState.categoryMappings.length > 0
                 text: "来源分类 → 分类"
                 color: ThemeController.secondaryText
                 font.pixelSize: 13
             }
             Repeater {
                 objectName: "categoryMappings"
-                model: sheet.pageState.categoryMappings
+                model: sheet.previewState.categoryMappings
                 RowLayout {
                     id: categoryRow
                     required property var modelData
@@ -143,7 +143,7 @@ BottomSheet {
                         Layout.fillWidth: true
                         model: categoryRow.modelData.options
                         currentIndex: categoryRow.modelData.options.indexOf(categoryRow.modelData.category)
-                        onActivated: choice => sheet.pageState.mapCategory(categoryRow.modelData.type, categoryRow.modelData.source, categoryRow.modelData.options[choice])
+                        onActivated: choice => sheet.previewState.mapCategory(categoryRow.modelData.type, categoryRow.modelData.source, categoryRow.modelData.options[choice])
                     }
                 }
             }

@@ -204,18 +204,18 @@ AppPage {
                 ProgressBar {
                     objectName: "bookingProgress"
                     Layout.fillWidth: true
-                    value: importState.progress
+                    value: importState.booking.progress
                 }
                 Label {
                     objectName: "bookingProgressText"
-                    text: importState.progressText
+                    text: importState.booking.progressText
                     color: page.greyText
                 }
                 CompactButton {
                     objectName: "cancelImportButton"
                     Layout.alignment: Qt.AlignRight
                     text: "取消"
-                    enabled: !importState.cancelling
+                    enabled: !importState.booking.cancelling
                     onClicked: importState.cancelImport()
                 }
             }
@@ -225,12 +225,12 @@ AppPage {
     ImportMappingSheet {
         id: mappingSheet
         objectName: "mappingSheet"
-        pageState: importState
+        previewState: importState.preview
     }
 
     ImportRowSheet {
         id: rowSheet
         objectName: "rowSheet"
-        pageState: importState
+        previewState: importState.preview
     }
 }

@@ -12,6 +12,8 @@ Item {
     objectName: "previewView"
 
     required property ImportPageState pageState
+    readonly property ImportFileState file: view.pageState.file
+    readonly property ImportPreviewState preview: view.pageState.preview
     signal mappingRequested()
     signal rowRequested(int row)
     signal chooseAnother()
@@ -28,7 +30,7 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: footer.height
         clip: true
-        model: view.pageState.rows
+        model: view.preview.rows
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -53,20 +55,20 @@ Item {
                     Label {
                         objectName: "importFileName"
                         Layout.fillWidth: true
-                        text: view.pageState.fileName
+                        text: view.file.fileName
                         font.pixelSize: 16
                         font.weight: Font.Medium
                         elide: Text.ElideMiddle
                     }
                     Label {
                         objectName: "importSource"
-                        text: view.pageState.sourceText
+                        text: view.file.sourceText
                         color: view.greyText
                         font.pixelSize: 13
                     }
                     Label {
                         objectName: "importSummary"
-                        text: view.pageState.summaryText
+                        text: view.preview.summaryText
                         font.pixelSize: 14
                     }
                     RowLayout {
@@ -92,7 +94,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                visible: view.pageState.accountChanges.length > 0
+                visible: view.preview.accountChanges.length > 0
                 spacing: 4
                 Label {
                     text: "导入后账户余额变化"
@@ -101,7 +103,7 @@ Item {
                 }
                 Repeater {
                     objectName: "accountChangeList"
-                    model: view.pageState.accountChanges
+                    model: view.preview.accountChanges
                     RowLayout {
                         id: accountChange
                         required property var modelData
@@ -121,7 +123,7 @@ Item {
         delegate: ImportRowDelegate {
             width: list.width - 32
             x: 16
-            onToggled: ticked => view.pageState.setRowTicked(index, ticked)
+            onToggled: ticked => view.preview.setRowTicked(index, ticked)
             onOpened: view.rowRequested(index)
         }
 
@@ -135,15 +137,15 @@ Item {
             objectName: "importBlocker"
             Layout.fillWidth: true
             visible: text !== ""
-            text: view.pageState.blockerText
+            text: view.preview.blockerText
             color: ThemeController.warning
             wrapMode: Text.Wrap
         }
         PrimaryButton {
             objectName: "startImportButton"
             Layout.fillWidth: true
-            text: view.pageState.importButtonText
-            enabled: view.pageState.canImport
+            text: view.preview.importButtonText
+            enabled: view.preview.canImport
             onClicked: view.pageState.startImport()
         }
     }

@@ -10,7 +10,7 @@ import Pennyloft.Import
 BottomSheet {
     id: sheet
 
-    required property ImportPageState pageState
+    required property ImportPreviewState previewState
     property int row: -1
     property var details: ({})
 
@@ -18,27 +18,27 @@ BottomSheet {
 
     function openRow(index) {
         row = index
-        details = pageState.rowDetails(index)
+        details = previewState.rowDetails(index)
         if (details.title !== undefined)
             open()
     }
     function refresh() {
         if (row >= 0)
-            details = pageState.rowDetails(row)
+            details = previewState.rowDetails(row)
     }
     Connections {
-        target: sheet.pageState
+        target: sheet.previewState
         function onChanged() { sheet.refresh() }
     }
 
     function accountNames() {
         const names = ["（不选）"]
-        for (const option of sheet.pageState.accountOptions)
+        for (const option of sheet.previewState.accountOptions)
             names.push(option.name)
         return names
     }
     function accountIndex(accountId) {
-        const options = sheet.pageState.accountOptions
+        const options = sheet.previewState.accountOptions
         for (let i = 0; i < options.length; ++i) {
             if (options[i].id === accountId)
                 return i + 1
@@ -46,7 +46,7 @@ BottomSheet {
         return 0
     }
     function accountAt(choice) {
-        return choice === 0 ? -1 : sheet.pageState.accountOptions[choice - 1].id
+        return choice === 0 ? -1 : sheet.previewState.accountOptions[choice - 1].id
     }
 
     ColumnLayout {
@@ -93,7 +93,7 @@ BottomSheet {
                 objectName: "rowTicked"
                 checked: sheet.details.ticked === true
                 enabled: sheet.details.tickable === true
-                onToggled: sheet.pageState.setRowTicked(sheet.row, checked)
+                onToggled: sheet.previewState.setRowTicked(sheet.row, checked)
             }
         }
 
@@ -102,7 +102,7 @@ BottomSheet {
             segmentNamePrefix: "rowType_"
             segments: Array.from(LedgerTypes.entries, entry => ({ value: entry.type, label: entry.word, color: ThemeController.typeColor(entry.type) }))
             current: sheet.details.type || ""
-            onChosen: value => sheet.pageState.setRowType(sheet.row, value)
+            onChosen: value => sheet.previewState.setRowType(sheet.row, value)
         }
 
         GridLayout {
@@ -117,7 +117,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 model: sheet.accountNames()
                 currentIndex: sheet.accountIndex(sheet.details.account)
-                onActivated: choice => sheet.pageState.setRowAccount(sheet.row, sheet.accountAt(choice))
+                onActivated: choice => sheet.previewState.setRowAccount(sheet.row, sheet.accountAt(choice))
             }
 
             Label { visible: sheet.details.type === "transfer"; text: "转入账户" }
@@ -127,7 +127,7 @@ BottomSheet {
                 visible: sheet.details.type === "transfer"
                 model: sheet.accountNames()
                 currentIndex: sheet.accountIndex(sheet.details.toAccount)
-                onActivated: choice => sheet.pageState.setRowToAccount(sheet.row, sheet.accountAt(choice))
+                onActivated: choice => sheet.previewState.setRowToAccount(sheet.row, sheet.accountAt(choice))
             }
 
             Label { visible: sheet.details.type !== "transfer"; text: "分类" }
@@ -137,7 +137,7 @@ BottomSheet {
                 visible: sheet.details.type !== "transfer"
                 model: sheet.details.categories || []
                 currentIndex: (sheet.details.categories || []).indexOf(sheet.details.category)
-                onActivated: choice => sheet.pageState.setRowCategory(sheet.row, sheet.details.categories[choice])
+                onActivated: choice => sheet.previewState.setRowCategory(sheet.row, sheet.details.categories[choice])
             }
         }
         Item { implicitHeight: 8 }
