@@ -21,6 +21,8 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libsimdjson-dev
     # bill import: .xlsx files are zip archives
     libzip-dev
+    # the pinyin table of the search, generated at build time from Unihan's readings (bzip2)
+    unicode-data libbz2-dev
     # the fonts shipped with the program: text and icons
     fonts-noto-cjk fonts-material-design-icons-iconfont
     # screenshots and window tests: a virtual display with software OpenGL
