@@ -20,6 +20,7 @@ tests=(
     tst_server_auth tst_server_rest tst_server_rules tst_server_storage tst_server_limits tst_http_layer
     tst_http_tear_down
     tst_realtime_protocol tst_realtime_service tst_realtime_local_server
+    tst_pinyin_pattern tst_transaction_search_index tst_transaction_search
 )
 
 scripts/install-deps.sh
