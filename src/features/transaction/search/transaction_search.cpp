@@ -39,7 +39,7 @@ void TransactionSearch::onTransactionsChanged()
         return;
     }
     // A change of status alone (an error, a restart) keeps the list it had.
-    if (m_transactions.records().isSharedWith(m_indexed) && m_index.size() == m_indexed.size())
+    if (m_transactions.records().isSharedWith(m_indexed))
         return;
     rebuild();
 }
