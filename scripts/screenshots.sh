@@ -34,6 +34,8 @@ routes=(
     "/transactions?type=expense"
     "/transactions?sheet=actions"
     "/transactions?dialog=delete"
+    "/transactions?q=%E9%A5%AD"
+    "/transactions?q=zzzz"
     /budgets
     /cashbacks
     "/cashbacks?dialog=delete"

@@ -156,8 +156,8 @@ private Q_SLOTS:
         press(*h, Qt::Key_Escape);
         QTRY_COMPARE(router->location(), QStringLiteral("/"));
 
-        // Ctrl+F: the ledger, with the type filter focused; Left and Right move along it.
-        press(*h, Qt::Key_F, Qt::ControlModifier);
+        // Ctrl+Shift+F: the ledger, with the type filter focused; Left and Right move along it.
+        press(*h, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(router->location(), QStringLiteral("/transactions?focus=filter"));
         QTRY_COMPARE(focusedName(*h), QStringLiteral("typeFilter"));
         auto *state = h->find(QStringLiteral("transactionListPage"))->findChild<TransactionListPageState *>();

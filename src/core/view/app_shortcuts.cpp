@@ -22,9 +22,14 @@ QList<AppShortcuts::Definition> makeDefinitions()
         {QStringLiteral("back"), {QStringLiteral("Esc"), QStringLiteral("Alt+Left")}, Fallback::Back, {}},
         // The list refreshes as pulling it down does; screens without a refresh ignore it.
         {QStringLiteral("refresh"), {QStringLiteral("F5")}, Fallback::None, {}},
-        // From anywhere in the main layout: the ledger tab with its filter focused.
+        // From anywhere in the main layout: the ledger tab with its search field, or its type
+        // filter, focused.
         {QStringLiteral("find"),
          {QStringLiteral("Ctrl+F")},
+         Fallback::Go,
+         QStringLiteral("/transactions?focus=search")},
+        {QStringLiteral("findType"),
+         {QStringLiteral("Ctrl+Shift+F")},
          Fallback::Go,
          QStringLiteral("/transactions?focus=filter")},
         // The ledger's CSV export; the root window runs it for whichever screen is on top.

@@ -47,8 +47,10 @@ private Q_SLOTS:
         QTest::newRow("Escape closes the AI report") << true << QStringList{"push:/ai"} << "back" << true << "/";
         QTest::newRow("Escape on a tab does nothing")
             << true << QStringList{"go:/cashbacks"} << "back" << false << "/cashbacks";
-        QTest::newRow("Ctrl+F leads to the ledger with its filter focused")
-            << true << QStringList{} << "find" << true << "/transactions?focus=filter";
+        QTest::newRow("Ctrl+F leads to the ledger with its search field focused")
+            << true << QStringList{} << "find" << true << "/transactions?focus=search";
+        QTest::newRow("Ctrl+Shift+F leads to the ledger with its type filter focused")
+            << true << QStringList{} << "findType" << true << "/transactions?focus=filter";
         QTest::newRow("F5 is only for screens that refresh")
             << true << QStringList{"go:/transactions"} << "refresh" << false << "/transactions";
         QTest::newRow("signed out, Ctrl+N stays on the sign-in screen")

@@ -11,6 +11,8 @@ Rectangle {
     // Made by the list's Loader delegate, which holds the row's roles (index, title, time,
     // accountText, amountText, type, icon, cashbackText).
     readonly property var row: parent
+    // The title with a search's words marked (TransactionListPageState.markedTitle), or empty.
+    property string markedTitle: ""
     signal tapped()
 
     // A list wider than a phone's shows each card on one line.
@@ -42,7 +44,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.columnSpan: card.wide ? 1 : 2
                 spacing: 6
-                Label { objectName: "cardTitle"; text: card.row.title; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: card.width * 0.45 }
+                Label { objectName: "cardTitle"; text: card.markedTitle !== "" ? card.markedTitle : card.row.title; textFormat: card.markedTitle !== "" ? Text.StyledText : Text.PlainText; font.weight: Font.Bold; font.pixelSize: 15; elide: Text.ElideRight; Layout.maximumWidth: card.width * 0.45 }
                 Rectangle {
                     visible: card.row.cashbackText !== ""
                     implicitWidth: badge.implicitWidth + 10

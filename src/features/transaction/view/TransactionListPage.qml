@@ -24,20 +24,36 @@ AppPage {
 
     shortcutActions: ({
         refresh: () => pageState.refresh(),
-        find: () => typeFilter.forceActiveFocus(Qt.ShortcutFocusReason)
+        find: () => searchField.forceActiveFocus(Qt.ShortcutFocusReason),
+        findType: () => typeFilter.forceActiveFocus(Qt.ShortcutFocusReason),
+        // Escape ends a search first.
+        back: () => {
+            if (pageState.searchText !== "")
+                page.endSearch()
+            else
+                AppShortcuts.trigger("back")
+        }
     })
+    function endSearch() {
+        pageState.searchText = ""
+        list.forceActiveFocus()
+    }
 
-    // A location such as "/transactions?type=expense&sheet=actions" starts on a type, focuses
-    // the type filter ("focus=filter", where Ctrl+F leads), and opens the first card's action
-    // sheet ("sheet=actions") or its delete confirmation ("dialog=delete") once the list has
-    // loaded, so that every state of the screen can be
-    // reached by its address.
+    // A location such as "/transactions?type=expense&sheet=actions" starts on a type, searches
+    // ("q=…"), focuses the search field ("focus=search", where Ctrl+F leads) or the type filter
+    // ("focus=filter", Ctrl+Shift+F), and opens the first card's action sheet ("sheet=actions")
+    // or its delete confirmation ("dialog=delete") once the list has loaded, so that every
+    // state of the screen can be reached by its address.
     property var requestedPopup: null
     Component.onCompleted: {
         const query = page.routeEntry.query || {}
         if (LedgerTypes.entries.some(entry => entry.type === query.type))
             pageState.typeFilter = query.type
-        if (query.focus === "filter")
+        if (query.q)
+            pageState.searchText = query.q
+        if (query.focus === "search")
+            searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+        else if (query.focus === "filter")
             typeFilter.forceActiveFocus(Qt.ShortcutFocusReason)
         if (query.sheet === "actions")
             requestedPopup = actionSheet
@@ -72,7 +88,48 @@ AppPage {
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
-            // Ctrl+F focuses the type filter; Left and Right then move between the types.
+            // Words, pinyin, amounts (35.5, 100-200, >500), dates (2024-03, 2024-03..2024-05),
+            // #tag and @account; Ctrl+F focuses it, Escape or the clear button ends the search.
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "搜索备注、分类、账户、金额或日期"
+                text: pageState.searchText
+                leftPadding: 40
+                rightPadding: clearSearch.visible ? 40 : 12
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextEdited: pageState.searchText = text
+                Keys.onEscapePressed: event => {
+                    if (text === "") {
+                        event.accepted = false
+                        return
+                    }
+                    page.endSearch()
+                }
+                Icon {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    size: 20
+                    color: page.greyText
+                }
+                ToolButton {
+                    id: clearSearch
+                    objectName: "clearSearchButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: searchField.text !== ""
+                    focusPolicy: Qt.NoFocus
+                    onClicked: page.endSearch()
+                    ToolTip.visible: hovered
+                    ToolTip.text: "清除搜索"
+                    contentItem: Icon { name: "close"; size: 18; color: page.greyText }
+                }
+            }
+            // Ctrl+Shift+F (or Tab from the search field) focuses the type filter; Left and
+            // Right then move between the types.
             SegmentedControl {
                 id: typeFilter
                 objectName: "typeFilter"
@@ -126,7 +183,12 @@ AppPage {
                 anchors.verticalCenterOffset: -40
                 spacing: 12
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "receipt_long"; size: 72; color: page.greyText; opacity: 0.5 }
-                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "暂无流水记录"; color: page.greyText }
+                Label {
+                    objectName: "emptyText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: pageState.searching ? "没有找到匹配的流水" : "暂无流水记录"
+                    color: page.greyText
+                }
                 Column {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: pageState.offersImport
@@ -211,6 +273,7 @@ AppPage {
     Component {
         id: card
         TransactionCard {
+            markedTitle: pageState.searching ? pageState.markedTitle(row.title, ThemeController.primary) : ""
             onTapped: {
                 pageState.chooseCard(row.index)
                 actionSheet.open()

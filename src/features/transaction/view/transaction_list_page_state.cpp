@@ -1,13 +1,18 @@
 #include "features/transaction/view/transaction_list_page_state.h"
 
 #include "core/errors/app_error.h"
+#include "core/format/money_text.h"
 #include "core/ledger/transaction_types.h"
 #include "core/view/screen_services.h"
 #include "features/account/controller/accounts_provider.h"
 #include "features/cashback/controller/cashbacks_provider.h"
 #include "features/transaction/controller/transactions_provider.h"
+#include "features/transaction/search/transaction_query.h"
+#include "features/transaction/search/transaction_search.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 TransactionListPageState::TransactionListPageState(QObject *parent)
     : TransactionListPageState(ScreenServices<TransactionListPageState>::take(), parent)
@@ -16,6 +21,8 @@ TransactionListPageState::TransactionListPageState(QObject *parent)
 TransactionListPageState::TransactionListPageState(Services services, QObject *parent)
     : QObject(parent)
     , m_actions(std::move(services.ledger))
+    , m_transactionsProvider(services.transactions)
+    , m_accountsProvider(services.accounts)
 {
     TransactionsProvider *transactions = services.transactions;
     AccountsProvider *accounts = services.accounts;
@@ -88,10 +95,99 @@ void TransactionListPageState::setCategoryFilter(const QString &category)
     rebuild();
 }
 
+void TransactionListPageState::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    m_searchWords.clear();
+    const TransactionQuery query = TransactionQuery::parse(text);
+    for (const TransactionQuery::Term &term : query.terms()) {
+        if (!term.text.isEmpty())
+            m_searchWords.append(term.text);
+    }
+    if (searching() && !m_search && m_transactionsProvider && m_accountsProvider) {
+        m_search = new TransactionSearch(ListSource<TransactionModel>::of(m_transactionsProvider),
+                                         ListSource<AccountModel>::of(m_accountsProvider), {}, this);
+        connect(m_search, &TransactionSearch::indexChanged, this, [this] {
+            if (!searching())
+                return;
+            runSearch();
+            rebuild();
+        });
+    }
+    runSearch();
+    rebuild();
+}
+
+QString TransactionListPageState::markedTitle(const QString &title, const QColor &colour) const
+{
+    // Each word's places in the title as [start, end), merged where they touch.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const QString &word : m_searchWords) {
+        for (qsizetype at = title.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+             at = title.indexOf(word, at + word.size(), Qt::CaseInsensitive))
+            spans.append({at, at + word.size()});
+    }
+    if (spans.isEmpty())
+        return {};
+    std::sort(spans.begin(), spans.end());
+    const QString open = QStringLiteral("<font color=\"%1\">").arg(colour.name());
+    QString marked;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        qsizetype start = std::max(spans[i].first, done);
+        qsizetype end = spans[i].second;
+        while (i + 1 < spans.size() && spans[i + 1].first <= end)
+            end = std::max(end, spans[++i].second);
+        if (end <= start)
+            continue;
+        marked += title.mid(done, start - done).toHtmlEscaped() + open + title.mid(start, end - start).toHtmlEscaped() +
+            QStringLiteral("</font>");
+        done = end;
+    }
+    return marked + title.mid(done).toHtmlEscaped();
+}
+
+void TransactionListPageState::runSearch()
+{
+    m_found.clear();
+    if (!m_search || !searching())
+        return;
+    const QList<TransactionModel> &indexed = m_search->indexedTransactions();
+    const QList<qsizetype> positions = m_search->search(m_searchText);
+    m_found.reserve(positions.size());
+    for (const qsizetype position : positions)
+        m_found.append(indexed.at(position));
+}
+
 void TransactionListPageState::rebuild()
 {
-    m_rows.setLayout(TransactionListLayout(m_transactions, m_accounts, m_cashbacks, m_filter));
+    m_rows.setLayout(TransactionListLayout(searching() ? m_found : m_transactions, m_accounts, m_cashbacks, m_filter));
     Q_EMIT changed();
+}
+
+QString TransactionListPageState::summaryLabel() const
+{
+    if (!searching())
+        return m_rows.layout().summaryLabel();
+    const TransactionListLayout &layout = m_rows.layout();
+    return QStringLiteral("找到 %1 笔").arg(layout.rows().size() - layout.days().size());
+}
+
+QString TransactionListPageState::summaryTotal() const
+{
+    if (!searching())
+        return m_rows.layout().summaryTotalText();
+    // Summed by the cent, so that many days' totals add up to what their cards show.
+    qint64 expenseCents = 0;
+    qint64 incomeCents = 0;
+    for (const TransactionListLayout::Day &day : m_rows.layout().days()) {
+        expenseCents += centsOf(day.expenseTotal);
+        incomeCents += centsOf(day.incomeTotal);
+    }
+    return TransactionListLayout::dayTotalsText(
+        {.expenseTotal = yuanOf(expenseCents), .incomeTotal = yuanOf(incomeCents)});
 }
 
 void TransactionListPageState::chooseCard(int row)

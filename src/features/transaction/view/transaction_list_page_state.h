@@ -4,6 +4,7 @@
 #include "features/transaction/view/ledger_actions.h"
 #include "features/transaction/view/transaction_list_model.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
@@ -11,14 +12,17 @@
 
 class AccountsProvider;
 class CashbacksProvider;
+class TransactionSearch;
 class TransactionsProvider;
 
-// The ledger tab: the type and category filters, the day-grouped rows, the summary bar, and
-// what the card actions (edit, delete, record a cashback) and pull-to-refresh do.
+// The ledger tab: the search, the type and category filters, the day-grouped rows, the summary
+// bar, and what the card actions (edit, delete, record a cashback) and pull-to-refresh do.
 class TransactionListPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
     Q_PROPERTY(QString typeFilter READ typeFilter WRITE setTypeFilter NOTIFY changed)
     Q_PROPERTY(QString categoryFilter READ categoryFilter WRITE setCategoryFilter NOTIFY changed)
     Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
@@ -53,6 +57,18 @@ public:
     void setLoading();
     void setError(const QString &text);
 
+    // The search field's line (TransactionQuery): while it holds a term, the list shows only the
+    // transactions it finds, under the type and category filters, and the summary bar their
+    // count and sums. The search index is built the first time a line is searched, on a worker
+    // thread; until it is there, and while it is rebuilt after a change, the list shows what
+    // the index before it finds.
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool searching() const { return !m_searchText.trimmed().isEmpty(); }
+    // A card's title with the searched words it holds in the colour (rich text, the rest
+    // escaped); empty when it holds none, so the card shows its plain title.
+    Q_INVOKABLE QString markedTitle(const QString &title, const QColor &colour) const;
+
     QString typeFilter() const { return m_filter.type; }
     void setTypeFilter(const QString &type);
     QString categoryFilter() const { return m_filter.category; }
@@ -62,9 +78,9 @@ public:
     bool isEmpty() const { return m_rows.layout().isEmpty(); }
     // No transaction at all (not merely none under the filters): the empty list offers to import.
     bool offersImport() const { return m_transactions.isEmpty() && !m_loading && m_errorText.isEmpty(); }
-    bool showSummary() const { return m_rows.layout().showSummary(); }
-    QString summaryLabel() const { return m_rows.layout().summaryLabel(); }
-    QString summaryTotal() const { return m_rows.layout().summaryTotalText(); }
+    bool showSummary() const { return searching() || m_rows.layout().showSummary(); }
+    QString summaryLabel() const;
+    QString summaryTotal() const;
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
     bool refreshing() const { return m_refreshing; }
@@ -93,8 +109,16 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // The transactions the search line finds (m_found), from the index as it is.
+    void runSearch();
 
     LedgerActions m_actions;
+    TransactionsProvider *m_transactionsProvider = nullptr;
+    AccountsProvider *m_accountsProvider = nullptr;
+    TransactionSearch *m_search = nullptr;
+    QString m_searchText;
+    QStringList m_searchWords; // the words, tags and account names of the line, to mark
+    QList<TransactionModel> m_found;
     QList<TransactionModel> m_transactions;
     QList<AccountModel> m_accounts;
     QList<CashbackModel> m_cashbacks;
