@@ -205,7 +205,8 @@ private Q_SLOTS:
 
         h->root().router()->go(QStringLiteral("/"));
         QTRY_COMPARE(h->location(), QStringLiteral("/"));
-        h->root().router()->go(QStringLiteral("/transactions?q=%1").arg(QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("地铁")))));
+        h->root().router()->go(QStringLiteral("/transactions?q=%1")
+                                   .arg(QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("地铁")))));
         QTRY_COMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("找到 1 笔"));
         QCOMPARE(h->text(QStringLiteral("searchField")), QStringLiteral("地铁"));
     }
