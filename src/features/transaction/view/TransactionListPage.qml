@@ -100,13 +100,6 @@ AppPage {
                 rightPadding: clearSearch.visible ? 40 : 12
                 inputMethodHints: Qt.ImhNoPredictiveText
                 onTextEdited: pageState.searchText = text
-                Keys.onEscapePressed: event => {
-                    if (text === "") {
-                        event.accepted = false
-                        return
-                    }
-                    page.endSearch()
-                }
                 Icon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10

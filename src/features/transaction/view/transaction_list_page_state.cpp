@@ -136,12 +136,10 @@ QString TransactionListPageState::markedTitle(const QString &title, const QColor
     QString marked;
     qsizetype done = 0;
     for (qsizetype i = 0; i < spans.size(); ++i) {
-        qsizetype start = std::max(spans[i].first, done);
+        const qsizetype start = spans[i].first;
         qsizetype end = spans[i].second;
         while (i + 1 < spans.size() && spans[i + 1].first <= end)
             end = std::max(end, spans[++i].second);
-        if (end <= start)
-            continue;
         marked += title.mid(done, start - done).toHtmlEscaped() + open + title.mid(start, end - start).toHtmlEscaped() +
             QStringLiteral("</font>");
         done = end;
