@@ -91,6 +91,19 @@ class TestLedgerSearch : public QObject
         return true;
     }
 
+    // The title of the list's first card (row 1, below its day's header). The list keeps the
+    // cards it no longer shows for reuse, so a search by name could find one of those.
+    QString firstCardTitle()
+    {
+        QQuickItem *list = h->find(QStringLiteral("transactionList"));
+        QQuickItem *row = nullptr;
+        if (!list || !QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1)) ||
+            !row)
+            return {};
+        QQuickItem *title = row->findChild<QQuickItem *>(QStringLiteral("cardTitle"));
+        return title ? QQmlProperty::read(title, QStringLiteral("text")).toString() : QString();
+    }
+
     TransactionListPageState *listState()
     {
         QQuickItem *page = h->waitFor(QStringLiteral("transactionListPage"));
@@ -187,13 +200,12 @@ private Q_SLOTS:
         QTRY_COMPARE(listRows(), 10);
         QVERIFY(search(QStringLiteral("修水 师傅")));
         QTRY_COMPARE(text(QStringLiteral("summaryLabel")), QStringLiteral("找到 1 笔"));
-        const QString marked = text(QStringLiteral("cardTitle"));
-        QVERIFY2(marked.contains(QRegularExpression(QStringLiteral(
-                     "^<font color=\"#[0-9a-f]{6}\">修水</font>管 王<font color=\"#[0-9a-f]{6}\">师傅</font>$"))),
-                 qPrintable(marked));
+        const QRegularExpression marked(
+            QStringLiteral("^<font color=\"#[0-9a-f]{6}\">修水</font>管 王<font color=\"#[0-9a-f]{6}\">师傅</font>$"));
+        QTRY_VERIFY2(firstCardTitle().contains(marked), qPrintable(firstCardTitle()));
 
         QVERIFY(search(QStringLiteral("300-400")));
-        QTRY_COMPARE(text(QStringLiteral("cardTitle")), QStringLiteral("修水管 王师傅"));
+        QTRY_COMPARE(firstCardTitle(), QStringLiteral("修水管 王师傅"));
     }
 
     // Ctrl+F leads to the search field from another tab; a location with q= opens a search.
