@@ -259,10 +259,12 @@ private Q_SLOTS:
         QVERIFY(shell.waitForFinished(10000));
         QVERIFY(running.waitForFinished(5000));
         QCOMPARE(running.exitStatus(), QProcess::CrashExit);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(programFolder + "/started"), 5000);
-        QFile started(programFolder + "/started");
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(started.readAll(), QByteArray("new\n"));
+        // The shell makes the file before it writes the line: wait for the line itself.
+        const auto startedText = [&programFolder] {
+            QFile started(programFolder + "/started");
+            return started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(startedText(), QByteArray("new\n"), 5000);
         QVERIFY(!QFile::exists(scriptPath));
     }
 #endif
